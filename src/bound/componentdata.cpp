@@ -1,0 +1,57 @@
+#include "componentdata.h"
+
+#include "devmem/basedevicememoryitem.h"
+
+namespace korvan {
+
+TComponentData::~TComponentData()
+{
+    if (mem_ && owner_)
+        mem_->RemoveListener(owner_);
+}
+
+void TComponentData::Assign(const TComponentData &source)
+{
+    Addr = source.Addr;
+    DataType = source.DataType;
+    LanAddr = source.LanAddr;
+    MemID = source.MemID;
+    StartBit = source.StartBit;
+}
+
+void TComponentData::AssignAll(const TComponentData &source)
+{
+    Assign(source);
+    AutoUpdate = source.AutoUpdate;
+    MaxVal = source.MaxVal;
+    OnStoreData = source.OnStoreData;
+    OnLoadData = source.OnLoadData;
+    ReadOnlyBit = source.ReadOnlyBit;
+    ReadOnlyAddr = source.ReadOnlyAddr;
+    UpdateInterval = source.UpdateInterval;
+}
+
+void TComponentData::SetMem(TBaseDeviceMemoryItem *item)
+{
+    // A control listens to at most one item: leaving the old one keeps its list honest.
+    if (mem_ && mem_ != item && owner_)
+        mem_->RemoveListener(owner_);
+    mem_ = item;
+}
+
+bool TComponentData::IsReadOnly() const
+{
+    if (ReadOnlyAddr == 0)
+        return false;
+    if (!mem_ || !mem_->IsOnBus())
+        return false;
+    return (mem_->GetByte(ReadOnlyAddr) >> ReadOnlyBit & 1) == 0;
+}
+
+bool SameLocation(const TComponentData &a, const TComponentData &b)
+{
+    return a.Addr == b.Addr && a.DataType == b.DataType && a.LanAddr == b.LanAddr &&
+           a.StartBit == b.StartBit && a.MaxVal == b.MaxVal && a.MemID == b.MemID;
+}
+
+} // namespace korvan

@@ -1,0 +1,432 @@
+#include "devicememoryitem.h"
+
+#include <algorithm>
+
+#include "bound/iboundcontrol.h"
+#include "devmemerrors.h"
+#include "landevice.h"
+#include "landevices.h"
+#include "rw.h"
+
+namespace korvan {
+
+namespace {
+
+TLanDevices *OwnerOf(const TLanDevice *device)
+{
+    return device ? device->Owner() : nullptr;
+}
+
+void ReportProgress(const TLanDevice *device, const QString &text, int position, int total)
+{
+    TLanDevices *owner = OwnerOf(device);
+    if (owner && owner->OnProgress)
+        owner->OnProgress(text, position, total);
+}
+
+} // namespace
+
+TDeviceMemoryItem::TUseChannel::TUseChannel(TDeviceMemoryItem &item, TRW *channel)
+    : item_(item), previous_(item.rw_)
+{
+    item.rw_ = channel;
+    if (channel) {
+        channel->SetDevice(item.device_);
+        channel->SetItem(&item);
+    }
+}
+
+TDeviceMemoryItem::TUseChannel::~TUseChannel()
+{
+    item_.rw_ = previous_;
+}
+
+TDeviceMemoryItem::TDeviceMemoryItem(TLanDevice *device) : device_(device) {}
+
+TDeviceMemoryItem::~TDeviceMemoryItem()
+{
+    // Detach the controls first; SetMem then finds nothing left to remove.
+    std::vector<IBoundControl *> listeners;
+    listeners.swap(listeners_);
+    for (IBoundControl *control : listeners)
+        if (control->GetMem() == this)
+            control->SetMem(nullptr);
+}
+
+bool TDeviceMemoryItem::IsOnBus() const
+{
+    return rw_ && rw_->Live;
+}
+
+bool TDeviceMemoryItem::IsModified()
+{
+    if (!modified_ && AnyDirty())
+        modified_ = true;
+    return modified_;
+}
+
+void TDeviceMemoryItem::SetValid(bool valid)
+{
+    valid_ = valid;
+}
+
+void TDeviceMemoryItem::SetModified(bool modified)
+{
+    modified_ = modified;
+    if (modified && valid_) {
+        TLanDevices *owner = OwnerOf(device_);
+        if (owner && owner->OnModified)
+            owner->OnModified();
+    }
+}
+
+std::uint8_t TDeviceMemoryItem::GetByte(int address)
+{
+    CheckAddress(address);
+    return image_[static_cast<std::size_t>(address)];
+}
+
+void TDeviceMemoryItem::SetByte(int address, std::uint8_t value)
+{
+    CheckAddress(address);
+    auto &byte = image_[static_cast<std::size_t>(address)];
+    if (forceDirty_ || byte != value) {
+        byte = value;
+        Set(dirtyBits_, address, true);
+    }
+}
+
+void TDeviceMemoryItem::ReloadRange(int, int) {}
+
+void TDeviceMemoryItem::BroadcastValue(IBoundControl *sender, int value)
+{
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (IBoundControl *control : listeners)
+        control->SyncValue(sender, value);
+}
+
+void TDeviceMemoryItem::AddListener(IBoundControl *control)
+{
+    if (control && std::find(listeners_.begin(), listeners_.end(), control) == listeners_.end())
+        listeners_.push_back(control);
+}
+
+void TDeviceMemoryItem::RemoveListener(IBoundControl *control)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), control), listeners_.end());
+}
+
+void TDeviceMemoryItem::Progress(const QString &, int, int) {}
+
+void TDeviceMemoryItem::Clear(TRW *) {}
+
+bool TDeviceMemoryItem::Transfer(TRW *channel)
+{
+    if (!channel || !InMemorySet(channel->Memories, memID_) || !valid_)
+        return false;
+    TUseChannel use(*this, channel);
+    // On the bus only changed bytes need writing; a file gets every value a control stores.
+    forceDirty_ = !channel->Commits;
+    struct Restore
+    {
+        TDeviceMemoryItem &item;
+        ~Restore()
+        {
+            item.forceDirty_ = false;
+            item.clusters_.clear();
+        }
+    } restore{*this};
+
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (IBoundControl *control : listeners)
+        control->StoreData();
+
+    BuildWritePlan();
+    int total = 0;
+    for (const TClusterInfo &c : clusters_)
+        total += c.Count;
+    int done = 0;
+    const QString fullName = FullName();
+    try {
+        for (const TClusterInfo &c : clusters_) {
+            channel->Write(c.Start, c.Count, image_.data() + c.Start);
+            if (channel->Commits)
+                MarkDirty(c.Start, c.Count, false);
+            done += c.Count;
+            ReportProgress(device_, fullName, done, total);
+        }
+    } catch (...) {
+        // Clusters not confirmed keep their dirty bits, so the item stays modified.
+        if (AnyDirty())
+            modified_ = true;
+        throw;
+    }
+    const bool wrote = !clusters_.empty();
+    if (channel->Commits)
+        modified_ = false;
+    return wrote;
+}
+
+void TDeviceMemoryItem::SetSize(int n)
+{
+    n = std::max(0, n);
+    size_ = n;
+    image_.assign(static_cast<std::size_t>(n), 0);
+    readBits_.assign(static_cast<std::size_t>(n), false);
+    dirtyBits_.assign(static_cast<std::size_t>(n), false);
+    changedBits_.assign(static_cast<std::size_t>(n), false);
+}
+
+void TDeviceMemoryItem::SetUsedSize(int n)
+{
+    size_ = std::clamp(n, 0, Capacity());
+}
+
+QString TDeviceMemoryItem::FullName() const
+{
+    return QStringLiteral("%1 : %2").arg(device_ ? device_->Name() : QString(), name_);
+}
+
+bool TDeviceMemoryItem::AnyDirty() const
+{
+    for (int a = 0; a < size_; ++a)
+        if (dirtyBits_[static_cast<std::size_t>(a)])
+            return true;
+    return false;
+}
+
+void TDeviceMemoryItem::MarkRead(int address, int count)
+{
+    const int end = std::min(address + count, Capacity());
+    for (int a = std::max(0, address); a < end; ++a)
+        Set(readBits_, a, true);
+}
+
+void TDeviceMemoryItem::MarkDirty(int address, int count, bool dirty)
+{
+    const int end = std::min(address + count, Capacity());
+    for (int a = std::max(0, address); a < end; ++a)
+        Set(dirtyBits_, a, dirty);
+}
+
+void TDeviceMemoryItem::MarkChanged(int address, int count)
+{
+    const int end = std::min(address + count, Capacity());
+    for (int a = std::max(0, address); a < end; ++a)
+        Set(changedBits_, a, true);
+}
+
+void TDeviceMemoryItem::BuildWritePlan()
+{
+    if (clusterSize_ == 0)
+        clusterSize_ = 32;
+    clusters_ = BuildClusters(dirtyBits_, size_, clusterSize_);
+}
+
+void TDeviceMemoryItem::CheckAddress(int address, int count) const
+{
+    if (address < 0 || count < 0 || address > Capacity() - count)
+        throw EMemory(QString::fromUtf16(u"Адрес %1 за пределами памяти \"%2\"")
+                          .arg(QString::number(address, 16), FullName()));
+}
+
+// --- TAutoUpdateMemory ---
+
+std::uint8_t TAutoUpdateMemory::GetByte(int address)
+{
+    CheckAddress(address);
+    Set(changedBits_, address, false);
+    return image_[static_cast<std::size_t>(address)];
+}
+
+void TAutoUpdateMemory::SetByte(int address, std::uint8_t value)
+{
+    CheckAddress(address);
+    image_[static_cast<std::size_t>(address)] = value;
+    Set(changedBits_, address, true);
+}
+
+void TAutoUpdateMemory::NotifyChanged()
+{
+    // Each affected control is loaded once, in the order of the first changed byte it covers
+    // (controls of one address in listener order). An array control covering many changed
+    // bytes would otherwise be loaded once per byte.
+    const int size = std::min(size_, Capacity());
+    std::vector<int> changedBefore(static_cast<std::size_t>(size) + 1, 0);
+    for (int a = 0; a < size; ++a)
+        changedBefore[static_cast<std::size_t>(a) + 1] =
+            changedBefore[static_cast<std::size_t>(a)] + (IsChanged(a) ? 1 : 0);
+    const int total = changedBefore[static_cast<std::size_t>(size)];
+    if (total == 0)
+        return;
+
+    struct Affected
+    {
+        int First;
+        std::size_t Index;
+        IBoundControl *Control;
+    };
+    std::vector<Affected> affected;
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        IBoundControl *control = listeners[i];
+        const int addr = control->GetAddr();
+        const int end = control->GetDataType() == stArray
+                            ? std::min(size, addr + std::max(0, control->GetDataSize()))
+                            : std::min(size, addr + 1);
+        for (int a = std::max(0, addr); a < end; ++a) {
+            if (IsChanged(a)) {
+                affected.push_back({a, i, control});
+                break;
+            }
+        }
+    }
+    std::sort(affected.begin(), affected.end(), [](const Affected &x, const Affected &y) {
+        return x.First != y.First ? x.First < y.First : x.Index < y.Index;
+    });
+    const QString text = QString::fromUtf16(u"Обновление элементов");
+    int lastFirst = -1;
+    for (const Affected &entry : affected) {
+        if (entry.First != lastFirst) {
+            Progress(text, changedBefore[static_cast<std::size_t>(entry.First)], total);
+            lastFirst = entry.First;
+        }
+        // A control detached by an earlier load is skipped.
+        if (std::find(listeners_.begin(), listeners_.end(), entry.Control) != listeners_.end())
+            entry.Control->LoadData();
+    }
+}
+
+// --- TRAMMemoryItem ---
+
+void TRAMMemoryItem::ResetReadPlan()
+{
+    readPlan_.clear();
+    planBuilt_ = false;
+}
+
+void TRAMMemoryItem::BuildReadPlan()
+{
+    std::vector<bool> marked(static_cast<std::size_t>(Capacity()), false);
+    const auto mark = [&](int from, int count) {
+        const int end = std::min(from + count, size_);
+        for (int a = std::max(0, from); a < end; ++a)
+            marked[static_cast<std::size_t>(a)] = true;
+    };
+    const bool onBus = IsOnBus();
+    for (IBoundControl *control : listeners_) {
+        mark(control->GetAddr(), control->GetDataSize());
+        if (onBus && control->GetReadOnlyAddr() != 0)
+            mark(control->GetReadOnlyAddr(), 1);
+    }
+    readPlan_ = BuildClusters(marked, size_, clusterSize_ > 0 ? clusterSize_ : 32);
+    planBuilt_ = !listeners_.empty();
+}
+
+void TRAMMemoryItem::ReloadRange(int address, int count)
+{
+    if (!rw_ || count <= 0)
+        return;
+    CheckAddress(address, count);
+    rw_->SetDevice(device_);
+    rw_->SetItem(this);
+    rw_->Read(address, count, image_.data() + address);
+}
+
+void TRAMMemoryItem::ReadPlanned(TRW *channel)
+{
+    TUseChannel use(*this, channel);
+    ResetReadPlan();
+    BuildReadPlan();
+    int total = 0;
+    for (const TClusterInfo &c : readPlan_)
+        total += c.Count;
+    const QString fullName = FullName();
+    if (!readPlan_.empty())
+        Progress(fullName, 0, total);
+    int done = 0;
+    for (const TClusterInfo &c : readPlan_) {
+        channel->Read(c.Start, c.Count, image_.data() + c.Start);
+        MarkChanged(c.Start, c.Count);
+        if (channel->IsFile())
+            MarkDirty(c.Start, c.Count);
+        done += c.Count;
+        Progress(fullName, done, total);
+    }
+}
+
+void TRAMMemoryItem::Update(TRW *channel)
+{
+    if (listeners_.empty() || !channel)
+        return;
+    ReadPlanned(channel);
+    NotifyChanged();
+}
+
+// --- TEEMemoryItem ---
+
+std::uint8_t TEEMemoryItem::GetByte(int address)
+{
+    CheckAddress(address);
+    Set(changedBits_, address, false);
+    Set(readBits_, address, true);
+    return image_[static_cast<std::size_t>(address)];
+}
+
+void TEEMemoryItem::SetByte(int address, std::uint8_t value)
+{
+    CheckAddress(address);
+    if (!IsRead(address))
+        throw EMemory(QString::fromUtf16(u"Запись в непрочитанную память по адресу %1")
+                          .arg(QString::number(address, 16)));
+    auto &byte = image_[static_cast<std::size_t>(address)];
+    if (forceDirty_ || byte != value) {
+        byte = value;
+        Set(dirtyBits_, address, true);
+    }
+}
+
+void TEEMemoryItem::Progress(const QString &text, int position, int total)
+{
+    ReportProgress(device_, text, position, total);
+}
+
+void TEEMemoryItem::Clear(TRW *channel)
+{
+    TUseChannel use(*this, channel);
+    if (!valid_)
+        std::fill(image_.begin(), image_.end(), std::uint8_t{0});
+    const std::vector<IBoundControl *> listeners = listeners_;
+    const int n = static_cast<int>(listeners.size());
+    const QString text = QString::fromUtf16(u"Очистка: ") + FullName();
+    for (int i = 0; i < n; ++i) {
+        IBoundControl *control = listeners[static_cast<std::size_t>(i)];
+        MarkRead(control->GetAddr(), control->GetDataSize());
+        control->SetDefault();
+        MarkDirty(control->GetAddr(), control->GetDataSize());
+        Progress(text, i, n);
+    }
+    SetValid(true);
+    SetModified(true);
+}
+
+void TEEMemoryItem::Update(TRW *channel)
+{
+    if (!channel)
+        return;
+    if (!listeners_.empty()) {
+        try {
+            ReadPlanned(channel);
+        } catch (...) {
+            // The image now mixes old and new bytes: nothing of it may be written.
+            SetValid(false);
+            throw;
+        }
+        NotifyChanged();
+    }
+    SetValid(true);
+    if (channel->Commits)
+        SetModified(false);
+}
+
+} // namespace korvan

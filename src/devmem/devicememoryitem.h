@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "basedevicememoryitem.h"
+#include "bound/boundtypes.h"
+#include "clusterinfo.h"
+
+namespace korvan {
+
+class TLanDevice;
+class TRW;
+
+// The image of one memory of one module: bytes, the read, dirty and changed bit sets, the
+// registered controls and the current channel. Transfers are planned in clusters that never
+// cross a multiple of ClusterSize.
+class TDeviceMemoryItem : public TBaseDeviceMemoryItem
+{
+public:
+    explicit TDeviceMemoryItem(TLanDevice *device = nullptr);
+    ~TDeviceMemoryItem() override;
+    TDeviceMemoryItem(const TDeviceMemoryItem &) = delete;
+    TDeviceMemoryItem &operator=(const TDeviceMemoryItem &) = delete;
+
+    bool IsOnBus() const override;
+    bool IsValid() const override { return valid_; }
+    bool IsModified() override;
+    void SetValid(bool valid) override;
+    // Fires the device list's OnModified when the flag is set on a valid item.
+    void SetModified(bool modified) override;
+    std::uint8_t GetByte(int address) override;
+    void SetByte(int address, std::uint8_t value) override;
+    void ResetReadPlan() override {}
+    void ReloadRange(int address, int count) override;
+    void BroadcastValue(IBoundControl *sender, int value) override;
+    void AddListener(IBoundControl *control) override;
+    void RemoveListener(IBoundControl *control) override;
+
+    virtual void Progress(const QString &text, int position, int total);
+    // Restores the defaults of the registered controls.
+    virtual void Clear(TRW *channel);
+    // Fills the image from a channel.
+    virtual void Update(TRW *channel) = 0;
+
+    // Writes the dirty bytes to a channel; true when at least one cluster was written.
+    bool Transfer(TRW *channel);
+
+    void SetMemID(TMemoryLocation id) { memID_ = id; }
+    TMemoryLocation MemID() const { return memID_; }
+    void SetName(const QString &name) { name_ = name; }
+    const QString &Name() const { return name_; }
+    // Allocates a zero-filled image of n bytes and clears the bit sets.
+    void SetSize(int n);
+    int Size() const { return size_; }
+    // Changes the number of bytes in use without reallocating (at most Capacity).
+    void SetUsedSize(int n);
+    int Capacity() const { return static_cast<int>(image_.size()); }
+    void SetClusterSize(int n) { clusterSize_ = n; }
+    int ClusterSize() const { return clusterSize_; }
+    void SetForceDirty(bool on) { forceDirty_ = on; }
+    bool ForceDirty() const { return forceDirty_; }
+    TLanDevice *Device() const { return device_; }
+    void SetDevice(TLanDevice *device) { device_ = device; }
+    TRW *RW() const { return rw_; }
+    void SetRW(TRW *rw) { rw_ = rw; }
+    // "device : item", e.g. "Главный модуль : Память настроек".
+    QString FullName() const;
+
+    const std::vector<IBoundControl *> &Listeners() const { return listeners_; }
+    const std::vector<std::uint8_t> &Image() const { return image_; }
+    std::uint8_t *Data() { return image_.data(); }
+    bool IsRead(int address) const { return Bit(readBits_, address); }
+    bool IsDirty(int address) const { return Bit(dirtyBits_, address); }
+    bool IsChanged(int address) const { return Bit(changedBits_, address); }
+    bool AnyDirty() const;
+    void MarkRead(int address, int count);
+    void MarkDirty(int address, int count, bool dirty = true);
+    void MarkChanged(int address, int count);
+
+    // The write plan over the dirty bytes (ClusterSize 0 becomes 32).
+    void BuildWritePlan();
+    void FreeClusters() { clusters_.clear(); }
+    const TClusterList &Clusters() const { return clusters_; }
+
+protected:
+    // Raises EMemory when the address is outside the image.
+    void CheckAddress(int address, int count = 1) const;
+    static bool Bit(const std::vector<bool> &bits, int address)
+    {
+        return address >= 0 && address < static_cast<int>(bits.size()) &&
+               bits[static_cast<std::size_t>(address)];
+    }
+    void Set(std::vector<bool> &bits, int address, bool on)
+    {
+        bits[static_cast<std::size_t>(address)] = on;
+    }
+    // Makes channel the current RW and selects device and item on it; restores the previous
+    // RW when it goes out of scope.
+    class TUseChannel
+    {
+    public:
+        TUseChannel(TDeviceMemoryItem &item, TRW *channel);
+        ~TUseChannel();
+        TUseChannel(const TUseChannel &) = delete;
+        TUseChannel &operator=(const TUseChannel &) = delete;
+
+    private:
+        TDeviceMemoryItem &item_;
+        TRW *previous_;
+    };
+
+    std::vector<std::uint8_t> image_;
+    std::vector<bool> readBits_;
+    std::vector<bool> dirtyBits_;
+    std::vector<bool> changedBits_;
+    TMemoryLocation memID_ = mlInt;
+    int size_ = 0;
+    bool forceDirty_ = false;
+    std::vector<IBoundControl *> listeners_;
+    TRW *rw_ = nullptr;
+    TLanDevice *device_ = nullptr;
+    QString name_;
+    TClusterList clusters_;
+    bool valid_ = false;
+    bool modified_ = false;
+    int clusterSize_ = 0;
+};
+
+// Items whose bytes change on their own (RAM, message memories): reading a byte clears its
+// changed bit, storing one sets it; nothing becomes dirty.
+class TAutoUpdateMemory : public TDeviceMemoryItem
+{
+public:
+    using TDeviceMemoryItem::TDeviceMemoryItem;
+
+    std::uint8_t GetByte(int address) override;
+    void SetByte(int address, std::uint8_t value) override;
+    // Loads every control that covers a changed byte.
+    void NotifyChanged();
+};
+
+// A module's live RAM: read on demand for the bytes its controls cover.
+class TRAMMemoryItem : public TAutoUpdateMemory
+{
+public:
+    using TAutoUpdateMemory::TAutoUpdateMemory;
+
+    void ResetReadPlan() override;
+    void ReloadRange(int address, int count) override;
+    void Update(TRW *channel) override;
+    // Marks the bytes the controls cover (and, on the bus, their read-only flag bytes).
+    void BuildReadPlan();
+    const TClusterList &ReadPlan() const { return readPlan_; }
+    bool PlanBuilt() const { return planBuilt_; }
+
+protected:
+    // Reads the planned clusters through the channel; the file channel also marks them dirty.
+    void ReadPlanned(TRW *channel);
+
+    TClusterList readPlan_;
+    bool planBuilt_ = false;
+};
+
+// A settings or data memory: fetched, edited and written back. Storing a byte that was never
+// fetched is an error.
+class TEEMemoryItem : public TRAMMemoryItem
+{
+public:
+    using TRAMMemoryItem::TRAMMemoryItem;
+
+    std::uint8_t GetByte(int address) override;
+    void SetByte(int address, std::uint8_t value) override;
+    void Progress(const QString &text, int position, int total) override;
+    void Clear(TRW *channel) override;
+    void Update(TRW *channel) override;
+};
+
+} // namespace korvan

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "buslink/korvanerror.h"
+
+namespace korvan {
+
+// A bus transfer of a device memory failed (wrong echo, no answer, wrong answer).
+class ELanDev : public EKorvan
+{
+public:
+    using EKorvan::EKorvan;
+};
+
+// A block request of a transfer got no answer (or not the module's answer to it): the
+// transfer stops, and nothing of it counts as done.
+class ENoAnswer : public ELanDev
+{
+public:
+    ENoAnswer(const QString &text, int address) : ELanDev(text), Address(address) {}
+    // The first address of the block that was not answered.
+    int Address;
+};
+
+// A memory item was used wrongly (writing a byte never read, an address outside it).
+class EMemory : public EKorvan
+{
+public:
+    using EKorvan::EKorvan;
+};
+
+// A configuration file could not be read or written.
+class EFile : public EKorvan
+{
+public:
+    using EKorvan::EKorvan;
+};
+
+} // namespace korvan

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "bound/boundtypes.h"
+#include "memlist.h"
+
+class QObject;
+
+namespace korvan {
+
+class IBoundControl;
+class IDeviceQuestions;
+class TAdapter;
+class TDeviceMemoryItem;
+class TFileRW;
+class TLanDevice;
+class TLanMsg;
+class TLanRW;
+
+// Progress of a long operation: text, position, total.
+using TProgressHandler = std::function<void(const QString &text, int position, int total)>;
+// A text shown while controls are bound ("Загрузка элементов: ...").
+using TBindHandler = std::function<void(const QString &text)>;
+// A millisecond tick count (wraps around; only differences matter).
+using TTickSource = std::function<std::uint32_t()>;
+
+// The alarm system as the program knows it: the fixed catalogue of modules and their memory
+// items, presence and access checks, reading, writing and resetting modules, the
+// configuration files and the routing of received messages to the message memories.
+class TLanDevices
+{
+public:
+    TLanDevices();
+    ~TLanDevices();
+    TLanDevices(const TLanDevices &) = delete;
+    TLanDevices &operator=(const TLanDevices &) = delete;
+
+    int Count() const { return static_cast<int>(devices_.size()); }
+    TLanDevice *Device(int i) const { return devices_[static_cast<std::size_t>(i)].get(); }
+    TLanDevice *DeviceByAddr(int address) const;
+    TDeviceMemoryItem *ItemByAddr(int address, int id) const;
+    TDeviceMemoryItem *ItemForControl(const IBoundControl &control) const;
+
+    // Binds every bound control among the container's descendants to its memory item.
+    void BindControls(QObject *container, const TBindHandler &handler = {});
+    // Binds one control; true when a memory item was found for it.
+    bool BindControl(IBoundControl *control);
+
+    // The message hook: offers a module's message to its message memory.
+    void DispatchMessage(TAdapter &adapter, const TLanMsg &msg, bool &handled);
+    // Installs DispatchMessage as the adapter's message hook.
+    void InstallMessageHook(TAdapter &adapter);
+
+    void SetRW(TLanRW *rw);
+    TLanRW *RW() const { return rw_; }
+    // The channel's adapter, or nullptr.
+    TAdapter *Adapter() const;
+
+    void ReadAll(const TProgressHandler &handler = {});
+    void WriteAll(const TProgressHandler &handler = {});
+    void ReadDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
+    void WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
+    void ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
+    void InvalidateAll();
+
+    // Writes the chosen items into the file channel, then replaces the file. Raises EFile
+    // when the file cannot be written; the old file stays as it was.
+    void SaveToFile(const TMemList &items, TFileRW &channel, const TProgressHandler &handler = {});
+    // Reads the chosen items from the file channel; loaded bytes become dirty. What a damaged
+    // file lacked is told through Inform.
+    void LoadFromFile(const TMemList &items, TFileRW &channel,
+                      const TProgressHandler &handler = {});
+
+    // The main-unit variant: 0 unknown, 2 or 3. It sizes two main-unit memories.
+    void SetMainVariant(int variant) { mainVariant_ = variant; }
+    int MainVariant() const { return mainVariant_; }
+
+    void SetQuestions(IDeviceQuestions *questions) { questions_ = questions; }
+    IDeviceQuestions *Questions() const { return questions_; }
+    void SetTickSource(TTickSource source);
+    std::uint32_t Tick() const { return tick_(); }
+
+    // Events.
+    std::function<void()> OnModified;
+    TProgressHandler OnProgress;
+
+private:
+    bool CanOperate(TLanDevice *device) const;
+    // Asks a question; without a question interface the answer is No.
+    bool AskYes(const QString &text) const;
+    void Report(const QString &text, int position, int total) const;
+
+    std::vector<std::unique_ptr<TLanDevice>> devices_;
+    TLanRW *rw_ = nullptr;
+    IDeviceQuestions *questions_ = nullptr;
+    TTickSource tick_;
+    int mainVariant_ = 0;
+};
+
+} // namespace korvan
