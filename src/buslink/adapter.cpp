@@ -244,17 +244,17 @@ void TAdapter::SendNextQueued()
     Send(msg.Src, msg.Dst, msg.Cmd, msg.DataLen, msg.Data.data(), msg.IsRequest, msg.IsAnswer);
 }
 
-void TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
+bool TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
                        const std::uint8_t *data, TAnswer &answer, int timeoutMs)
 {
     if (IsOffline())
-        return;
+        return false;
     if (core_.RequestPending())
         throw EAdapter(NoticeInternal1, AdapterText(NoticeInternal1));
     TBusFrame frame;
     if (!EncodeBusFrame(false, true, src, dst, cmd, dataLen, data, frame)) {
         NotifyCode(NoticeBadFormat);
-        return;
+        return false;
     }
     answer.fill(0);
 
@@ -280,7 +280,7 @@ void TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int
             --attempts;
         if (event && core_.Answered()) {
             answer = core_.Pending().Data;
-            return;
+            return true;
         }
         if (event) {
             NotifyCode(NoticeNoise);
@@ -296,12 +296,13 @@ void TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int
         throw EAdapter(NoticeNoAnswer, text);
     }
     NotifyCode(NoticeNoAnswer, dst);
+    return false;
 }
 
-void TAdapter::RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+bool TAdapter::RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
                              TAnswer &answer)
 {
-    Request(src, dst, cmd, 0, nullptr, answer, 100);
+    return Request(src, dst, cmd, 0, nullptr, answer, 100);
 }
 
 void TAdapter::Send(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,

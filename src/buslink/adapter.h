@@ -65,10 +65,11 @@ public:
     void SendNextQueued();
     void CheckLink();
 
-    // Transactions.
-    void Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
+    // Transactions. Request and RequestNoData return true when the answer arrived; without
+    // one they notify (or raise with RaiseOnTimeout) and return false.
+    bool Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
                  const std::uint8_t *data, TAnswer &answer, int timeoutMs);
-    void RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, TAnswer &answer);
+    bool RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, TAnswer &answer);
     void Send(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
               const std::uint8_t *data, bool isRequest, bool isAnswer);
     void SendAnswer(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool isRequest,
