@@ -1,0 +1,412 @@
+#include "landevices.h"
+
+#include <chrono>
+
+#include <QObject>
+
+#include "bound/iboundcontrol.h"
+#include "buslink/adapter.h"
+#include "devicememoryitem.h"
+#include "devicequestions.h"
+#include "filerw.h"
+#include "landevice.h"
+#include "lanrw.h"
+#include "msgmemoryitem.h"
+
+namespace korvan {
+
+namespace {
+
+std::uint32_t SteadyTick()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+template <class T>
+std::unique_ptr<TDeviceMemoryItem> MakeItem(const char16_t *name, TMemoryLocation id, int size,
+                                            int clusterSize)
+{
+    auto item = std::make_unique<T>();
+    item->SetSize(size);
+    item->SetName(QString::fromUtf16(name));
+    item->SetMemID(id);
+    item->SetClusterSize(clusterSize);
+    return item;
+}
+
+QString Quoted(const TDeviceMemoryItem &item)
+{
+    return QLatin1Char('"') + item.FullName() + QLatin1Char('"');
+}
+
+// Sets the device list's progress handler for the length of an operation.
+class TProgressScope
+{
+public:
+    TProgressScope(TLanDevices &list, const TProgressHandler &handler) : list_(list)
+    {
+        list.OnProgress = handler;
+    }
+    ~TProgressScope() { list_.OnProgress = nullptr; }
+    TProgressScope(const TProgressScope &) = delete;
+    TProgressScope &operator=(const TProgressScope &) = delete;
+
+private:
+    TLanDevices &list_;
+};
+
+bool IsSettingsItem(const TDeviceMemoryItem *item)
+{
+    return dynamic_cast<const TEEMemoryItem *>(item) != nullptr;
+}
+
+bool IsReadable(const TDeviceMemoryItem *item)
+{
+    return dynamic_cast<const TRAMMemoryItem *>(item) != nullptr;
+}
+
+} // namespace
+
+TLanDevices::TLanDevices() : tick_(SteadyTick)
+{
+    const auto add = [this](std::uint8_t addr, const char16_t *name, int blockSize,
+                            std::uint8_t finishCmd, std::uint8_t finishArg) {
+        devices_.push_back(std::make_unique<TLanDevice>(this, addr, QString::fromUtf16(name),
+                                                        blockSize, finishCmd, finishArg));
+        return devices_.back().get();
+    };
+    const auto sensor = [&](std::uint8_t addr, const char16_t *name) {
+        TLanDevice *d = add(addr, name, 1, TLanDevice::NoFinish, 0);
+        d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 48, 1));
+        d->Add(MakeItem<TShockMMI>(u"Msg", mlMsg, 4, 0));
+    };
+
+    TLanDevice *d = add(AddrMain, u"Главный модуль", 8, 0, 0x20);
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек", mlExt, 1024, 16));
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек Flash", mlFlash, 65536, 32));
+    d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 32, 16));
+    d->Add(MakeItem<TMainMMI>(u"Msg", mlMsg, 256, 16));
+
+    d = add(AddrGSM, u"GSM", 8, 0, 0x20);
+    d->Add(MakeItem<TEEMemoryItem>(u"Память сообщений", mlExt, 32768, 32));
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек", mlInt, 512, 32));
+    d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 64, 32));
+    d->Add(MakeItem<TGSMMMI>(u"Msg", mlMsg, 64, 32));
+
+    d = add(AddrSlave, u"Slave-модуль", 8, 0, 0x21);
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек", mlInt, 256, 32));
+    d->Add(MakeItem<TEEMemoryItem>(u"Память данных", mlFlash, 8192, 64));
+    d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 16, 16));
+    d->Add(MakeItem<TSlaveMMI>(u"Msg", mlMsg, 16, 16));
+
+    d = add(AddrValidator, u"Validator", 8, 0, 0x21);
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек", mlInt, 256, 32));
+    d->Add(MakeItem<TEEMemoryItem>(u"Память данных", mlFlash, 8192, 64));
+    d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 16, 16));
+    d->Add(MakeItem<TValidatorMMI>(u"Msg", mlMsg, 16, 16));
+
+    d = add(AddrTS, u"TS", 8, 0, 0x21);
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек", mlInt, 256, 32));
+    d->Add(MakeItem<TEEMemoryItem>(u"Память данных", mlFlash, 8192, 64));
+    d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 256, 16));
+    d->Add(MakeItem<TTSMMI>(u"Msg", mlMsg, 256, 16));
+
+    sensor(AddrShock, u"Датчик удара");
+    sensor(AddrMicrowave1, u"МКВ датчик");
+    sensor(AddrMicrowave2, u"МКВ датчик-2");
+
+    d = add(AddrTilt, u"Датчик наклона", 8, 0, 0x20);
+    d->Add(MakeItem<TRAMMemoryItem>(u"RAM", mlRam, 48, 1));
+    d->Add(MakeItem<TShockMMI>(u"Msg", mlMsg, 4, 0));
+    d->Add(MakeItem<TEEMemoryItem>(u"Память настроек", mlInt, 256, 32));
+}
+
+TLanDevices::~TLanDevices()
+{
+    OnModified = nullptr;
+    OnProgress = nullptr;
+}
+
+TLanDevice *TLanDevices::DeviceByAddr(int address) const
+{
+    for (const auto &device : devices_)
+        if (device->Addr() == address)
+            return device.get();
+    return nullptr;
+}
+
+TDeviceMemoryItem *TLanDevices::ItemByAddr(int address, int id) const
+{
+    TLanDevice *device = DeviceByAddr(address);
+    return device ? device->ItemByMemID(id) : nullptr;
+}
+
+TDeviceMemoryItem *TLanDevices::ItemForControl(const IBoundControl &control) const
+{
+    return ItemByAddr(control.GetLanAddr(), control.GetMemID());
+}
+
+bool TLanDevices::BindControl(IBoundControl *control)
+{
+    TDeviceMemoryItem *item = ItemForControl(*control);
+    control->SetMem(item);
+    if (item)
+        item->AddListener(control);
+    return item != nullptr;
+}
+
+void TLanDevices::BindControls(QObject *container, const TBindHandler &handler)
+{
+    const QString text = QString::fromUtf16(u"Загрузка элементов: ");
+    if (handler)
+        handler(text);
+    if (container) {
+        const QList<QObject *> children = container->findChildren<QObject *>();
+        for (QObject *child : children) {
+            auto *control = dynamic_cast<IBoundControl *>(child);
+            if (!control)
+                continue;
+            // A control that cannot be bound stays unbound; the others go on.
+            try {
+                if (BindControl(control) && handler)
+                    handler(text + ItemForControl(*control)->Device()->Name());
+            } catch (...) {
+            }
+        }
+    }
+    if (handler)
+        handler(QString());
+}
+
+void TLanDevices::DispatchMessage(TAdapter &, const TLanMsg &msg, bool &handled)
+{
+    for (const auto &device : devices_) {
+        if (device->Addr() != msg.Src)
+            continue;
+        auto *item = dynamic_cast<TMsgMemoryItem *>(device->ItemByMemID(mlMsg));
+        if (item && item->Accepts(msg.Cmd))
+            item->HandleMessage(msg, handled);
+    }
+}
+
+void TLanDevices::InstallMessageHook(TAdapter &adapter)
+{
+    adapter.SetMessageHook(
+        [this](TAdapter &a, const TLanMsg &msg, bool &handled) { DispatchMessage(a, msg, handled); });
+}
+
+void TLanDevices::SetRW(TLanRW *rw)
+{
+    rw_ = rw;
+    for (const auto &device : devices_)
+        device->SetRW(rw);
+}
+
+TAdapter *TLanDevices::Adapter() const
+{
+    return rw_ ? rw_->Adapter() : nullptr;
+}
+
+void TLanDevices::SetTickSource(TTickSource source)
+{
+    tick_ = source ? std::move(source) : TTickSource(SteadyTick);
+}
+
+bool TLanDevices::CanOperate(TLanDevice *device) const
+{
+    return rw_ && rw_->Adapter() && device && device->IsPresent();
+}
+
+bool TLanDevices::AskYes(const QString &text) const
+{
+    return questions_ && questions_->Ask(text) == TQuestionAnswer::Yes;
+}
+
+void TLanDevices::ReadAll(const TProgressHandler &handler)
+{
+    if (!rw_ || !rw_->Adapter())
+        return;
+    for (const auto &device : devices_)
+        ReadDevice(device.get(), StorableMemories, handler);
+}
+
+void TLanDevices::WriteAll(const TProgressHandler &handler)
+{
+    for (const auto &device : devices_)
+        WriteDevice(device.get(), StorableMemories, handler);
+}
+
+void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
+{
+    if (!CanOperate(device))
+        return;
+    TProgressScope progress(*this, handler);
+    device->ReportAccess = true;
+    for (int id = mlInt; id <= mlFlash; ++id) {
+        if (!InMemorySet(set, id))
+            continue;
+        if (device->Addr() == AddrMain) {
+            // The main unit's variant decides how much of two memories exists.
+            if (id == mlFlash) {
+                if (TDeviceMemoryItem *flash = device->ItemByMemID(mlFlash)) {
+                    if (mainVariant_ == 2)
+                        flash->SetUsedSize(0);
+                    else if (mainVariant_ == 3)
+                        flash->SetUsedSize(65536);
+                }
+            }
+            if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt))
+                ext->SetUsedSize(1024);
+        }
+        TDeviceMemoryItem *item = device->ItemByMemID(id);
+        if (!IsReadable(item))
+            continue;
+        for (;;) {
+            try {
+                item->Update(rw_);
+                break;
+            } catch (const std::exception &) {
+                const QString question = QString::fromUtf16(u"Ошибка при чтении: ") +
+                                         Quoted(*item) + QStringLiteral("\r\n") +
+                                         QString::fromUtf16(u" Повторить чтение?");
+                if (!AskYes(question))
+                    throw;
+            }
+        }
+    }
+}
+
+void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
+{
+    if (!CanOperate(device))
+        return;
+    rw_->SetDevice(device);
+    TProgressScope progress(*this, handler);
+    bool wrote = false;
+    bool confirmed = true;
+    for (int id = mlInt; id <= mlMsg; ++id) {
+        if (!InMemorySet(set, id))
+            continue;
+        if (device->Addr() == AddrMain && id == mlExt) {
+            if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt)) {
+                if (mainVariant_ == 2)
+                    ext->SetUsedSize(512);
+                else if (mainVariant_ == 3)
+                    ext->SetUsedSize(1024);
+            }
+        }
+        TDeviceMemoryItem *item = device->ItemByMemID(id);
+        if (!IsSettingsItem(item))
+            continue;
+        try {
+            if (item->Transfer(rw_))
+                wrote = true;
+        } catch (const std::exception &) {
+            confirmed = false;
+            const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
+                                     QStringLiteral("\r\n") +
+                                     QString::fromUtf16(u" Продолжить запись?");
+            if (!AskYes(question))
+                throw;
+        }
+    }
+    // The finish command commits the pass: only when every block was confirmed.
+    if (wrote && confirmed) {
+        rw_->SetDevice(device);
+        rw_->Finish();
+    }
+}
+
+void TLanDevices::ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
+{
+    if (!CanOperate(device))
+        return;
+    TProgressScope progress(*this, handler);
+    for (int id = mlInt; id <= mlMsg; ++id) {
+        if (!InMemorySet(set, id))
+            continue;
+        TDeviceMemoryItem *item = device->ItemByMemID(id);
+        if (!IsSettingsItem(item))
+            continue;
+        try {
+            item->Clear(rw_);
+        } catch (const std::exception &) {
+            const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
+                                     QStringLiteral("\r\n") +
+                                     QString::fromUtf16(u" Продолжить чтение?");
+            if (!AskYes(question))
+                throw;
+        }
+    }
+}
+
+void TLanDevices::InvalidateAll()
+{
+    for (const auto &device : devices_)
+        device->InvalidateItems();
+}
+
+void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
+                             const TProgressHandler &handler)
+{
+    TProgressScope progress(*this, handler);
+    channel.AcceptAll = true;
+    channel.Commits = false;
+    for (TDeviceMemoryItem *item : items) {
+        if (!item || !InMemorySet(StorableMemories, item->MemID()))
+            continue;
+        try {
+            channel.SetDevice(item->Device());
+            item->Transfer(&channel);
+        } catch (const std::exception &) {
+            const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
+                                     QStringLiteral("\r\n") +
+                                     QString::fromUtf16(u" Продолжить сохранение?");
+            if (!AskYes(question))
+                throw;
+        }
+    }
+    channel.Flush();
+}
+
+void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
+                               const TProgressHandler &handler)
+{
+    if (!rw_ || !rw_->Adapter())
+        return;
+    channel.AcceptAll = false;
+    TProgressScope progress(*this, handler);
+    QStringList absent;
+    for (TDeviceMemoryItem *item : items) {
+        if (!item || !InMemorySet(StorableMemories, item->MemID()))
+            continue;
+        // A memory the file does not hold would load as zeros and then overwrite the
+        // module's settings with them: leave it as it is.
+        if (!channel.HoldsItem(item)) {
+            absent << item->FullName();
+            continue;
+        }
+        try {
+            channel.SetDevice(item->Device());
+            item->Update(&channel);
+            item->SetModified(true);
+        } catch (const std::exception &) {
+            const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
+                                     QStringLiteral("\r\n") +
+                                     QString::fromUtf16(u" Продолжить чтение?");
+            if (!AskYes(question))
+                throw;
+        }
+    }
+    QStringList told = channel.Problems();
+    for (const QString &name : absent)
+        told << QString::fromUtf16(u"В файле нет данных: \"%1\"").arg(name);
+    if (!told.isEmpty() && questions_)
+        questions_->Inform(QString::fromUtf16(u"Файл \"%1\" прочитан не полностью:\r\n")
+                               .arg(channel.FileName()) +
+                           told.join(QStringLiteral("\r\n")));
+}
+
+} // namespace korvan
