@@ -33,10 +33,13 @@ void TComponentData::AssignAll(const TComponentData &source)
 
 void TComponentData::SetMem(TBaseDeviceMemoryItem *item)
 {
-    // A control listens to at most one item: leaving the old one keeps its list honest.
+    // The attached item always knows its controls (it detaches them when it goes), and a
+    // control listens to one item at most.
     if (mem_ && mem_ != item && owner_)
         mem_->RemoveListener(owner_);
     mem_ = item;
+    if (mem_ && owner_)
+        mem_->AddListener(owner_);
 }
 
 bool TComponentData::IsReadOnly() const

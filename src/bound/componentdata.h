@@ -20,8 +20,8 @@ using TLoadIntEvent = std::function<void(IBoundControl *sender, std::uint8_t src
 class TComponentData
 {
 public:
-    // The owner is the control the record belongs to; it is removed from its memory item's
-    // listeners when the record is re-attached or destroyed.
+    // The owner is the control the record belongs to: attaching registers it with the memory
+    // item's listeners, re-attaching or destroying the record removes it.
     explicit TComponentData(IBoundControl *owner = nullptr) : owner_(owner) {}
     ~TComponentData();
     TComponentData(const TComponentData &) = delete;
@@ -46,7 +46,7 @@ public:
     void AssignAll(const TComponentData &source);
 
     TBaseDeviceMemoryItem *Mem() const { return mem_; }
-    // Attaches to a memory item (nullptr detaches).
+    // Attaches to a memory item (nullptr detaches) and registers the owner as its listener.
     void SetMem(TBaseDeviceMemoryItem *item);
     IBoundControl *Owner() const { return owner_; }
 

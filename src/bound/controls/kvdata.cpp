@@ -1,0 +1,81 @@
+#include "kvdata.h"
+
+#include "bound/ecomp.h"
+#include "controlhelpers.h"
+#include "devmem/basedevicememoryitem.h"
+
+namespace korvan {
+
+TKVData::TKVData(QObject *parent) : QObject(parent) {}
+
+void TKVData::SetComponentData(const TComponentData &data)
+{
+    binding_.SetMem(nullptr);
+    binding_.AssignAll(data);
+}
+
+void TKVData::SetControlEnabled(bool enabled)
+{
+    if (control_)
+        control_->setEnabled(enabled);
+    if (OnSetEnableEvent)
+        OnSetEnableEvent(this, enabled);
+}
+
+void TKVData::LoadData()
+{
+    GuardInit(*this, [this] {
+        TBaseDeviceMemoryItem &mem = RequireMem(*this);
+        if (control_ && mem.IsOnBus())
+            SetControlEnabled(!IsReadOnly());
+        if (GetDataType() != stArray)
+            throw EComp::InvalidType(ComponentName(), GetDataType());
+        for (int i = 0; i < GetMaxVal(); ++i) {
+            const std::uint8_t b = mem.GetByte(GetAddr() + i);
+            if (OnLoad)
+                OnLoad(this, b, i);
+        }
+    });
+    if (control_)
+        control_->update();
+}
+
+void TKVData::StoreData()
+{
+    if (GetDataType() != stArray)
+        throw EComp::InvalidType(ComponentName(), GetDataType());
+    GuardInit(*this, [this] {
+        TBaseDeviceMemoryItem &mem = RequireMem(*this);
+        for (int i = 0; i < GetMaxVal(); ++i) {
+            std::uint8_t b = mem.GetByte(GetAddr() + i);
+            if (OnStore)
+                OnStore(this, b, i);
+            mem.SetByte(GetAddr() + i, b);
+        }
+    });
+}
+
+QString TKVData::AsString() const
+{
+    QString value;
+    if (OnAsString)
+        OnAsString(const_cast<TKVData *>(this), value);
+    return value;
+}
+
+void TKVData::SetDefault()
+{
+    if (OnSetDefaultState) {
+        TBaseDeviceMemoryItem &mem = RequireMem(*this);
+        for (int i = 0; i < GetMaxVal(); ++i) {
+            // Starts from the byte as it is, so a handler that gives nothing changes nothing.
+            std::uint8_t value = mem.GetByte(GetAddr() + i);
+            OnSetDefaultState(this, value, i);
+            mem.SetByte(GetAddr() + i, value);
+        }
+    }
+    if (control_)
+        control_->update();
+}
+
+} // namespace korvan

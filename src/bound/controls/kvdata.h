@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "bound/iboundcontrol.h"
+#include "boundevents.h"
+
+namespace korvan {
+
+// A non-visual bound item: MaxVal bytes (stArray) from Addr, handed one by one to the page's
+// handlers, which show them in a widget of their own (Control) and give them back on a store.
+class TKVData : public QObject, public IBoundControl
+{
+    Q_OBJECT
+
+public:
+    explicit TKVData(QObject *parent = nullptr);
+
+    // The widget the bytes are shown in; it follows availability and the read-only rule.
+    // Forgotten when the widget is freed.
+    QWidget *Control() const { return control_; }
+    void SetControl(QWidget *control) { control_ = control; }
+    // Replaces the binding with a copy of the given one (detached until bound again).
+    virtual void SetComponentData(const TComponentData &data);
+
+    TLoadDataEvent OnLoad;
+    TStoreDataEvent OnStore;
+    TSetDefaultEvent OnSetDefaultState;
+    TAsStringEvent OnAsString;
+    TOnSetEnableEvent OnSetEnableEvent;
+
+    // Enables or disables the Control and tells the page.
+    void SetControlEnabled(bool enabled);
+
+    TComponentData &Binding() override { return binding_; }
+    const TComponentData &Binding() const override { return binding_; }
+    QString ComponentName() const override { return objectName(); }
+    bool IsDefault() const override { return true; }
+    // Raises "%s: Недопустимый тип данных (%d)" (as an initialisation error) unless stArray.
+    void LoadData() override;
+    // Raises "%s: Недопустимый тип данных (%d)" unless stArray; each byte passes OnStore.
+    void StoreData() override;
+    QString GetCaption() const override { return control_ ? control_->objectName() : QString(); }
+    QString AsString() const override;
+    // With OnSetDefaultState: each byte becomes what the handler gives (a handler that leaves
+    // the value alone keeps the byte), then the Control is repainted.
+    void SetDefault() override;
+    void SyncValue(IBoundControl *, int) override {}
+
+private:
+    TComponentData binding_{this};
+    QPointer<QWidget> control_;
+};
+
+} // namespace korvan

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "bound/iboundcontrol.h"
+#include "boundevents.h"
+
+namespace korvan {
+
+// A text editor bound to a string (stString, MaxVal bytes in code page 1251, zero-padded) or
+// to an array (stArray) whose bytes the page turns into lines. It writes its text even while
+// disabled. Characters code page 1251 cannot hold are refused as they are typed, and the text
+// never grows beyond MaxLength bytes.
+class TKVMemo : public QPlainTextEdit, public IBoundControl
+{
+    Q_OBJECT
+
+public:
+    explicit TKVMemo(QWidget *parent = nullptr);
+
+    QString Text() const { return toPlainText(); }
+    void SetText(const QString &text) { setPlainText(text); }
+    QString Default() const { return default_; }
+    // Stores the default; the text is not touched.
+    void SetDefaultValue(const QString &value);
+    // Longest text in bytes (a line break counts as CR LF); 0: no limit.
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length);
+    // Content shown only with access; no memory of this system restricts it, so access is
+    // always granted and the flag is kept as data.
+    bool Protected() const { return protected_; }
+    void SetProtected(bool on) { protected_ = on; }
+
+    TLoadStrEvent OnLoad;
+    // Kept for pages; the memo's store does not call it.
+    TStoreStrEvent OnStore;
+    // Called after each change of the text, with the change handling done.
+    TNotifyEvent OnChange;
+
+    TComponentData &Binding() override { return binding_; }
+    const TComponentData &Binding() const override { return binding_; }
+    QString ComponentName() const override { return objectName(); }
+    bool IsDefault() const override { return default_.isEmpty() || Text() == default_; }
+    void LoadData() override;
+    // stString: the text, zero-padded to MaxVal bytes. stArray: zeroes only, and only when the
+    // text is empty (the page keeps the bytes otherwise).
+    void StoreData() override;
+    QString GetCaption() const override { return CaptionText(); }
+    QString AsString() const override { return Text(); }
+    void SetDefault() override;
+    void SyncValue(IBoundControl *, int) override {}
+
+protected:
+    // The caption naming the memo in messages: none for a plain memo.
+    virtual QString CaptionText() const { return QString(); }
+    // Marks the default state; a plain memo has no marker.
+    virtual void UpdateMarker() {}
+
+private:
+    void TextChanged();
+    void Constrain();
+
+    TComponentData binding_{this};
+    QString default_;
+    int maxLength_ = 0;
+    bool protected_ = false;
+    bool constraining_ = false;
+};
+
+} // namespace korvan
