@@ -1,14 +1,16 @@
 #include "logger.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <QTime>
 
 #include "buslink/adapter.h"
 
@@ -51,7 +53,20 @@ TLogger::~TLogger()
 
 double TLogger::CurrentTimeOfDay()
 {
-    return QTime::currentTime().msecsSinceStartOfDay() / MsPerDay;
+    // Asking the C library for local time on every record costs microseconds (it looks at the
+    // time zone each time), so the local offset is taken once per second: a change of the
+    // offset (daylight saving) always falls on a whole second.
+    thread_local long long secondStart = std::numeric_limits<long long>::min();
+    thread_local long long offsetMs = 0;
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    if (now < secondStart || now >= secondStart + 1000) {
+        secondStart = now - ((now % 1000) + 1000) % 1000;
+        offsetMs = QDateTime::fromMSecsSinceEpoch(secondStart).offsetFromUtc() * 1000LL;
+    }
+    const long long day = 86400000;
+    return (((now + offsetMs) % day + day) % day) / MsPerDay;
 }
 
 void TLogger::SetClock(TClock clock)

@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
@@ -6,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "buslink/adapter.h"
@@ -89,6 +92,8 @@ class TstLogger : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void stampsAreLocalTimeOfDay();
     void storesCopiesWithNumbers();
     void fullStoreStartsAfresh();
     void fullStoreWithSmallCapacity();
@@ -120,6 +125,33 @@ private slots:
     void recordTextFollowsDecodingOrder();
     void adapterFeedsTheLogger();
 };
+
+void TstLogger::initTestCase()
+{
+    // A zone five hours east of UTC, without daylight saving, so that local time differs from
+    // UTC whatever the machine's zone.
+    qputenv("TZ", "KVT-5");
+    ::tzset();
+}
+
+void TstLogger::stampsAreLocalTimeOfDay()
+{
+    const auto msOfDay = [](double stamp) { return std::llround(stamp * 86400000.0); };
+    const long long day = 86400000;
+    const auto distance = [day](long long a, long long b) {
+        const long long d = std::llabs(a - b) % day;
+        return std::min(d, day - d);
+    };
+    const long long local = QTime::currentTime().msecsSinceStartOfDay();
+    const long long utc = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay();
+    const long long stamp = msOfDay(TLogger::CurrentTimeOfDay());
+    QVERIFY2(distance(stamp, local) < 2000, qPrintable(QString::number(stamp - local)));
+    QVERIFY(distance(stamp, utc + 5 * 3600000) < 2000);
+
+    TLogger logger;
+    logger.AddMessage(Msg(2, 0, 3));
+    QVERIFY(distance(msOfDay(logger.Records().back().Stamp), local) < 2000);
+}
 
 void TstLogger::storesCopiesWithNumbers()
 {
