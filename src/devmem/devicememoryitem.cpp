@@ -137,11 +137,32 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
         }
     } restore{*this};
 
+    // A channel that does not commit leaves the dirty bits as they were, except for bytes a
+    // control has just changed: those still have to reach the module.
+    std::vector<std::uint8_t> imageBefore;
+    std::vector<bool> dirtyBefore;
+    if (!channel->Commits) {
+        imageBefore = image_;
+        dirtyBefore = dirtyBits_;
+    }
     const std::vector<IBoundControl *> listeners = listeners_;
     for (IBoundControl *control : listeners)
         control->StoreData();
 
     BuildWritePlan();
+    struct RestoreDirty
+    {
+        TDeviceMemoryItem &item;
+        const std::vector<std::uint8_t> &image;
+        const std::vector<bool> &dirty;
+        ~RestoreDirty()
+        {
+            if (dirty.empty())
+                return;
+            for (std::size_t a = 0; a < dirty.size(); ++a)
+                item.dirtyBits_[a] = dirty[a] || item.image_[a] != image[a];
+        }
+    } restoreDirty{*this, imageBefore, dirtyBefore};
     int total = 0;
     for (const TClusterInfo &c : clusters_)
         total += c.Count;
