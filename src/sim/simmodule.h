@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "buslink/lanmsg.h"
+#include "simoptions.h"
+
+namespace korvan::sim {
+
+// A module's physical memories, numbered as the bus commands number them (read 87 + n,
+// write 80 + n).
+enum class TSimMem : std::uint8_t { Int = 0, Ext = 1, Ram = 2, Flash = 3 };
+constexpr int SimMemCount = 4;
+
+using TSimClock = std::chrono::steady_clock;
+using TBytes = std::vector<std::uint8_t>;
+
+// What a module may do on the simulated bus. The simulator implements it; every call happens
+// on the simulator's thread with its lock held.
+class TSimContext
+{
+public:
+    virtual ~TSimContext() = default;
+    // Puts a message from a module on the bus.
+    virtual void Post(const TLanMsg &msg) = 0;
+    // Runs fn after ms milliseconds; dropped when the system is reset.
+    virtual void After(int ms, std::function<void()> fn) = 0;
+    virtual const TSimOptions &Options() const = 0;
+    virtual TSimClock::time_point Now() const = 0;
+};
+
+// One module on the simulated bus: its memories and the requests every module serves
+// (presence 3, access 0, version 48, block reads and writes, finish). Modules add their own
+// commands and live behaviour.
+class TSimModule
+{
+public:
+    // finishArg: data byte of the finish command (0 with it), or -1 for none.
+    TSimModule(TSimContext &context, std::uint8_t address, int finishArg);
+    virtual ~TSimModule() = default;
+    TSimModule(const TSimModule &) = delete;
+    TSimModule &operator=(const TSimModule &) = delete;
+
+    std::uint8_t Address() const { return address_; }
+    // Short name used in state files and control commands ("main", "gsm", ...).
+    virtual const char *Key() const = 0;
+
+    bool HasMemory(TSimMem mem) const { return !memories_[Index(mem)].empty(); }
+    TBytes &Memory(TSimMem mem) { return memories_[Index(mem)]; }
+    const TBytes &Memory(TSimMem mem) const { return memories_[Index(mem)]; }
+    // Restores the factory contents of every memory.
+    virtual void FactoryReset() = 0;
+
+    void SetAccessDenied(bool denied) { accessDenied_ = denied; }
+    bool AccessDenied() const { return accessDenied_; }
+    // A silent module hears nothing and answers nothing; its spontaneous messages go on.
+    void SetSilent(bool silent);
+    bool Silent() const { return silent_; }
+    // Answers that many more requests, then falls silent (-1: no limit).
+    void SetSilentAfter(int answers) { answersLeft_ = answers; }
+
+    int FinishCount() const { return finishCount_; }
+    int PollsSent() const { return pollsSent_; }
+    int PollsAnswered() const { return pollsAnswered_; }
+
+    // Every bus message the module hears (its own excepted).
+    void Hear(const TLanMsg &msg);
+    // Starts the live behaviour (called once the module is on the bus).
+    virtual void Start() {}
+    // One step of live behaviour, every broadcast interval.
+    virtual void LiveStep() {}
+    // Asks the bus who is there: command 1 with the request flag.
+    virtual void Poll();
+    // Taken off the bus: says nothing more and its timers end.
+    void Retire() { retired_ = true; }
+
+protected:
+    // Module commands; true when the message was taken.
+    virtual bool OnMessage(const TLanMsg &) { return false; }
+    // Command 0 without the request flag that is not the finish command.
+    virtual void OnCommand0(const TLanMsg &) {}
+    virtual void OnFinish() {}
+    // Data of the answer to the presence query.
+    virtual TBytes PresenceData() const { return {}; }
+    // First byte of the access answer before the refusal bit is added.
+    virtual std::uint8_t AccessStatus() const { return 0; }
+    // Answer to the version query 48.
+    virtual TBytes Version() const = 0;
+    // The write answer echoes (n, address low, address high) for this memory.
+    virtual bool EchoesWrites(TSimMem) const { return false; }
+    // Only single-byte reads (command 85) of the RAM.
+    virtual bool SingleByte() const { return false; }
+
+    // Answers a request (the answer flag set); nothing while silent or restarting.
+    void Answer(const TLanMsg &request, const TBytes &data);
+    // A spontaneous message; dst 0 is a broadcast, which may carry up to 14 data bytes.
+    void Send(std::uint8_t dst, std::uint8_t cmd, const TBytes &data, bool isRequest = false,
+              bool isAnswer = false);
+    // Runs fn after ms milliseconds unless the module has been taken off the bus.
+    void Later(int ms, std::function<void()> fn);
+    bool Retired() const { return retired_; }
+    // Does not answer for ms milliseconds (a restart).
+    void Busy(int ms);
+    bool IsBusy() const;
+
+    void AddMemory(TSimMem mem, int size, std::uint8_t fill);
+    static std::size_t Index(TSimMem mem) { return static_cast<std::size_t>(mem); }
+    static TBytes DataOf(const TLanMsg &msg)
+    {
+        return TBytes(msg.Data.begin(), msg.Data.begin() + std::min<int>(msg.DataLen, 14));
+    }
+
+    TSimContext &ctx_;
+
+private:
+    void Read(const TLanMsg &msg);
+    void ReadSingle(const TLanMsg &msg);
+    void Write(const TLanMsg &msg);
+
+    std::uint8_t address_;
+    int finishArg_;
+    std::array<TBytes, SimMemCount> memories_;
+    bool accessDenied_ = false;
+    bool silent_ = false;
+    int answersLeft_ = -1;
+    int finishCount_ = 0;
+    int pollsSent_ = 0;
+    int pollsAnswered_ = 0;
+    TSimClock::time_point busyUntil_{};
+    bool retired_ = false;
+};
+
+} // namespace korvan::sim
