@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace korvan {
+
+class TAdapter;
+class TLanDevices;
+class TLanRW;
+
+// korvan-cli: service work and scripting on the bus without the window.
+//   korvan-cli [--adapter DESC] COMMAND [OPTIONS]
+// Exit status: 0 done, 1 failed, 2 usage error.
+class TCliApp
+{
+public:
+    enum Status { Ok = 0, Failed = 1, UsageError = 2 };
+
+    TCliApp(QTextStream &out, QTextStream &err);
+    ~TCliApp();
+
+    // Runs one command line (without the program name).
+    int Run(const QStringList &args);
+
+    static QString UsageText();
+
+private:
+    int Usage(const QString &message);
+    int Fail(const QString &message);
+    bool OpenAdapter();
+    void OpenDevices();
+
+    int Modules();
+    int Read(const QStringList &args);
+    int Write(const QStringList &args);
+    int Monitor(const QStringList &args);
+    int Decode(const QStringList &args);
+    int Send(const QStringList &args);
+
+    QString VersionText(int address);
+
+    QTextStream &out_;
+    QTextStream &err_;
+    QString description_;
+    std::unique_ptr<TAdapter> adapter_;
+    std::unique_ptr<TLanRW> rw_;
+    std::unique_ptr<TLanDevices> devices_;
+};
+
+} // namespace korvan
