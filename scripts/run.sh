@@ -29,7 +29,7 @@ if [ -x "$CLI" ]; then
     echo
 fi
 if [ -x "$GUI" ]; then
-    echo "No display found. To see Korvan's window, run this command in a desktop session,"
+    echo "No display found. To see Korvan's window, run this command on a desktop,"
     echo "or over SSH with X forwarding (ssh -X), or on a virtual display:"
     echo "  xvfb-run -a $GUI --adapter sim   (then take a screenshot with your X tools)"
 else
