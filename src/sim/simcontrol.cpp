@@ -91,7 +91,7 @@ QString TSimControl::Help()
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
         "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
         "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; last; "
-        "save PATH; load PATH; modules");
+        "save PATH; load PATH; modules; host");
 }
 
 QString TSimControl::Execute(const QString &line)
@@ -246,6 +246,8 @@ QString TSimControl::Execute(const QString &line)
             return Error(QStringLiteral("no such bytes"));
         return Ok();
     }
+    if (cmd == QLatin1String("host"))
+        return Ok(sim_.HostIsOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
     if (cmd == QLatin1String("received"))
         return Ok(QString::number(sim_.ReceivedMessages().size()));
     if (cmd == QLatin1String("last")) {

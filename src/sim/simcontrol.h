@@ -19,7 +19,7 @@ class TSimulator;
 //   poll-now ADDR              live                       send SRC DST CMD [HEX]
 //   mem ADDR MEM OFFSET COUNT  set ADDR MEM OFFSET HEX    finish ADDR      polls ADDR
 //   received                   last                       save PATH | load PATH
-//   modules                    help
+//   modules                    host (is the program's end open)    help
 class TSimControl
 {
 public:
