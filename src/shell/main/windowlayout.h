@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+class QDockWidget;
+class QMainWindow;
+class QWidget;
+
+namespace korvan {
+
+class TRegDef;
+
+// The docked tool windows of the main window, by their component names ElementsForm,
+// LogForm and IndicatorForm.
+struct TLayoutForms
+{
+    QDockWidget *Elements = nullptr;
+    QDockWidget *Log = nullptr;
+    QDockWidget *Indicator = nullptr;
+    // The modules window's category states (true: collapsed), kept as `Selector`.
+    std::function<std::vector<bool>()> CategoryStates;
+    std::function<void(const std::vector<bool> &)> SetCategoryStates;
+    // The log window's own values.
+    std::function<void(const TRegDef &)> RestoreLogValues;
+    std::function<void(TRegDef &)> SaveLogValues;
+};
+
+// Size and position of the main window (Width, Height, Left, Top), the docking layout
+// (dockData), one window info per tool window (<name>Info), the modules window's category
+// states (Selector) and the log window's own values.
+class TWindowLayout
+{
+public:
+    static constexpr int DefaultWidth = 670;
+    static constexpr int DefaultHeight = 555;
+
+    // Restores the layout; with defaultRequested the default docking layout and window infos
+    // are applied whatever is stored (size and position still come from the store).
+    static void Restore(QMainWindow &window, const TLayoutForms &forms, TRegDef &reg,
+                        bool defaultRequested);
+    static void Save(const QMainWindow &window, const TLayoutForms &forms, TRegDef &reg);
+    // The layout of a first start: default size at 0, 0 and the default docking.
+    static void ApplyDefault(QMainWindow &window, const TLayoutForms &forms);
+
+    static QString DefaultInfo(const QString &formName);
+    // Moves (and if needed shrinks) the window so that it lies fully on a screen.
+    static void MoveOntoScreen(QWidget &window);
+};
+
+} // namespace korvan
