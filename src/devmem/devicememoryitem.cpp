@@ -124,6 +124,10 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
 {
     if (!channel || !InMemorySet(channel->Memories, memID_) || !valid_)
         return false;
+    // A memory the module does not have (size 0, the main unit's flash on variant 2) was never
+    // read, so its controls could not store anything.
+    if (size_ == 0)
+        return false;
     TUseChannel use(*this, channel);
     // On the bus only changed bytes need writing; a file gets every value a control stores.
     forceDirty_ = !channel->Commits;
