@@ -1,0 +1,174 @@
+#include "simfixture.h"
+
+#include "devmem/devmemerrors.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+const QString ReadQuestion = QString::fromUtf16(
+    u"Ошибка при чтении: \"Главный модуль : Память настроек\"\r\n Повторить чтение?");
+const QString WriteQuestion = QString::fromUtf16(
+    u"Элемент недоступен: \"Главный модуль : Память настроек\"\r\n Продолжить запись?");
+
+// The clock stands still: the first presence query is the only one.
+void FreezeClock(TSimFixture &f)
+{
+    f.Devices.SetTickSource([] { return 100000u; });
+}
+
+// This many more answers (presence or blocks), then silence.
+void SilentAfter(TSimFixture &f, int answers)
+{
+    f.Sim->SetSilentAfter(AddrMain, answers);
+}
+
+void ModuleReturns(TSimFixture &f)
+{
+    f.Sim->SetSilentAfter(AddrMain, -1);
+}
+
+} // namespace
+
+class TstTransferFailure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readRepeatedAfterYes()
+    {
+        TSimFixture f;
+        // 64 bytes: four clusters of 16, eight blocks.
+        FreezeClock(f);
+        TTestControl &c = f.Control(AddrMain, mlExt, 0, stArray, 64);
+        SilentAfter(f, 1 + 3); // the presence query and three blocks
+        f.Questions.Answers = {TQuestionAnswer::Yes};
+        f.Questions.OnAsk = [&](const QString &) { ModuleReturns(f); };
+        f.Devices.ReadDevice(f.Devices.DeviceByAddr(AddrMain), StorableMemories);
+        QCOMPARE(f.Questions.Asked, QStringList{ReadQuestion});
+        QCOMPARE(c.Bytes, f.Module(AddrMain, mlExt, 0, 64));
+        QVERIFY(f.Item(AddrMain, mlExt)->IsValid());
+        QCOMPARE(f.Sent(88).size(), std::size_t{4 + 8});
+        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 1);
+        QCOMPARE(f.Log().Notices.back().Text,
+                 QString::fromUtf16(u"Главный модуль не отвечает на запрос"));
+    }
+
+    void readEndedByNoLeavesTheMemoryUnread()
+    {
+        TSimFixture f;
+        TTestControl &c = f.Control(AddrMain, mlExt, 0, stArray, 64);
+        TTestControl &flag = f.Control(AddrMain, mlExt, 40, stBit, 0, sb3);
+        TDeviceMemoryItem *item = f.Item(AddrMain, mlExt);
+        TLanDevice *main = f.Devices.DeviceByAddr(AddrMain);
+        FreezeClock(f);
+        // A good read first: the failure must also undo an earlier success.
+        f.Devices.ReadDevice(main, StorableMemories);
+        QVERIFY(item->IsValid());
+        const QByteArray old = f.Module(AddrMain, mlExt, 0, 64);
+        QVERIFY(f.Sim->SetMemory(AddrMain, sim::TSimMem::Ext, 0, QByteArray(64, '\x11')));
+        SilentAfter(f, 3);
+        f.Questions.Answers = {TQuestionAnswer::No};
+        try {
+            f.Devices.ReadDevice(main, StorableMemories);
+            QFAIL("a failed read ended without an error");
+        } catch (const ENoAnswer &e) {
+            QCOMPARE(e.Address, 0x18);
+            QVERIFY(e.Text().contains(QString::fromUtf16(u"Главный модуль : Память настроек")));
+            QVERIFY(e.Text().contains(QStringLiteral("18")));
+        }
+        QCOMPARE(f.Questions.Asked, QStringList{ReadQuestion});
+        QVERIFY(!item->IsValid());
+        // The blocks that did arrive are the module's; none was made up.
+        QCOMPARE(f.Image(AddrMain, mlExt, 0, 24), QByteArray(24, '\x11'));
+        QCOMPARE(f.Image(AddrMain, mlExt, 24, 40), old.mid(24, 40));
+
+        // Nothing of an unread memory is written, whatever the user changes.
+        ModuleReturns(f);
+        flag.UserSets(flag.Value ? 0 : 1);
+        c.Bytes = QByteArray(64, '\x22');
+        f.Sim->ClearTrace();
+        f.Devices.WriteDevice(main, StorableMemories);
+        QCOMPARE(f.Sent(81).size(), std::size_t{0});
+        QCOMPARE(f.Sent(0).size(), std::size_t{0});
+        QCOMPARE(f.Sim->FinishCount(AddrMain), 0);
+        QCOMPARE(f.Module(AddrMain, mlExt, 0, 64), QByteArray(64, '\x11'));
+    }
+
+    void writeFailureKeepsUnconfirmedClustersDirty()
+    {
+        TSimFixture f;
+        TTestControl &a = f.Control(AddrMain, mlExt, 0, stByte);
+        TTestControl &b = f.Control(AddrMain, mlExt, 20, stByte);
+        TTestControl &c = f.Control(AddrMain, mlExt, 40, stByte);
+        TDeviceMemoryItem *item = f.Item(AddrMain, mlExt);
+        TLanDevice *main = f.Devices.DeviceByAddr(AddrMain);
+        FreezeClock(f);
+        f.Devices.ReadDevice(main, StorableMemories);
+        const QByteArray before = f.Module(AddrMain, mlExt, 0, 64);
+        a.UserSets(a.Value ^ 0x5A);
+        b.UserSets(b.Value ^ 0x5A);
+        c.UserSets(c.Value ^ 0x5A);
+        f.Sim->ClearTrace();
+        SilentAfter(f, 1);
+        f.Questions.Answers = {TQuestionAnswer::Yes};
+        f.Devices.WriteDevice(main, StorableMemories);
+        QCOMPARE(f.Questions.Asked, QStringList{WriteQuestion});
+        // Three clusters, one confirmed.
+        QCOMPARE(f.Sent(81).size(), std::size_t{2});
+        QVERIFY(!item->IsDirty(0));
+        QVERIFY(item->IsDirty(20));
+        QVERIFY(item->IsDirty(40));
+        QVERIFY(item->IsModified());
+        QVERIFY(item->IsValid());
+        QCOMPARE(f.Module(AddrMain, mlExt, 0, 1), QByteArray(1, char(a.Value)));
+        QCOMPARE(f.Module(AddrMain, mlExt, 40, 1), before.mid(40, 1));
+        // No finish command after a pass with an unconfirmed block.
+        QCOMPARE(f.Sent(0).size(), std::size_t{0});
+
+        // Once the module is back, the rest goes and the pass is finished.
+        ModuleReturns(f);
+        f.Sim->ClearTrace();
+        f.Devices.WriteDevice(main, StorableMemories);
+        QCOMPARE(f.Sent(81).size(), std::size_t{2});
+        QTRY_COMPARE(f.Sim->FinishCount(AddrMain), 1);
+        QVERIFY(!item->IsModified());
+        QCOMPARE(f.Module(AddrMain, mlExt, 20, 1), QByteArray(1, char(b.Value)));
+        QCOMPARE(f.Module(AddrMain, mlExt, 40, 1), QByteArray(1, char(c.Value)));
+    }
+
+    void writeEndedByNo()
+    {
+        TSimFixture f;
+        TTestControl &a = f.Control(AddrMain, mlExt, 8, stByte);
+        TLanDevice *main = f.Devices.DeviceByAddr(AddrMain);
+        FreezeClock(f);
+        f.Devices.ReadDevice(main, StorableMemories);
+        a.UserSets(a.Value ^ 1);
+        SilentAfter(f, 0);
+        QVERIFY_THROWS_EXCEPTION(ENoAnswer, f.Devices.WriteDevice(main, StorableMemories));
+        QCOMPARE(f.Questions.Asked, QStringList{WriteQuestion});
+        QVERIFY(f.Item(AddrMain, mlExt)->IsDirty(8));
+        QVERIFY(f.Item(AddrMain, mlExt)->IsModified());
+        QCOMPARE(f.Sim->FinishCount(AddrMain), 0);
+    }
+
+    void reloadOfASilentModuleFails()
+    {
+        TSimFixture f;
+        TTestControl &c = f.Control(AddrGSM, mlInt, 4, stHL);
+        f.Devices.ReadDevice(f.Devices.DeviceByAddr(AddrGSM), StorableMemories);
+        const int loads = c.Loads;
+        f.Sim->SetSilent(AddrGSM, true);
+        QVERIFY_THROWS_EXCEPTION(ENoAnswer, c.ReloadData());
+        QCOMPARE(c.Loads, loads);
+        f.Sim->SetSilent(AddrGSM, false);
+        QVERIFY(f.Sim->SetMemory(AddrGSM, sim::TSimMem::Int, 4, QByteArray("\xAB\xCD", 2)));
+        c.ReloadData();
+        QCOMPARE(c.Value, 0xABCD);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTransferFailure)
+#include "tst_transferfailure.moc"
