@@ -86,7 +86,7 @@ QString TSimControl::Help()
 {
     return QStringLiteral(
         "present ADDR on|off; refuse ADDR [on|off]; silent ADDR [on|off]; "
-        "silent-after ADDR N; noise [STATUS]; quiet; "
+        "silent-after ADDR N; wrong ADDR none|command|echo; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
         "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
@@ -131,6 +131,19 @@ QString TSimControl::Execute(const QString &line)
         if (!sim_.IsPresent(address)) return Error(QStringLiteral("no module at %1").arg(address));
         sim_.SetSilentAfter(address, answers);
         return Ok();
+    }
+    if (cmd == QLatin1String("wrong")) {
+        static const std::pair<const char *, TSimWrongAnswer> kinds[] = {
+            {"none", TSimWrongAnswer::None},
+            {"command", TSimWrongAnswer::Command},
+            {"echo", TSimWrongAnswer::Echo}};
+        if (argc == 3 && Number(args[1], 1, 31, address) && sim_.IsPresent(address))
+            for (const auto &[name, kind] : kinds)
+                if (args[2] == QLatin1String(name)) {
+                    sim_.SetWrongAnswers(address, kind);
+                    return Ok();
+                }
+        return Error(QStringLiteral("usage: wrong ADDR none|command|echo"));
     }
     if (cmd == QLatin1String("noise") || cmd == QLatin1String("quiet")) {
         int status = cmd == QLatin1String("quiet") ? 64 : 0;

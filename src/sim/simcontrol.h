@@ -12,7 +12,8 @@ class TSimulator;
 // are int, ext, ram or flash; byte strings are hexadecimal.
 //
 //   present ADDR on|off        refuse ADDR [on|off]       silent ADDR [on|off]
-//   silent-after ADDR N        noise [STATUS]             quiet
+//   silent-after ADDR N        wrong ADDR none|command|echo
+//   noise [STATUS]             quiet
 //   malformed checksum|length|short-length|overlong|short
 //   raw HEX                    flood N                    vanish | return
 //   pace on|off                delay MS                   broadcast MS     poll MS

@@ -59,6 +59,8 @@ void TSimModule::Answer(const TLanMsg &request, const TBytes &data)
     answer.Src = address_;
     answer.Dst = request.Src;
     answer.Cmd = request.Cmd;
+    if (wrong_ == TSimWrongAnswer::Command)
+        answer.Cmd = static_cast<std::uint8_t>((request.Cmd + 1) & 0x7F);
     answer.IsAnswer = true;
     answer.DataLen = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), LanMaxData));
     std::copy_n(data.begin(), answer.DataLen, answer.Data.begin());
@@ -173,9 +175,10 @@ void TSimModule::Write(const TLanMsg &msg)
     TBytes &memory = Memory(mem);
     for (int i = 0; i < count && address + i < memory.size(); ++i)
         memory[address + i] = msg.Data[static_cast<std::size_t>(2 + i)];
-    if (EchoesWrites(mem))
-        Answer(msg, {static_cast<std::uint8_t>(count), msg.Data[0], msg.Data[1]});
-    else
+    if (EchoesWrites(mem)) {
+        const int echoed = wrong_ == TSimWrongAnswer::Echo ? count + 1 : count;
+        Answer(msg, {static_cast<std::uint8_t>(echoed), msg.Data[0], msg.Data[1]});
+    } else
         Answer(msg, {});
 }
 

@@ -17,6 +17,13 @@ enum class TSimMem : std::uint8_t { Int = 0, Ext = 1, Ram = 2, Flash = 3 };
 constexpr int SimMemCount = 4;
 
 using TSimClock = std::chrono::steady_clock;
+
+// Wrong answers a module can be made to give.
+enum class TSimWrongAnswer {
+    None,
+    Command, // every answer carries the request's command + 1, so it answers nothing
+    Echo,    // the flash write echo carries count + 1 (the write itself is stored)
+};
 using TBytes = std::vector<std::uint8_t>;
 
 // What a module may do on the simulated bus. The simulator implements it; every call happens
@@ -62,6 +69,7 @@ public:
     bool Silent() const { return silent_; }
     // Answers that many more requests, then falls silent (-1: no limit).
     void SetSilentAfter(int answers) { answersLeft_ = answers; }
+    void SetWrongAnswers(TSimWrongAnswer kind) { wrong_ = kind; }
 
     int FinishCount() const { return finishCount_; }
     int PollsSent() const { return pollsSent_; }
@@ -132,6 +140,7 @@ private:
     int pollsAnswered_ = 0;
     TSimClock::time_point busyUntil_{};
     bool retired_ = false;
+    TSimWrongAnswer wrong_ = TSimWrongAnswer::None;
 };
 
 } // namespace korvan::sim

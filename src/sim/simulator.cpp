@@ -438,6 +438,12 @@ void TSimulator::SetSilentAfter(int address, int answers)
     }
 }
 
+void TSimulator::SetWrongAnswers(int address, TSimWrongAnswer kind)
+{
+    std::lock_guard lock(mutex_);
+    if (TSimModule *m = ModuleLocked(address)) m->SetWrongAnswers(kind);
+}
+
 QByteArray TSimulator::Memory(int address, TSimMem mem) const
 {
     std::lock_guard lock(mutex_);
@@ -516,6 +522,15 @@ std::vector<TLanMsg> TSimulator::ReceivedMessages() const
     for (const TSimTrace &t : trace_)
         if (t.FromHost) out.push_back(t.Msg);
     return out;
+}
+
+int TSimulator::CountReceived(int address, int cmd) const
+{
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const TSimTrace &t : trace_)
+        n += t.FromHost && t.Msg.Dst == address && t.Msg.Cmd == cmd ? 1 : 0;
+    return n;
 }
 
 void TSimulator::ClearTrace()

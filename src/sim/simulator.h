@@ -80,6 +80,8 @@ public:
     void SetSilent(int address, bool silent);
     // The module answers that many more requests, then falls silent.
     void SetSilentAfter(int address, int answers);
+    // The module answers wrongly (or right again with None).
+    void SetWrongAnswers(int address, TSimWrongAnswer kind);
     // A copy of one memory; empty when the module or memory does not exist.
     QByteArray Memory(int address, TSimMem mem) const;
     // Overwrites bytes of a memory from offset on; false when it does not exist or the bytes
@@ -102,6 +104,8 @@ public:
     std::vector<TSimTrace> Trace() const;
     // Bus messages the program sent.
     std::vector<TLanMsg> ReceivedMessages() const;
+    // How many of them went to that address with that command.
+    int CountReceived(int address, int cmd) const;
     void ClearTrace();
     // Adapter frames from the program that failed the frame checks.
     int MalformedFromHost() const;
