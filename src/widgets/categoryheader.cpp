@@ -58,8 +58,7 @@ void TCategoryHeader::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QRect r = rect();
     if (options.testFlag(TCategoryPanels::coGradientFill)) {
-        const bool vertical =
-            category_->List()->GradientDirection() == TCategoryPanels::gdVertical;
+        const bool vertical = category_->List()->GradientDirection() == TCategoryPanels::gdVertical;
         QLinearGradient g(r.topLeft(), vertical ? r.bottomLeft() : r.topRight());
         g.setColorAt(0, category_->Color());
         g.setColorAt(1, category_->GradientColor());
@@ -81,8 +80,7 @@ void TCategoryHeader::paintEvent(QPaintEvent *)
         const int cy = s.top() + SignSize / 2;
         const int cx = s.left() + SignSize / 2;
         p.drawLine(s.left() + 2, cy, s.right() - 2, cy);
-        if (category_->Collapsed())
-            p.drawLine(cx, s.top() + 2, cx, s.bottom() - 2);
+        if (category_->Collapsed()) p.drawLine(cx, s.top() + 2, cx, s.bottom() - 2);
         textLeft = s.right() + 1 + Margin;
     }
 
@@ -91,8 +89,9 @@ void TCategoryHeader::paintEvent(QPaintEvent *)
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                  QPalette::WindowText));
         const QRect textRect = r.adjusted(textLeft, 0, -Margin, 0);
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetrics(CaptionFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
+        p.drawText(
+            textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetrics(CaptionFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
     }
 
     if (hasFocus()) {

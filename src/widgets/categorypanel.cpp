@@ -37,8 +37,7 @@ void TCategoryPanel::SetCaption(const QString &caption)
 
 void TCategoryPanel::SetCollapsed(bool collapsed)
 {
-    if (collapsed_ == collapsed)
-        return;
+    if (collapsed_ == collapsed) return;
     collapsed_ = collapsed;
     body_->setVisible(!collapsed);
     header_->update();
@@ -47,10 +46,8 @@ void TCategoryPanel::SetCollapsed(bool collapsed)
 
 void TCategoryPanel::SetContent(QWidget *content)
 {
-    if (content == content_)
-        return;
-    if (content_)
-        body_->layout()->removeWidget(content_);
+    if (content == content_) return;
+    if (content_) body_->layout()->removeWidget(content_);
     content_ = content;
     if (content) {
         content->setParent(body_);

@@ -43,15 +43,13 @@ TCategoryPanel *TCategoryPanels::AddCategory(const QString &caption, QWidget *co
     categories_.append(category);
     connect(category, &TCategoryPanel::CollapsedChanged, this, [this, category](bool collapsed) {
         const int index = IndexOf(category);
-        if (index >= 0)
-            emit CategoryToggled(index, collapsed);
+        if (index >= 0) emit CategoryToggled(index, collapsed);
     });
     connect(category, &QObject::destroyed, this, [this, category] {
         categories_.removeAll(category);
         setFocusProxy(categories_.isEmpty() ? nullptr : categories_.first()->Header());
     });
-    if (categories_.size() == 1)
-        setFocusProxy(category->Header());
+    if (categories_.size() == 1) setFocusProxy(category->Header());
     category->show();
     return category;
 }
@@ -64,8 +62,7 @@ TCategoryPanel *TCategoryPanels::Category(int index) const
 int TCategoryPanels::IndexOf(const TCategoryPanel *category) const
 {
     for (int i = 0; i < categories_.size(); ++i)
-        if (categories_.at(i) == category)
-            return i;
+        if (categories_.at(i) == category) return i;
     return -1;
 }
 
@@ -74,8 +71,7 @@ TCategoryPanel *TCategoryPanels::CategoryOf(const QWidget *widget) const
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *category = qobject_cast<const TCategoryPanel *>(w))
             return IndexOf(category) >= 0 ? const_cast<TCategoryPanel *>(category) : nullptr;
-        if (w == this)
-            break;
+        if (w == this) break;
     }
     return nullptr;
 }
@@ -124,9 +120,9 @@ void TCategoryPanels::SetCategoryColor(const QColor &color)
 
 void TCategoryPanels::FocusCategory(const TCategoryPanel *from, int offset)
 {
-    if (categories_.isEmpty())
-        return;
-    const int index = std::clamp(IndexOf(from) + offset, 0, static_cast<int>(categories_.size()) - 1);
+    if (categories_.isEmpty()) return;
+    const int index =
+        std::clamp(IndexOf(from) + offset, 0, static_cast<int>(categories_.size()) - 1);
     TCategoryPanel *target = categories_.at(index);
     target->Header()->setFocus(Qt::OtherFocusReason);
     ensureWidgetVisible(target->Header());

@@ -15,7 +15,8 @@ using TLoadIntIntEvent = std::function<void(QObject *sender, int src, int &value
 using TStoreIntIntEvent = std::function<void(QObject *sender, int src, int &value)>;
 // Text assembly of a memo: one byte at a time into the text (or line) built so far.
 using TLoadStrEvent = std::function<void(QObject *sender, std::uint8_t src, QString &value)>;
-using TStoreStrEvent = std::function<void(QObject *sender, const QString &src, std::uint8_t &value)>;
+using TStoreStrEvent =
+    std::function<void(QObject *sender, const QString &src, std::uint8_t &value)>;
 // Bytes of a data item, with their index from the binding's address.
 using TLoadDataEvent = std::function<void(QObject *sender, std::uint8_t src, int index)>;
 using TStoreDataEvent = std::function<void(QObject *sender, std::uint8_t &value, int index)>;

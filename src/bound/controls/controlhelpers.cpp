@@ -16,23 +16,20 @@ bool IsSelfEnabled(const QWidget *widget)
 void ApplyReadOnlyRule(QWidget *widget, const IBoundControl &control)
 {
     TBaseDeviceMemoryItem *mem = control.GetMem();
-    if (mem && mem->IsOnBus())
-        widget->setEnabled(!control.IsReadOnly());
+    if (mem && mem->IsOnBus()) widget->setEnabled(!control.IsReadOnly());
 }
 
 TBaseDeviceMemoryItem &RequireMem(const IBoundControl &control)
 {
     TBaseDeviceMemoryItem *mem = control.GetMem();
-    if (!mem)
-        throw EComp::InitError(control.ComponentName(), control.GetCaption());
+    if (!mem) throw EComp::InitError(control.ComponentName(), control.GetCaption());
     return *mem;
 }
 
 bool SetBold(QWidget *widget, bool bold)
 {
     QFont font = widget->font();
-    if (font.bold() == bold)
-        return false;
+    if (font.bold() == bold) return false;
     font.setBold(bold);
     widget->setFont(font);
     return true;
@@ -41,8 +38,7 @@ bool SetBold(QWidget *widget, bool bold)
 void NotifyValueChange(IBoundControl &control, int value)
 {
     TBaseDeviceMemoryItem *mem = control.GetMem();
-    if (!mem)
-        return;
+    if (!mem) return;
     mem->BroadcastValue(&control, value);
     mem->SetModified(true);
 }

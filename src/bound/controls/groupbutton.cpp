@@ -24,8 +24,7 @@ void TGroupButton::keyPressEvent(QKeyEvent *event)
 
 void TGroupButton::nextCheckState()
 {
-    if (group_->CanModify())
-        QRadioButton::nextCheckState();
+    if (group_->CanModify()) QRadioButton::nextCheckState();
 }
 
 } // namespace korvan

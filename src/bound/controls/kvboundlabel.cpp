@@ -22,8 +22,7 @@ TKVBoundLabel::TKVBoundLabel(QWidget *owner, const QString &name)
 
 void TKVBoundLabel::SetLayout(TTextLayout layout)
 {
-    if (layout_ == layout)
-        return;
+    if (layout_ == layout) return;
     layout_ = layout;
     emit PlacementChanged();
 }
@@ -37,8 +36,7 @@ void TKVBoundLabel::SetAutoSize(bool on)
 void TKVBoundLabel::setText(const QString &text)
 {
     named_ = false;
-    if (text == QLabel::text())
-        return;
+    if (text == QLabel::text()) return;
     QLabel::setText(text);
     Fit();
 }
@@ -46,14 +44,12 @@ void TKVBoundLabel::setText(const QString &text)
 void TKVBoundLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        Fit();
+    if (event->type() == QEvent::FontChange) Fit();
 }
 
 void TKVBoundLabel::Fit()
 {
-    if (autoSize_)
-        resize(sizeHint());
+    if (autoSize_) resize(sizeHint());
     emit PlacementChanged();
 }
 

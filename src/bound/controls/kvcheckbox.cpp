@@ -31,8 +31,7 @@ void TKVCheckBox::LoadData()
 
 void TKVCheckBox::StoreData()
 {
-    if (!IsSelfEnabled(this))
-        return;
+    if (!IsSelfEnabled(this)) return;
     GuardInit(*this, [this] {
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         const int addr = GetAddr();
@@ -47,16 +46,14 @@ QString TKVCheckBox::AsString() const
 
 void TKVCheckBox::SyncValue(IBoundControl *sender, int value)
 {
-    if (ShouldSync(sender))
-        setChecked(value != 0);
+    if (ShouldSync(sender)) setChecked(value != 0);
 }
 
 void TKVCheckBox::Changed(bool checked)
 {
     UpdateMarker();
     NotifyValueChange(*this, checked ? 1 : 0);
-    if (OnChange)
-        OnChange(this);
+    if (OnChange) OnChange(this);
 }
 
 void TKVCheckBox::UpdateMarker()

@@ -1,5 +1,6 @@
 #include "kvdata.h"
 
+#include "bound/boundcodec.h"
 #include "bound/ecomp.h"
 #include "controlhelpers.h"
 #include "devmem/basedevicememoryitem.h"
@@ -16,40 +17,32 @@ void TKVData::SetComponentData(const TComponentData &data)
 
 void TKVData::SetControlEnabled(bool enabled)
 {
-    if (control_)
-        control_->setEnabled(enabled);
-    if (OnSetEnableEvent)
-        OnSetEnableEvent(this, enabled);
+    if (control_) control_->setEnabled(enabled);
+    if (OnSetEnableEvent) OnSetEnableEvent(this, enabled);
 }
 
 void TKVData::LoadData()
 {
     GuardInit(*this, [this] {
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
-        if (control_ && mem.IsOnBus())
-            SetControlEnabled(!IsReadOnly());
-        if (GetDataType() != stArray)
-            throw EComp::InvalidType(ComponentName(), GetDataType());
+        if (control_ && mem.IsOnBus()) SetControlEnabled(!IsReadOnly());
+        if (GetDataType() != stArray) throw EComp::InvalidType(ComponentName(), GetDataType());
         for (int i = 0; i < GetMaxVal(); ++i) {
             const std::uint8_t b = mem.GetByte(GetAddr() + i);
-            if (OnLoad)
-                OnLoad(this, b, i);
+            if (OnLoad) OnLoad(this, b, i);
         }
     });
-    if (control_)
-        control_->update();
+    if (control_) control_->update();
 }
 
 void TKVData::StoreData()
 {
-    if (GetDataType() != stArray)
-        throw EComp::InvalidType(ComponentName(), GetDataType());
+    if (GetDataType() != stArray) throw EComp::InvalidType(ComponentName(), GetDataType());
     GuardInit(*this, [this] {
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         for (int i = 0; i < GetMaxVal(); ++i) {
             std::uint8_t b = mem.GetByte(GetAddr() + i);
-            if (OnStore)
-                OnStore(this, b, i);
+            if (OnStore) OnStore(this, b, i);
             mem.SetByte(GetAddr() + i, b);
         }
     });
@@ -58,8 +51,7 @@ void TKVData::StoreData()
 QString TKVData::AsString() const
 {
     QString value;
-    if (OnAsString)
-        OnAsString(const_cast<TKVData *>(this), value);
+    if (OnAsString) OnAsString(const_cast<TKVData *>(this), value);
     return value;
 }
 
@@ -74,8 +66,7 @@ void TKVData::SetDefault()
             mem.SetByte(GetAddr() + i, value);
         }
     }
-    if (control_)
-        control_->update();
+    if (control_) control_->update();
 }
 
 } // namespace korvan

@@ -28,8 +28,7 @@ TKVLabel::TKVLabel(const QString &text, QWidget *parent)
 
 void TKVLabel::SetActive(bool active)
 {
-    if (active_ == active)
-        return;
+    if (active_ == active) return;
     active_ = active;
     update();
 }
@@ -92,8 +91,7 @@ void TKVLabel::paintEvent(QPaintEvent *)
     const QPixmap *image = nullptr;
     if (!images_.isEmpty()) {
         const int index = active_ ? activeImage_ : 0;
-        if (index >= 0 && index < images_.size())
-            image = &images_.at(index);
+        if (index >= 0 && index < images_.size()) image = &images_.at(index);
     }
     if (image) {
         p.drawPixmap(marker.topLeft(), *image);
@@ -107,8 +105,8 @@ void TKVLabel::paintEvent(QPaintEvent *)
             p.fillRect(marker, AdjustLuma(markerColor_, 19));
         }
     }
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
     const int x = MarkerSize() + markerOffset_;
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignTop, text());

@@ -45,8 +45,7 @@ QString TKVLabeledMemo::CaptionText() const
 
 void TKVLabeledMemo::UpdateMarker()
 {
-    if (extLabel_)
-        SetBold(extLabel_, !IsDefault());
+    if (extLabel_) SetBold(extLabel_, !IsDefault());
 }
 
 } // namespace korvan

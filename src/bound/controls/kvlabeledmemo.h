@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
+#include "kvboundlabel.h"
 #include "kvmemo.h"
 #include "labelposition.h"
 
 namespace korvan {
 
-class TKVBoundLabel;
 class TLabelAttachment;
 
 // A memo with an attached caption label (above it by default), which turns bold while the

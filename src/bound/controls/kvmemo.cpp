@@ -13,16 +13,9 @@ namespace korvan {
 
 namespace {
 
-// Bytes the text takes in the module: one a character, two a line break (CR LF).
-int EncodedLength(const QString &text)
-{
-    return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
-}
-
 bool Encodable(QChar c)
 {
-    if (c == QLatin1Char('\n'))
-        return true;
+    if (c == QLatin1Char('\n')) return true;
     QStringEncoder encoder("windows-1251");
     (void)encoder.encode(QStringView(&c, 1));
     return !encoder.hasError();
@@ -50,14 +43,11 @@ void TKVMemo::SetMaxLength(int length)
 
 void TKVMemo::TextChanged()
 {
-    if (constraining_)
-        return;
+    if (constraining_) return;
     Constrain();
     UpdateMarker();
-    if (TBaseDeviceMemoryItem *mem = GetMem())
-        mem->SetModified(true);
-    if (OnChange)
-        OnChange(this);
+    if (TBaseDeviceMemoryItem *mem = GetMem()) mem->SetModified(true);
+    if (OnChange) OnChange(this);
 }
 
 void TKVMemo::Constrain()
@@ -67,16 +57,13 @@ void TKVMemo::Constrain()
     kept.reserve(text.size());
     int length = 0;
     for (QChar c : text) {
-        if (!Encodable(c))
-            continue;
+        if (!Encodable(c)) continue;
         const int bytes = c == QLatin1Char('\n') ? 2 : 1;
-        if (maxLength_ > 0 && length + bytes > maxLength_)
-            break;
+        if (maxLength_ > 0 && length + bytes > maxLength_) break;
         kept.append(c);
         length += bytes;
     }
-    if (kept == text)
-        return;
+    if (kept == text) return;
     // Keep the cursor where the user was typing, as far as the text still reaches.
     const int position = std::min(textCursor().position(), static_cast<int>(kept.size()));
     constraining_ = true;
@@ -93,8 +80,7 @@ void TKVMemo::LoadData()
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         // Protected content would need the memory's permission; every memory grants it.
         const bool access = true;
-        if (mem.IsOnBus())
-            setEnabled(!IsReadOnly() && access);
+        if (mem.IsOnBus()) setEnabled(!IsReadOnly() && access);
         const int addr = GetAddr();
         const int count = GetMaxVal();
         QString text;
@@ -104,12 +90,10 @@ void TKVMemo::LoadData()
             QStringDecoder decoder("windows-1251");
             for (int i = 0; i < count; ++i) {
                 const std::uint8_t b = mem.GetByte(addr + i);
-                if (b == 0)
-                    break;
+                if (b == 0) break;
                 const char c = static_cast<char>(b);
                 text += decoder.decode(QByteArrayView(&c, 1));
-                if (OnLoad)
-                    OnLoad(this, b, text);
+                if (OnLoad) OnLoad(this, b, text);
             }
             // The module keeps line breaks as CR LF.
             text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -120,8 +104,7 @@ void TKVMemo::LoadData()
             QStringList lines;
             for (int i = 0; i < count; ++i) {
                 QString line;
-                if (OnLoad)
-                    OnLoad(this, mem.GetByte(addr + i), line);
+                if (OnLoad) OnLoad(this, mem.GetByte(addr + i), line);
                 lines.append(line);
             }
             text = lines.join(QLatin1Char('\n'));
@@ -156,8 +139,7 @@ void TKVMemo::StoreData()
         break;
     }
     case stArray:
-        if (!Text().isEmpty())
-            return;
+        if (!Text().isEmpty()) return;
         GuardInit(*this, [this] {
             TBaseDeviceMemoryItem &mem = RequireMem(*this);
             for (int i = 0; i < GetMaxVal(); ++i)

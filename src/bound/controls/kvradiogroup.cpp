@@ -67,10 +67,8 @@ void TKVRadioGroup::RebuildButtons()
         group_->addButton(button, i);
         buttons_.append(button);
     }
-    if (itemIndex_ >= buttons_.size())
-        itemIndex_ = static_cast<int>(buttons_.size()) - 1;
-    if (itemIndex_ >= 0)
-        buttons_.at(itemIndex_)->setChecked(true);
+    if (itemIndex_ >= buttons_.size()) itemIndex_ = static_cast<int>(buttons_.size()) - 1;
+    if (itemIndex_ >= 0) buttons_.at(itemIndex_)->setChecked(true);
     updating_ = false;
     Arrange();
 }
@@ -78,22 +76,19 @@ void TKVRadioGroup::RebuildButtons()
 void TKVRadioGroup::SetItemIndex(int index)
 {
     index = std::clamp(index, -1, static_cast<int>(buttons_.size()) - 1);
-    if (index == itemIndex_)
-        return;
+    if (index == itemIndex_) return;
     updating_ = true;
     if (index < 0) {
         // An exclusive group never unchecks its last button by itself.
         group_->setExclusive(false);
-        if (QAbstractButton *checked = group_->checkedButton())
-            checked->setChecked(false);
+        if (QAbstractButton *checked = group_->checkedButton()) checked->setChecked(false);
         group_->setExclusive(true);
     } else {
         buttons_.at(index)->setChecked(true);
     }
     updating_ = false;
     itemIndex_ = index;
-    if (index >= 0)
-        Clicked();
+    if (index >= 0) Clicked();
 }
 
 void TKVRadioGroup::SetColumns(int columns)
@@ -124,8 +119,7 @@ void TKVRadioGroup::SetDefaultValue(int value)
 
 void TKVRadioGroup::ButtonToggled(int id, bool checked)
 {
-    if (!checked || updating_)
-        return;
+    if (!checked || updating_) return;
     itemIndex_ = id;
     Clicked();
 }
@@ -135,8 +129,7 @@ void TKVRadioGroup::Clicked()
     UpdateCaptionStyle();
     emit ItemIndexChanged(itemIndex_);
     NotifyValueChange(*this, itemIndex_);
-    if (OnChange)
-        OnChange(this);
+    if (OnChange) OnChange(this);
 }
 
 void TKVRadioGroup::UpdateCaptionStyle()
@@ -157,10 +150,8 @@ QFont TKVRadioGroup::CaptionFont() const
 
 int TKVRadioGroup::CaptionReserve() const
 {
-    if (caption_.isEmpty())
-        return 0;
-    if (itemsLeft_ > 0)
-        return itemsLeft_;
+    if (caption_.isEmpty()) return 0;
+    if (itemsLeft_ > 0) return itemsLeft_;
     // Measured bold, so the buttons do not move when the marker comes and goes.
     QFont bold = font();
     bold.setBold(true);
@@ -193,8 +184,7 @@ void TKVRadioGroup::Arrange()
     grid_->setContentsMargins(m);
 
     const int count = static_cast<int>(buttons_.size());
-    if (count == 0)
-        return;
+    if (count == 0) return;
     // Column by column: rows first, then the next column.
     const int rows = (count + columns_ - 1) / columns_;
     for (int i = 0; i < count; ++i)
@@ -233,13 +223,12 @@ QRect TKVRadioGroup::CaptionRect() const
 void TKVRadioGroup::paintEvent(QPaintEvent *)
 {
     // No frame: only the caption.
-    if (caption_.isEmpty())
-        return;
+    if (caption_.isEmpty()) return;
     QPainter p(this);
     const QFont f = CaptionFont();
     p.setFont(f);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QRect r = CaptionRect();
     const QString text = QFontMetrics(f).elidedText(caption_, Qt::ElideRight, r.width());
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
@@ -283,8 +272,7 @@ void TKVRadioGroup::LoadData()
         break;
     case stByte:
         value = b;
-        if (OnLoad)
-            OnLoad(this, b, value);
+        if (OnLoad) OnLoad(this, b, value);
         break;
     default:
         throw EComp::InvalidType(ComponentName(), GetDataType());
@@ -295,8 +283,7 @@ void TKVRadioGroup::LoadData()
 void TKVRadioGroup::StoreData()
 {
     // Nothing selected means nothing known: the byte stays as the module has it.
-    if (!IsSelfEnabled(this) || itemIndex_ < 0)
-        return;
+    if (!IsSelfEnabled(this) || itemIndex_ < 0) return;
     GuardInit(*this, [this] {
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         const int addr = GetAddr();
@@ -316,8 +303,7 @@ void TKVRadioGroup::StoreData()
             break;
         case stByte: {
             int value = itemIndex_;
-            if (OnStore)
-                OnStore(this, itemIndex_, value);
+            if (OnStore) OnStore(this, itemIndex_, value);
             b = static_cast<std::uint8_t>(value & 0xFF);
             break;
         }
@@ -335,8 +321,7 @@ QString TKVRadioGroup::AsString() const
 
 void TKVRadioGroup::SyncValue(IBoundControl *sender, int value)
 {
-    if (ShouldSync(sender))
-        SetItemIndex(value);
+    if (ShouldSync(sender)) SetItemIndex(value);
 }
 
 } // namespace korvan

@@ -6,14 +6,13 @@
 
 #include "bound/iboundcontrol.h"
 #include "boundevents.h"
+#include "groupbutton.h"
 #include "labelposition.h"
 
 class QButtonGroup;
 class QGridLayout;
 
 namespace korvan {
-
-class TGroupButton;
 
 // A group of radio buttons, one per item, bound to a bit, two bits, a nibble or a byte. The
 // selected index is the value; the caption (left of the buttons or above them) turns bold while

@@ -84,8 +84,7 @@ void TKVTrackBar::LoadData()
         }
         RequireMem(*this);
         int v = LoadValue(*this);
-        if (OnLoad)
-            OnLoad(this, v, v);
+        if (OnLoad) OnLoad(this, v, v);
         quiet_ = true;
         setValue(v);
         quiet_ = false;
@@ -96,16 +95,13 @@ void TKVTrackBar::LoadData()
 
 void TKVTrackBar::StoreData()
 {
-    if (!IsSelfEnabled(this))
-        return;
+    if (!IsSelfEnabled(this)) return;
     GuardInit(*this, [this] {
         // Bit types would overwrite the whole byte here: refused like at a load.
-        if (!Accepts(GetDataType()))
-            throw EComp::InvalidType(ComponentName(), GetDataType());
+        if (!Accepts(GetDataType())) throw EComp::InvalidType(ComponentName(), GetDataType());
         RequireMem(*this);
         int v = value();
-        if (OnStore)
-            OnStore(this, value(), v);
+        if (OnStore) OnStore(this, value(), v);
         StoreValue(*this, v);
     });
 }
@@ -130,28 +126,22 @@ void TKVTrackBar::SetDefault()
 
 void TKVTrackBar::SyncValue(IBoundControl *sender, int value)
 {
-    if (ShouldSync(sender))
-        setValue(value);
+    if (ShouldSync(sender)) setValue(value);
 }
 
 void TKVTrackBar::ValueChanged(int)
 {
-    if (!quiet_)
-        RunChange();
+    if (!quiet_) RunChange();
 }
 
 void TKVTrackBar::RunChange()
 {
-    if (valueLabel_)
-        SetBold(valueLabel_, !IsDefault());
+    if (valueLabel_) SetBold(valueLabel_, !IsDefault());
     NotifyValueChange(*this, value());
-    if (OnChange)
-        OnChange(this);
+    if (OnChange) OnChange(this);
     emit Changed();
-    if (extLabel_)
-        extLabel_->update();
-    if (valueLabel_)
-        valueLabel_->update();
+    if (extLabel_) extLabel_->update();
+    if (valueLabel_) valueLabel_->update();
 }
 
 } // namespace korvan

@@ -5,11 +5,11 @@
 
 #include "bound/iboundcontrol.h"
 #include "boundevents.h"
+#include "kvboundlabel.h"
 #include "labelposition.h"
 
 namespace korvan {
 
-class TKVBoundLabel;
 class TLabelAttachment;
 
 // A horizontal slider bound to a nibble, a byte, a byte pair or a 16-bit value, with two

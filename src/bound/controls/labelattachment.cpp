@@ -26,15 +26,14 @@ TLabelAttachment::TLabelAttachment(QWidget *owner) : QObject(owner), owner_(owne
 
 void TLabelAttachment::Attach(TKVBoundLabel *label, TLabelPosition position, int spacing)
 {
-    entries_.append({label, position, spacing});
+    entries_.append({label, label, position, spacing});
     connect(label, &TKVBoundLabel::PlacementChanged, this, [this, label] {
-        if (const TEntry *entry = Find(label))
-            PlaceOne(*entry);
+        if (const TEntry *entry = Find(label)) PlaceOne(*entry);
         emit LayoutChanged();
     });
     // A freed label is forgotten.
-    connect(label, &QObject::destroyed, this, [this] {
-        entries_.removeIf([](const TEntry &e) { return e.Label.isNull(); });
+    connect(label, &QObject::destroyed, this, [this](QObject *gone) {
+        entries_.removeIf([gone](const TEntry &e) { return e.Key == gone; });
         emit LayoutChanged();
     });
     Follow(label);
@@ -44,16 +43,14 @@ void TLabelAttachment::Attach(TKVBoundLabel *label, TLabelPosition position, int
 TLabelAttachment::TEntry *TLabelAttachment::Find(const TKVBoundLabel *label)
 {
     for (TEntry &entry : entries_)
-        if (entry.Label == label)
-            return &entry;
+        if (entry.Label == label) return &entry;
     return nullptr;
 }
 
 const TLabelAttachment::TEntry *TLabelAttachment::Find(const TKVBoundLabel *label) const
 {
     for (const TEntry &entry : entries_)
-        if (entry.Label == label)
-            return &entry;
+        if (entry.Label == label) return &entry;
     return nullptr;
 }
 
@@ -96,8 +93,7 @@ void TLabelAttachment::Place()
 void TLabelAttachment::PlaceOne(const TEntry &entry)
 {
     TKVBoundLabel *label = entry.Label;
-    if (!label)
-        return;
+    if (!label) return;
     const QRect o = owner_->geometry();
     const int w = label->width();
     const int h = label->height();
@@ -132,8 +128,7 @@ QMargins TLabelAttachment::Margins() const
 {
     QMargins m;
     for (const TEntry &entry : entries_) {
-        if (!entry.Label || ExplicitlyHidden(entry.Label))
-            continue;
+        if (!entry.Label || ExplicitlyHidden(entry.Label)) continue;
         const int w = entry.Label->width() + entry.Spacing;
         const int h = entry.Label->height() + entry.Spacing;
         switch (entry.Position) {
@@ -156,8 +151,7 @@ QMargins TLabelAttachment::Margins() const
 
 void TLabelAttachment::Follow(TKVBoundLabel *label)
 {
-    if (label->parentWidget() != owner_->parentWidget())
-        label->setParent(owner_->parentWidget());
+    if (label->parentWidget() != owner_->parentWidget()) label->setParent(owner_->parentWidget());
     label->setEnabled(IsSelfEnabled(owner_));
     // A label shows while its owner is not hidden (and so with the owner's parent).
     label->setVisible(owner_->parentWidget() && !ExplicitlyHidden(owner_));
@@ -176,11 +170,9 @@ bool TLabelAttachment::eventFilter(QObject *watched, QEvent *event)
         case QEvent::HideToParent:
         case QEvent::EnabledChange:
             for (const TEntry &entry : std::as_const(entries_))
-                if (entry.Label)
-                    Follow(entry.Label);
+                if (entry.Label) Follow(entry.Label);
             Place();
-            if (event->type() != QEvent::EnabledChange)
-                emit LayoutChanged();
+            if (event->type() != QEvent::EnabledChange) emit LayoutChanged();
             break;
         default:
             break;

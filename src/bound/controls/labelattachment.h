@@ -47,6 +47,7 @@ private:
     struct TEntry
     {
         QPointer<TKVBoundLabel> Label;
+        const QObject *Key; // the label as an object, for its destroyed notice
         TLabelPosition Position;
         int Spacing;
     };

@@ -15,6 +15,12 @@ TLabeledHost::TLabeledHost(QWidget *control, TLabelAttachment *attachment, QWidg
     UpdateMargins();
 }
 
+TLabeledHost::~TLabeledHost()
+{
+    // The control and its labels die after this part of the host.
+    if (attachment_) disconnect(attachment_, nullptr, this, nullptr);
+}
+
 void TLabeledHost::UpdateMargins()
 {
     layout()->setContentsMargins(attachment_->Margins());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace korvan {
@@ -14,6 +15,7 @@ class TLabeledHost : public QWidget
 
 public:
     TLabeledHost(QWidget *control, TLabelAttachment *attachment, QWidget *parent = nullptr);
+    ~TLabeledHost() override;
 
     QWidget *Control() const { return control_; }
 
@@ -21,7 +23,7 @@ private:
     void UpdateMargins();
 
     QWidget *control_;
-    TLabelAttachment *attachment_;
+    QPointer<TLabelAttachment> attachment_;
 };
 
 } // namespace korvan

@@ -1,0 +1,400 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "bound/controls/kvlabel.h"
+#include "bound/controls/kvlabeledmemo.h"
+#include "bound/controls/kvradiogroup.h"
+#include "bound/controls/kvtrackbar.h"
+#include "bound/controls/labelattachment.h"
+#include "bound/controls/labeledhost.h"
+#include "memoryfixture.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+QStringList ItemList(int count)
+{
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << QStringLiteral("Item %1").arg(i);
+    return items;
+}
+
+// Centre line of a widget, in its parent's coordinates.
+int MiddleY(const QWidget *w)
+{
+    return w->geometry().center().y();
+}
+
+} // namespace
+
+// What a user sees of the controls: where captions, buttons and labels sit, the lamp, and
+// the keyboard.
+class TestControlLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void radioCaptionLeftOrAbove_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addRow("left") << int(lpLeft);
+        QTest::addRow("above") << int(lpAbove);
+    }
+
+    void radioCaptionLeftOrAbove()
+    {
+        QFETCH(int, position);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *group = new TKVRadioGroup;
+        layout->addWidget(group);
+        group->SetCaption(QString::fromUtf16(u"Режим сирены"));
+        group->SetItems(ItemList(2));
+        group->SetLabelPosition(TLabelPosition(position));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const int captionWidth = group->fontMetrics().horizontalAdvance(group->Caption());
+        const QRect first = group->Button(0)->geometry();
+        if (position == lpLeft) {
+            // The buttons start right of the caption, on the caption's line.
+            QVERIFY(first.left() >= captionWidth);
+            QCOMPARE(first.top(), group->Button(1)->geometry().top() - first.height());
+        } else {
+            QVERIFY(first.top() >= group->fontMetrics().height());
+            QVERIFY(first.left() < captionWidth);
+        }
+        // The caption is drawn where the layout left room for it, and only there.
+        const QImage image = group->grab().toImage();
+        auto inked = [&](const QRect &r) {
+            const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (image.valid(x, y) && image.pixelColor(x, y) != background) return true;
+            return false;
+        };
+        const QRect captionArea = position == lpLeft
+                                      ? QRect(0, first.top(), first.left() - 1, first.height())
+                                      : QRect(0, 0, captionWidth, first.top() - 1);
+        QVERIFY(inked(captionArea));
+        // No frame: the bottom row of pixels right of the buttons stays empty.
+        QVERIFY(!inked(QRect(0, image.height() - 1, image.width(), 1)));
+    }
+
+    void radioItemsLeftReservesTheRoom()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *group = new TKVRadioGroup;
+        layout->addWidget(group);
+        group->SetCaption(QStringLiteral("A"));
+        group->SetItems(ItemList(2));
+        group->SetItemsLeft(150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(group->Button(0)->geometry().left() >= 150);
+    }
+
+    void radioColumnsFillColumnByColumn_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::addRow("5 in 2") << 5 << 2 << 3;
+        QTest::addRow("4 in 4") << 4 << 4 << 1;
+        QTest::addRow("7 in 3") << 7 << 3 << 3;
+        QTest::addRow("3 in 1") << 3 << 1 << 3;
+        QTest::addRow("2 in 40 (clamped to 16)") << 2 << 40 << 1;
+    }
+
+    void radioColumnsFillColumnByColumn()
+    {
+        QFETCH(int, items);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *group = new TKVRadioGroup;
+        layout->addWidget(group);
+        group->SetItems(ItemList(items));
+        group->SetColumns(columns);
+        QCOMPARE(group->Columns(), std::min(columns, 16));
+        window.resize(900, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < items; ++i) {
+            const QRect r = group->Button(i)->geometry();
+            QVERIFY(group->Button(i)->isVisible());
+            const int row = i % rows;
+            const int column = i / rows;
+            QCOMPARE(r.top(), group->Button(row)->geometry().top());
+            QCOMPARE(r.left(), group->Button(column * rows)->geometry().left());
+            if (row > 0) QVERIFY(r.top() > group->Button(i - 1)->geometry().top());
+            if (column > 0) QVERIFY(r.left() > group->Button(i - rows)->geometry().right());
+        }
+    }
+
+    void radioArrowKeysMoveTheSelection()
+    {
+        TMemoryFixture m;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *group = new TKVRadioGroup;
+        layout->addWidget(group);
+        group->SetItems(ItemList(3));
+        group->SetColumns(1);
+        Bind(*group, stByte, 5);
+        m.Attach(*group);
+        m.Preset(5, std::uint8_t(0));
+        group->LoadData();
+        m.Item.SetModified(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        group->Button(0)->setFocus();
+        QTRY_VERIFY(group->Button(0)->hasFocus());
+        QTest::keyClick(group->Button(0), Qt::Key_Down);
+        QCOMPARE(group->ItemIndex(), 1);
+        QVERIFY(group->Button(1)->hasFocus());
+        QVERIFY(m.Item.IsModified());
+        QTest::keyClick(group->Button(1), Qt::Key_Down);
+        QCOMPARE(group->ItemIndex(), 2);
+        QTest::keyClick(group->Button(2), Qt::Key_Up);
+        QCOMPARE(group->ItemIndex(), 1);
+        group->StoreData();
+        QCOMPARE(int(m.Byte(5)), 1);
+    }
+
+    void trackBarLabelsOnTheirSides_data()
+    {
+        QTest::addColumn<int>("ext");
+        QTest::addColumn<int>("value");
+        QTest::addRow("left, right") << int(lpLeft) << int(lpRight);
+        QTest::addRow("above, below") << int(lpAbove) << int(lpBelow);
+        QTest::addRow("right, left") << int(lpRight) << int(lpLeft);
+        QTest::addRow("below, above") << int(lpBelow) << int(lpAbove);
+    }
+
+    void trackBarLabelsOnTheirSides()
+    {
+        QFETCH(int, ext);
+        QFETCH(int, value);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new TKVTrackBar;
+        bar->ExtLabel()->setText(QString::fromUtf16(u"Длительность"));
+        bar->ValueLabel()->setText(QStringLiteral("10 s"));
+        bar->SetExtLabelPosition(TLabelPosition(ext));
+        bar->SetValueLabelPosition(TLabelPosition(value));
+        auto *host = new TLabeledHost(bar, bar->Attachment());
+        layout->addWidget(host);
+        window.resize(400, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QRect s = bar->geometry();
+        for (auto [label, position, spacing] :
+             {std::tuple{bar->ExtLabel(), ext, bar->ExtLabelSpacing()},
+              std::tuple{bar->ValueLabel(), value, bar->ValueLabelSpacing()}}) {
+            QCOMPARE(label->parentWidget(), bar->parentWidget());
+            QVERIFY(label->isVisible());
+            const QRect r = label->geometry();
+            // Inside the room the host keeps for it.
+            QVERIFY(host->rect().contains(r));
+            switch (position) {
+            case lpLeft:
+                QCOMPARE(r.right() + 1 + spacing, s.left());
+                QCOMPARE(MiddleY(label), MiddleY(bar));
+                break;
+            case lpRight:
+                QCOMPARE(r.left(), s.right() + 1 + spacing);
+                QCOMPARE(MiddleY(label), MiddleY(bar));
+                break;
+            case lpAbove:
+                QCOMPARE(r.bottom() + 1 + spacing, s.top());
+                QCOMPARE(r.left(), s.left());
+                break;
+            case lpBelow:
+                QCOMPARE(r.top(), s.bottom() + 1 + spacing);
+                QCOMPARE(r.left(), s.left());
+                break;
+            }
+        }
+        QCOMPARE(bar->ExtLabelSpacing(), 8);
+        QCOMPARE(bar->ValueLabelSpacing(), 4);
+    }
+
+    void labelsFollowTheirOwner()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new TKVTrackBar;
+        bar->setObjectName(QStringLiteral("tbDelay"));
+        // Until given a caption, a label shows its owner's name.
+        QCOMPARE(bar->ExtLabel()->text(), QStringLiteral("tbDelay"));
+        QCOMPARE(bar->ExtLabel()->buddy(), bar);
+        auto *host = new TLabeledHost(bar, bar->Attachment());
+        layout->addWidget(host);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(bar->ValueLabel()->isVisible());
+
+        bar->hide();
+        QVERIFY(!bar->ExtLabel()->isVisible());
+        QVERIFY(!bar->ValueLabel()->isVisible());
+        bar->show();
+        QVERIFY(bar->ExtLabel()->isVisible());
+
+        bar->setEnabled(false);
+        QVERIFY(!bar->ExtLabel()->isEnabled());
+        bar->setEnabled(true);
+        QVERIFY(bar->ValueLabel()->isEnabled());
+
+        // A longer value text moves nothing but the label, and the host makes room.
+        const int before = host->sizeHint().width();
+        bar->ValueLabel()->setText(QStringLiteral("a much longer value text"));
+        QVERIFY(host->sizeHint().width() > before);
+        QCOMPARE(bar->ValueLabel()->width(), bar->ValueLabel()->sizeHint().width());
+
+        // Another parent: the labels go along.
+        QWidget other;
+        bar->setParent(&other);
+        QCOMPARE(bar->ExtLabel()->parentWidget(), &other);
+        QCOMPARE(bar->ValueLabel()->parentWidget(), &other);
+
+        // A track bar takes its labels with it.
+        QPointer<TKVBoundLabel> ext = bar->ExtLabel();
+        delete bar;
+        QVERIFY(ext.isNull());
+    }
+
+    void labeledMemoCaptionAbove()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *memo = new TKVLabeledMemo;
+        memo->ExtLabel()->setText(QString::fromUtf16(u"Телефон"));
+        layout->addWidget(new TLabeledHost(memo, memo->Attachment()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(memo->ExtLabelPosition(), lpAbove);
+        QCOMPARE(memo->ExtLabelSpacing(), 3);
+        QCOMPARE(memo->ExtLabel()->geometry().bottom() + 1 + 3, memo->geometry().top());
+        QCOMPARE(memo->ExtLabel()->x(), memo->x());
+    }
+
+    void trackBarKeyboard()
+    {
+        TMemoryFixture m;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new TKVTrackBar;
+        bar->setRange(0, 10);
+        Bind(*bar, stByte, 3);
+        m.Attach(*bar);
+        int changes = 0;
+        bar->OnChange = [&](QObject *sender) {
+            ++changes;
+            auto *b = static_cast<TKVTrackBar *>(sender);
+            b->ValueLabel()->setText(QString::number(b->Position() * 5));
+        };
+        layout->addWidget(new TLabeledHost(bar, bar->Attachment()));
+        m.Preset(3, std::uint8_t(4));
+        bar->LoadData();
+        QCOMPARE(changes, 1);
+        QCOMPARE(bar->ValueLabel()->text(), QStringLiteral("20"));
+        // An unchanged load still runs the handling once.
+        bar->LoadData();
+        QCOMPARE(changes, 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bar->setFocus();
+        QTRY_VERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(bar->Position(), 5);
+        QCOMPARE(bar->ValueLabel()->text(), QStringLiteral("25"));
+        QTest::keyClick(bar, Qt::Key_PageUp); // page size 1
+        QCOMPARE(bar->Position(), 6);
+        QTest::keyClick(bar, Qt::Key_End);
+        QCOMPARE(bar->Position(), 10);
+        QTest::keyClick(bar, Qt::Key_Home);
+        QCOMPARE(bar->Position(), 0);
+        QVERIFY(m.Item.IsModified());
+    }
+
+    void lampPainting_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addRow("off") << false;
+        QTest::addRow("on") << true;
+    }
+
+    void lampPainting()
+    {
+        QFETCH(bool, active);
+        QWidget window;
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        window.setPalette(pal);
+        auto *layout = new QVBoxLayout(&window);
+        auto *lamp = new TKVLabel(QStringLiteral("Door"));
+        lamp->SetMarkerColor(QColor(0, 0, 200));
+        lamp->SetActive(active);
+        layout->addWidget(lamp);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QImage image = lamp->grab().toImage();
+        const QRect marker = lamp->MarkerRect();
+        QCOMPARE(marker.width(), lamp->MarkerSize());
+        QCOMPARE(marker.left(), 1);
+        const QColor base(0xC0, 0xC0, 0xC0);
+        // The outer ring is the shadow shade of the label's colour.
+        QCOMPARE(image.pixelColor(marker.topLeft()).rgb(), TKVLabel::AdjustLuma(base, -50).rgb());
+        const QColor centre = image.pixelColor(marker.center());
+        if (active) {
+            QCOMPARE(centre.rgb(), TKVLabel::AdjustLuma(QColor(0, 0, 200), 19).rgb());
+            QCOMPARE(image.pixelColor(marker.topLeft() + QPoint(1, 1)).rgb(),
+                     TKVLabel::AdjustLuma(base, 19).rgb());
+        } else {
+            QCOMPARE(centre.rgb(), base.rgb());
+        }
+        // The caption starts MarkerOffset right of the lamp.
+        bool inkLeftOfCaption = false;
+        const int captionX = lamp->MarkerSize() + lamp->MarkerOffset();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = marker.right() + 1; x < captionX; ++x)
+                inkLeftOfCaption |= image.pixelColor(x, y) != base;
+        QVERIFY(!inkLeftOfCaption);
+    }
+
+    void lampImages()
+    {
+        QPixmap off(10, 10);
+        off.fill(Qt::red);
+        QPixmap on(10, 10);
+        on.fill(Qt::green);
+        TKVLabel lamp(QStringLiteral("Engine"));
+        lamp.SetImages({off, QPixmap(), on}, 2);
+        lamp.resize(lamp.sizeHint());
+        const QPoint inside = lamp.MarkerRect().topLeft() + QPoint(2, 2);
+        QCOMPARE(lamp.grab().toImage().pixelColor(inside), QColor(Qt::red));
+        lamp.SetActive(true);
+        QCOMPARE(lamp.grab().toImage().pixelColor(inside), QColor(Qt::green));
+    }
+
+    void shadesFollowLuminance()
+    {
+        const QColor grey(128, 128, 128);
+        QVERIFY(TKVLabel::AdjustLuma(grey, -50).lightness() < grey.lightness());
+        QVERIFY(TKVLabel::AdjustLuma(grey, 19).lightness() > grey.lightness());
+        QCOMPARE(TKVLabel::AdjustLuma(Qt::white, 19).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(TKVLabel::AdjustLuma(Qt::black, -50).rgb(), QColor(Qt::black).rgb());
+    }
+};
+
+QTEST_MAIN(TestControlLook)
+#include "tst_controllook.moc"
