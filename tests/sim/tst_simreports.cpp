@@ -1,0 +1,322 @@
+// The simulated modules' reports, polls, broadcasts and direct commands, as Korvan's bus link
+// receives them.
+
+#include <QtTest>
+
+#include "simtestutil.h"
+
+using namespace korvan;
+using namespace korvan::test;
+using sim::TSimMem;
+
+class TstSimReports : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TLinkUnderTest> link;
+    sim::TSimulator &Sim() { return sim::Shared(); }
+
+    std::optional<TLanMsg> WaitMsg(int src, int dst, int cmd, int timeoutMs = 3000)
+    {
+        return link->WaitFor(
+            [=](const TLanMsg &m) { return m.Src == src && m.Dst == dst && m.Cmd == cmd; },
+            timeoutMs);
+    }
+    long Count(int src, int dst, int cmd) const
+    {
+        return std::count_if(link->hooked.begin(), link->hooked.end(), [=](const TLanMsg &m) {
+            return m.Src == src && m.Dst == dst && m.Cmd == cmd;
+        });
+    }
+
+private slots:
+    void initTestCase() { sim::RegisterSimBackend(); }
+    void init()
+    {
+        Sim().Reset(QuietOptions());
+        link = std::make_unique<TLinkUnderTest>(QStringLiteral("sim"));
+        QVERIFY(link->adapter.IsConnected());
+    }
+    void cleanup() { link.reset(); }
+
+    void pollAnswers_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("length");
+        QTest::newRow("main unit 117") << 2 << 117 << QByteArray("\x01", 1) << 7;
+        QTest::newRow("main unit 53") << 2 << 53 << QByteArray() << 5;
+        QTest::newRow("main unit clock 116") << 2 << 116 << QByteArray() << 4;
+        QTest::newRow("GSM status 3") << 3 << 3 << QByteArray() << 2;
+        QTest::newRow("GSM measurements 40") << 3 << 40 << QByteArray("\x01", 1) << 6;
+        QTest::newRow("GSM 43") << 3 << 43 << QByteArray() << 7;
+        QTest::newRow("GSM clock 44") << 3 << 44 << QByteArray() << 7;
+        QTest::newRow("GSM timer 64") << 3 << 64 << QByteArray() << 4;
+        QTest::newRow("GSM timer 65") << 3 << 65 << QByteArray() << 4;
+        QTest::newRow("GSM warm-up 66") << 3 << 66 << QByteArray() << 4;
+        QTest::newRow("GSM interval 67") << 3 << 67 << QByteArray() << 4;
+        QTest::newRow("slave lines 3") << 4 << 3 << QByteArray() << 1;
+        QTest::newRow("TS 3") << 5 << 3 << QByteArray() << 1;
+        QTest::newRow("validator 3") << 14 << 3 << QByteArray() << 4;
+        QTest::newRow("shock sensor 0") << 20 << 0 << QByteArray() << 1;
+        QTest::newRow("shock sensor 3") << 20 << 3 << QByteArray() << 1;
+        QTest::newRow("microwave 49") << 21 << 49 << QByteArray() << 1;
+        QTest::newRow("tilt 3") << 23 << 3 << QByteArray() << 1;
+    }
+    void pollAnswers()
+    {
+        QFETCH(int, address);
+        QFETCH(int, cmd);
+        QFETCH(QByteArray, request);
+        QFETCH(int, length);
+        const auto answer = link->Exchange(std::uint8_t(address), std::uint8_t(cmd),
+                                           TBytes(request.begin(), request.end()));
+        QVERIFY(answer.has_value());
+        QCOMPARE(int(answer->DataLen), length);
+        QVERIFY(answer->IsAnswer);
+    }
+
+    void gsmClockAndTimers()
+    {
+        // Set the clock to 14:07:30 on 5 March 2009 and read it back.
+        link->SendPlain(3, 44, {14, 7, 30, 9, 3, 5});
+        const auto clock = link->Exchange(3, 44);
+        QVERIFY(clock.has_value());
+        QCOMPARE(int(clock->Data[0]), 14);
+        QCOMPARE(int(clock->Data[1]), 7);
+        QCOMPARE(int(clock->Data[3]), 9);
+        QCOMPARE(int(clock->Data[4]), 3);
+        QCOMPARE(int(clock->Data[5]), 5);
+        QCOMPARE(int(clock->Data[6]), 4); // a Thursday
+
+        link->SendPlain(3, 64, {1, 6, 45, 0x1F});
+        auto timer = link->Exchange(3, 64);
+        QVERIFY(timer.has_value());
+        QCOMPARE(DataOf(*timer), (TBytes{1, 6, 45, 0x1F}));
+        link->SendPlain(3, 64, {0});
+        timer = link->Exchange(3, 64);
+        QVERIFY(timer.has_value());
+        QCOMPARE(int(timer->Data[0]), 0);
+
+        link->SendPlain(3, 66, {1, 2, 30});
+        const auto interval = link->Exchange(3, 67);
+        QVERIFY(interval.has_value());
+        QCOMPARE(DataOf(*interval), (TBytes{0, 2, 30, 0}));
+        const auto warmUp = link->Exchange(3, 66);
+        QVERIFY(warmUp.has_value());
+        QCOMPARE(int(warmUp->Data[0]), 1);
+    }
+
+    void gsmCallerIdentificationAndCharging()
+    {
+        link->SendPlain(3, 46, {'0'});
+        auto clip = WaitMsg(3, 1, 46);
+        QVERIFY(clip.has_value());
+        QCOMPARE(DataOf(*clip), (TBytes{'0', '1'}));
+        link->hooked.clear();
+        link->SendPlain(3, 46, {'1'});
+        clip = WaitMsg(3, 1, 46);
+        QVERIFY(clip.has_value());
+        QCOMPARE(int(clip->Data[0]), int('1'));
+
+        for (int expected : {1, 0}) {
+            link->hooked.clear();
+            link->adapter.SendAnswer(1, 3, 69, false, false);
+            const auto charge = WaitMsg(3, 1, 69);
+            QVERIFY(charge.has_value());
+            QCOMPARE(int(charge->Data[0]), expected);
+        }
+    }
+
+    void gsmRestarts()
+    {
+        link->SendPlain(3, 0, {0x40}); // the modem
+        QVERIFY(WaitMsg(3, 1, 39).has_value());
+        link->hooked.clear();
+        QVERIFY(WaitMsg(3, 1, 39).has_value()); // ready again
+        link->hooked.clear();
+        link->SendPlain(3, 0, {0x80}); // the whole module
+        QVERIFY(!link->Ask(3, 3, {}, 100));
+        const auto restarted = WaitMsg(3, 1, 0);
+        QVERIFY(restarted.has_value());
+        QCOMPARE(int(restarted->Data[0]), 0x80);
+        QVERIFY(link->Ask(3, 3).has_value());
+    }
+
+    void sensorModes()
+    {
+        // Set by the program; bits 4 and 5 of the answer are not the mode's.
+        link->SendPlain(21, 0, {0x4D});
+        auto mode = link->Exchange(21, 0);
+        QVERIFY(mode.has_value());
+        QCOMPARE(int(mode->Data[0]), 0x4D);
+        // Set by the main unit as it arms and disarms.
+        for (int i = 0; i < 5; ++i)
+            Sim().LiveStep();
+        for (int sensor : {20, 21, 22})
+            QVERIFY(WaitMsg(2, sensor, 0).has_value());
+        mode = link->Exchange(21, 0);
+        QVERIFY(mode.has_value());
+        QCOMPARE(int(mode->Data[0]), 0x02); // off while disarmed
+    }
+
+    void liveBroadcasts()
+    {
+        Sim().SetBroadcastInterval(10);
+        QVERIFY(WaitMsg(2, 0, 7).has_value());
+        QVERIFY(WaitMsg(2, 0, 3).has_value());
+        QVERIFY(WaitMsg(2, 0, 55).has_value());
+        QVERIFY(WaitMsg(3, 0, 3).has_value());
+        QVERIFY(WaitMsg(20, 0, 3).has_value());
+        Sim().SetBroadcastInterval(0);
+        // One flag per state broadcast: its number and its state in bit 7.
+        for (const TLanMsg &m : link->hooked)
+            if (m.Src == 2 && m.Dst == 0 && m.Cmd == 3) QCOMPARE(int(m.DataLen), 1);
+    }
+
+    void modulesPollAndTheProgramAnswers()
+    {
+        Sim().Poll(20);
+        QTRY_COMPARE(Sim().PollsAnswered(20), 1);
+        QCOMPARE(Sim().PollsSent(20), 1);
+        // The main unit's poll is answered by every module as well.
+        link->hooked.clear();
+        Sim().Poll(2);
+        QTRY_COMPARE(Sim().PollsAnswered(2), 1);
+        for (int module : {3, 4, 5, 14, 20, 21, 22, 23})
+            QVERIFY(WaitMsg(module, 2, 1).has_value());
+    }
+
+    void pollsOnTheirOwn()
+    {
+        Sim().SetPollInterval(10);
+        QTRY_VERIFY(Sim().PollsAnswered(2) + Sim().PollsAnswered(3) >= 2);
+        Sim().SetPollInterval(0);
+    }
+
+    void tachometerStream()
+    {
+        link->SendPlain(2, 4, {1});
+        QTRY_VERIFY(Count(2, 1, 4) >= 3);
+        for (const TLanMsg &m : link->hooked)
+            if (m.Cmd == 4 && m.Src == 2) {
+                QCOMPARE(int(m.DataLen), 2);
+                const int period = m.Data[0] + 256 * m.Data[1];
+                QVERIFY(period > 400 && period < 520);
+            }
+        link->SendPlain(2, 4, {0});
+        QVERIFY(link->Ask(2, 3).has_value());
+        const long stopped = Count(2, 1, 4);
+        QTest::qWait(200);
+        QVERIFY(Count(2, 1, 4) <= stopped + 1); // at most one already on its way
+    }
+
+    void slaveLearning()
+    {
+        const auto echo = link->Exchange(4, 112, {1});
+        QVERIFY(echo.has_value());
+        QCOMPARE(DataOf(*echo), TBytes{1});
+        const auto done = WaitMsg(4, 0, 4);
+        QVERIFY(done.has_value());
+        QCOMPARE(int(done->Data[0]), 1);
+        const auto learned = link->Ask(4, 87, {1, 2, 0});
+        QVERIFY(learned.has_value());
+        QCOMPARE(int((*learned)[0] & 0x02), 0x02);
+    }
+
+    void learningCancelled()
+    {
+        link->Exchange(4, 112, {5});
+        const auto cancel = link->Exchange(4, 112, {255});
+        QVERIFY(cancel.has_value());
+        QCOMPARE(int(cancel->Data[0]), 255);
+        QTest::qWait(300); // three learning times
+        QCOMPARE(Count(4, 0, 4), 0L);
+    }
+
+    void validatorLearning()
+    {
+        auto echo = link->Exchange(14, 112, {0});
+        QVERIFY(echo.has_value());
+        QCOMPARE(int(echo->Data[0]), 0);
+        const auto code = WaitMsg(14, 0, 4);
+        QVERIFY(code.has_value());
+        QVERIFY(code->Data[0] != 0);
+
+        echo = link->Exchange(14, 113, {9});
+        QVERIFY(echo.has_value());
+        QCOMPARE(int(echo->Data[0]), 9);
+        const auto channel = WaitMsg(14, 0, 114);
+        QVERIFY(channel.has_value());
+        QVERIFY(channel->Data[0] != 0);
+        const auto learned = link->Ask(14, 87, {2, 82, 0});
+        QVERIFY(learned.has_value());
+        QCOMPARE(int((*learned)[1] & 0x02), 0x02); // channel 9 is bit 1 of byte 83
+    }
+
+    void pagesOpenLiveReports_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("length");
+        QTest::newRow("slave module") << 4 << 1;
+        QTest::newRow("validator") << 14 << 3;
+    }
+    void pagesOpenLiveReports()
+    {
+        QFETCH(int, address);
+        QFETCH(int, length);
+        link->SendPlain(std::uint8_t(address), 0, {1});
+        QVERIFY(link->Ask(std::uint8_t(address), 3).has_value());
+        Sim().LiveStep();
+        Sim().LiveStep();
+        const auto lines = WaitMsg(address, 0, 3);
+        QVERIFY(lines.has_value());
+        QCOMPARE(int(lines->DataLen), length); // a broadcast longer than two bytes decodes
+        link->SendPlain(std::uint8_t(address), 0, {0});
+        QVERIFY(link->Ask(std::uint8_t(address), 3).has_value());
+        link->hooked.clear();
+        for (int i = 0; i < 4; ++i)
+            Sim().LiveStep();
+        QVERIFY(link->Ask(std::uint8_t(address), 3).has_value());
+        QCoreApplication::processEvents();
+        QCOMPARE(Count(address, 0, 3), 0L);
+    }
+
+    void mainUnitClock()
+    {
+        // 05.03.2009 14:07: minute, hour, day - 1, (year - 2003) x 16 + month - 1.
+        link->SendPlain(2, 116, {7, 14, 4, 0x62});
+        const auto clock = link->Exchange(2, 116);
+        QVERIFY(clock.has_value());
+        QVERIFY(clock->Data[0] == 7 || clock->Data[0] == 8);
+        QCOMPARE(int(clock->Data[1]), 14);
+        QCOMPARE(int(clock->Data[2]), 4);
+        QCOMPARE(int(clock->Data[3]), 0x62);
+    }
+
+    void mainUnitRestart()
+    {
+        link->SendPlain(2, 0, {128});
+        QVERIFY(!link->Ask(2, 3, {}, 100));
+        const auto reason = WaitMsg(2, 1, 0);
+        QVERIFY(reason.has_value());
+        QVERIFY(WaitMsg(2, 0, 7).has_value());
+        QVERIFY(link->Ask(2, 3).has_value());
+    }
+
+    void directCommands()
+    {
+        QVERIFY(Sim().SetMemory(2, TSimMem::Ext, 224, QByteArray("\x80\x00", 2)));
+        link->SendPlain(2, 114, {0}); // measure the engine speed
+        QTRY_COMPARE_WITH_TIMEOUT(Sim().Memory(2, TSimMem::Ext).mid(224, 2),
+                                  QByteArray("\x81\xD5", 2), 5000);
+        link->SendPlain(2, 114, {2}); // learn tags: the main unit reports its learning mode
+        const auto mode = WaitMsg(2, 0, 7);
+        QVERIFY(mode.has_value());
+        QCOMPARE(int(mode->Data[0] & 0x3F), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSimReports)
+#include "tst_simreports.moc"
