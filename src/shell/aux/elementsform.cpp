@@ -1,0 +1,173 @@
+#include "elementsform.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QVBoxLayout>
+
+#include "actionbutton.h"
+#include "widgets/categorypanel.h"
+#include "widgets/categorypanels.h"
+
+namespace korvan {
+
+namespace {
+
+struct TButtonDef
+{
+    const char *Action;
+    const char16_t *Caption; // nullptr: the action's own caption
+};
+
+struct TCategoryDef
+{
+    const char16_t *Caption;
+    bool Collapsed;
+    std::initializer_list<TButtonDef> Buttons;
+};
+
+const TCategoryDef Categories[] = {
+    {u"Информация", false, {{"aVersionInfo", nullptr}}},
+    {u"Главный модуль",
+     true,
+     {{"aMainProperties", nullptr},
+      {"aMainOptions", nullptr},
+      {"aMainTimes", nullptr},
+      {"aMainSensors", nullptr},
+      {"aMainInputs", nullptr},
+      {"aMainOutputs", nullptr},
+      {"aMainTX", nullptr},
+      {"aMainRStart", nullptr},
+      {"aMainLearn", u"Управление"},
+      {"aMainDiag", nullptr}}},
+    {u"GSM ",
+     false,
+     {{"aGSMProperties", nullptr},
+      {"aGSMOptions", nullptr},
+      {"aGSMTimes", nullptr},
+      {"aGSMMessages", nullptr},
+      {"aGSMDiag", nullptr}}},
+    {u"Slave-модуль",
+     true,
+     {{"aSlaveProperties", nullptr}, {"aSlaveOptions", nullptr}, {"aSlaveData", nullptr}}},
+    {u"Датчик удара", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
+    {u"МКВ датчик 1", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
+    {u"МКВ датчик 2", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
+    {u"Датчик наклона", true, {{"aTiltOptions", nullptr}}},
+    {u"Validator", false, {{"aValidatorProperties", nullptr}}},
+};
+
+QAction *FindAction(const QList<QAction *> &actions, const QString &name)
+{
+    for (QAction *action : actions)
+        if (action && action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TElementsForm::TElementsForm(const QList<QAction *> &actions, QWidget *parent)
+    : QDockWidget(QStringLiteral("Модули"), parent), selector_(new TCategoryPanels(this))
+{
+    setObjectName(QStringLiteral("ElementsForm"));
+    selector_->setObjectName(QStringLiteral("Selector"));
+    selector_->SetOptions(TCategoryPanels::coGradientFill | TCategoryPanels::coShowCaptions |
+                          TCategoryPanels::coBoldCaptions | TCategoryPanels::coPlusMinus);
+    selector_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    for (const TCategoryDef &def : Categories) {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (const TButtonDef &buttonDef : def.Buttons) {
+            QAction *action = FindAction(actions, QLatin1String(buttonDef.Action));
+            if (!action)
+                continue;
+            auto *button = new TActionButton(
+                action, buttonDef.Caption ? QString::fromUtf16(buttonDef.Caption) : QString(),
+                content);
+            column->addWidget(button);
+            buttons_.append(button);
+        }
+        TCategoryPanel *category =
+            selector_->AddCategory(QString::fromUtf16(def.Caption), content);
+        category->SetCollapsed(def.Collapsed);
+    }
+
+    // One column: every button as wide as the widest caption plus a margin.
+    for (const TActionButton *button : std::as_const(buttons_))
+        buttonWidth_ = std::max(buttonWidth_, button->fontMetrics().horizontalAdvance(
+                                                  button->text()) + CaptionMargin);
+    for (TActionButton *button : std::as_const(buttons_)) {
+        button->setMinimumWidth(buttonWidth_);
+        // A caption that changes later still fits.
+        connect(button->Action(), &QAction::changed, button, [this, button] {
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                               CaptionMargin;
+            if (needed > buttonWidth_) {
+                buttonWidth_ = needed;
+                for (TActionButton *b : std::as_const(buttons_))
+                    b->setMinimumWidth(buttonWidth_);
+            }
+        });
+    }
+    setWidget(selector_);
+}
+
+TElementsForm::~TElementsForm()
+{
+    for (TActionButton *button : std::as_const(buttons_))
+        button->Detach();
+}
+
+TActionButton *TElementsForm::ButtonOf(const QAction *action) const
+{
+    if (!action)
+        return nullptr;
+    for (TActionButton *button : buttons_)
+        if (button->Action() == action)
+            return button;
+    return nullptr;
+}
+
+bool TElementsForm::Select(const QAction *action)
+{
+    TActionButton *button = ButtonOf(action);
+    if (!button)
+        return false;
+    if (selected_ && selected_ != button)
+        selected_->SetSelected(false);
+    selected_ = button;
+    button->SetSelected(true);
+    if (TCategoryPanel *category = selector_->CategoryOf(button))
+        category->SetCollapsed(false);
+    selector_->ensureWidgetVisible(button);
+    return true;
+}
+
+void TElementsForm::SetCategoryColors(const QColor &color, const QColor &gradient)
+{
+    selector_->SetCategoryColor(color);
+    selector_->SetGradientColor(gradient);
+    selector_->viewport()->update();
+}
+
+std::vector<bool> TElementsForm::CollapsedStates() const
+{
+    std::vector<bool> states;
+    for (int i = 0; i < selector_->Count(); ++i)
+        states.push_back(selector_->Category(i)->Collapsed());
+    return states;
+}
+
+void TElementsForm::SetCollapsedStates(const std::vector<bool> &collapsed)
+{
+    for (int i = 0; i < selector_->Count(); ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        selector_->Category(i)->SetCollapsed(index >= collapsed.size() || collapsed[index]);
+    }
+}
+
+} // namespace korvan

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+
+#include <QString>
+
+namespace korvan {
+
+// The settings the program settings dialog edits. The fields carry the names and types of
+// the main window's options (TOptionsData), so loading and applying are field-by-field
+// copies: SaveLayout, DataLostNotification, PortName, Colors (indexes 0..32, blue-green-red
+// integers or system colour codes), ModuleNameColor, ModuleNameGrColor, LogHeaderColor.
+struct TFuncValues
+{
+    static constexpr int ColorCount = 33;
+
+    bool SaveLayout = true;
+    bool DataLostNotification = true;
+    QString PortName;
+    std::array<int, ColorCount> Colors{};
+    int ModuleNameColor = 0;
+    int ModuleNameGrColor = 0;
+    int LogHeaderColor = 0;
+};
+
+} // namespace korvan
