@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/prctl.h>
 
 #include "simcatalogue.h"
 
@@ -29,6 +30,17 @@ std::vector<std::uint8_t> Stuffed(const std::vector<std::uint8_t> &logical)
     }
     out.push_back(FrameEnd);
     return out;
+}
+
+// Timed waits of this thread end within a microsecond instead of the default 50: paced
+// transfers wait three times per request, and the slack would show in every benchmark.
+void TightTimers()
+{
+    thread_local bool done = false;
+    if (!done) {
+        ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+        done = true;
+    }
 }
 
 // A frame built by hand, so that its fields can be wrong.
@@ -167,6 +179,7 @@ void TSimulator::PollTickLocked()
 
 void TSimulator::Run()
 {
+    TightTimers();
     std::unique_lock lock(mutex_);
     while (!stop_) {
         if (events_.empty()) {
@@ -180,7 +193,10 @@ void TSimulator::Run()
         }
         TEvent event = events_.top();
         events_.pop();
+        inEvent_ = true;
+        eventTime_ = at;
         event.Fn();
+        inEvent_ = false;
     }
 }
 
@@ -256,7 +272,7 @@ int TSimulator::HostWrite(const std::uint8_t *data, int length)
     std::vector<std::uint8_t> bytes(data, data + length);
     if (options_.Pacing) {
         // The adapter has the bytes once the last of them has crossed the line.
-        rxFree_ = std::max(rxFree_, Now()) + WireTime(bytes.size());
+        rxFree_ = std::max(rxFree_, TSimClock::now()) + WireTime(bytes.size());
         ScheduleLocked(rxFree_, [this, bytes = std::move(bytes)] { HostBytesLocked(bytes); });
     } else {
         HostBytesLocked(bytes);
@@ -266,11 +282,12 @@ int TSimulator::HostWrite(const std::uint8_t *data, int length)
 
 int TSimulator::HostRead(std::uint8_t *buffer, int capacity, int timeoutMs)
 {
+    TightTimers();
     std::unique_lock lock(mutex_);
-    const TSimClock::time_point deadline = Now() + std::chrono::milliseconds(timeoutMs);
+    const TSimClock::time_point deadline = TSimClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (vanished_ || !hostOpen_ || stop_) return -1;
-        const TSimClock::time_point now = Now();
+        const TSimClock::time_point now = TSimClock::now();
         if (!toHost_.empty() && toHost_.front().At <= now) {
             int n = 0;
             while (n < capacity && !toHost_.empty() && toHost_.front().At <= now) {

@@ -157,7 +157,9 @@ private:
     void Post(const TLanMsg &msg) override;
     void After(int ms, std::function<void()> fn) override;
     const TSimOptions &Options() const override { return options_; }
-    TSimClock::time_point Now() const override { return TSimClock::now(); }
+    // The nominal time of the event being run (late wake-ups of the simulator's thread do
+    // not shift the paced timeline), else the clock.
+    TSimClock::time_point Now() const override { return inEvent_ ? eventTime_ : TSimClock::now(); }
 
     void Run();
     void BuildLocked();
@@ -187,6 +189,8 @@ private:
     std::priority_queue<TEvent, std::vector<TEvent>, std::greater<TEvent>> events_;
     std::uint64_t seq_ = 0;
     std::uint64_t generation_ = 0;
+    bool inEvent_ = false;
+    TSimClock::time_point eventTime_{};
 
     bool hostOpen_ = false;
     bool vanished_ = false;

@@ -44,12 +44,16 @@ class TLinkUnderTest
 public:
     explicit TLinkUnderTest(const QString &description)
     {
+        // Our own notice list, whatever log the adapter comes with.
+        auto notices = std::make_unique<TNoticeList>();
+        log_ = notices.get();
+        adapter.SetLogger(std::move(notices));
         adapter.SetMessageHook(
             [this](TAdapter &, const TLanMsg &m, bool &) { hooked.push_back(m); });
         adapter.SetDescription(description);
     }
 
-    TNoticeList &Log() { return *static_cast<TNoticeList *>(adapter.Logger()); }
+    TNoticeList &Log() { return *log_; }
 
     // A blocking request as the device layer makes it; nullopt when it went unanswered.
     std::optional<TAdapter::TAnswer> Ask(std::uint8_t dst, std::uint8_t cmd,
@@ -102,6 +106,9 @@ public:
 
     TAdapter adapter;
     std::vector<TLanMsg> hooked;
+
+private:
+    TNoticeList *log_ = nullptr;
 };
 
 } // namespace korvan::test
