@@ -373,8 +373,11 @@ void TRAMMemoryItem::ReadPlanned(TRW *channel)
     for (const TClusterInfo &c : readPlan_) {
         channel->Read(c.Start, c.Count, image_.data() + c.Start);
         MarkChanged(c.Start, c.Count);
+        // Bytes from a file are due for the module; bytes just read from it are not.
         if (channel->IsFile())
             MarkDirty(c.Start, c.Count);
+        else if (channel->Commits)
+            MarkDirty(c.Start, c.Count, false);
         done += c.Count;
         Progress(fullName, done, total);
     }

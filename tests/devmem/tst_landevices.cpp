@@ -354,6 +354,21 @@ private slots:
         QTRY_COMPARE(f.Sim->FinishCount(AddrSlave), 1);
     }
 
+    void readReplacesUnsentBytes()
+    {
+        TSimFixture f;
+        TTestControl &c = f.Control(AddrSlave, mlInt, 12, stByte);
+        TLanDevice *slave = f.Devices.DeviceByAddr(AddrSlave);
+        f.Devices.ReadDevice(slave, StorableMemories);
+        TDeviceMemoryItem *item = f.Item(AddrSlave, mlInt);
+        item->SetByte(12, static_cast<std::uint8_t>(c.Value ^ 0xFF));
+        QVERIFY(item->IsModified());
+        f.Devices.ReadDevice(slave, StorableMemories);
+        QVERIFY(!item->IsDirty(12));
+        QVERIFY(!item->IsModified());
+        QCOMPARE(c.Value, int(std::uint8_t(f.Module(AddrSlave, mlInt, 12, 1)[0])));
+    }
+
     void resetPutsDefaultsWithoutTraffic()
     {
         TSimFixture f;
