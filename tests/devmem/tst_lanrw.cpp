@@ -145,6 +145,26 @@ private slots:
         QCOMPARE(f.Module(AddrSlave, mlInt, 4, 2), QByteArray("\x01\x02", 2));
     }
 
+    void slaveFlashEchoIsChecked()
+    {
+        TSimFixture f;
+        f.Sim->SetWrongAnswers(AddrSlave, sim::TSimWrongAnswer::Echo);
+        f.RW.SetDevice(f.Devices.DeviceByAddr(AddrSlave));
+        f.RW.SetItem(f.Item(AddrSlave, mlFlash));
+        const std::uint8_t bytes[3] = {7, 8, 9};
+        try {
+            f.RW.Write(0x0200, 3, bytes);
+            QFAIL("a wrong echo was accepted");
+        } catch (const ELanDev &e) {
+            QCOMPARE(e.Text(), QString::fromUtf16(u"Slave-модуль : Память данных - ошибка при "
+                                                  u"записи данных"));
+        }
+        // The settings memory takes the answer as it comes.
+        f.RW.SetItem(f.Item(AddrSlave, mlInt));
+        f.RW.Write(0x0020, 3, bytes);
+        QCOMPARE(f.Module(AddrSlave, mlInt, 0x20, 3), QByteArray("\x07\x08\x09", 3));
+    }
+
     void finishCommands_data()
     {
         QTest::addColumn<int>("address");

@@ -154,6 +154,63 @@ private slots:
         QCOMPARE(f.Sim->FinishCount(AddrMain), 0);
     }
 
+    void wrongAnswersAreNotConfirmations_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("memory");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("answer with another command")
+            << int(AddrMain) << int(mlExt) << int(sim::TSimWrongAnswer::Command)
+            << WriteQuestion;
+        QTest::newRow("slave flash echo with a wrong count")
+            << int(AddrSlave) << int(mlFlash) << int(sim::TSimWrongAnswer::Echo)
+            << QString::fromUtf16(u"Элемент недоступен: \"Slave-модуль : Память данных\"\r\n"
+                                  u" Продолжить запись?");
+    }
+
+    void wrongAnswersAreNotConfirmations()
+    {
+        QFETCH(int, address);
+        QFETCH(int, memory);
+        QFETCH(int, kind);
+        QFETCH(QString, question);
+        TSimFixture f;
+        const auto id = static_cast<TMemoryLocation>(memory);
+        TTestControl &a = f.Control(static_cast<std::uint8_t>(address), id, 2, stByte);
+        TLanDevice *device = f.Devices.DeviceByAddr(address);
+        f.Devices.ReadDevice(device, StorableMemories);
+        a.UserSets(a.Value ^ 0x0F);
+        f.Sim->SetWrongAnswers(address, static_cast<sim::TSimWrongAnswer>(kind));
+        f.Sim->ClearTrace();
+        f.Questions.Answers = {TQuestionAnswer::Yes};
+        f.Devices.WriteDevice(device, StorableMemories);
+        QCOMPARE(f.Questions.Asked, QStringList{question});
+        TDeviceMemoryItem *item = f.Item(address, id);
+        QVERIFY(item->IsDirty(2));
+        QVERIFY(item->IsModified());
+        QCOMPARE(f.Sent(0).size(), std::size_t{0});
+        QCOMPARE(f.Sim->FinishCount(address), 0);
+        // Once the module answers right, the write goes through and is finished.
+        f.Sim->SetWrongAnswers(address, sim::TSimWrongAnswer::None);
+        f.Devices.WriteDevice(device, StorableMemories);
+        QVERIFY(!item->IsModified());
+        QTRY_COMPARE(f.Sim->FinishCount(address), 1);
+    }
+
+    void wrongCommandReachesTheMonitor()
+    {
+        TSimFixture f;
+        f.Sim->SetWrongAnswers(AddrGSM, sim::TSimWrongAnswer::Command);
+        f.RW.SetDevice(f.Devices.DeviceByAddr(AddrGSM));
+        f.RW.SetItem(f.Item(AddrGSM, mlInt));
+        std::uint8_t buffer[4] = {};
+        QVERIFY_THROWS_EXCEPTION(ENoAnswer, f.RW.Read(0, 4, buffer));
+        // The stray answer was not taken for the block; it is shown like any other message.
+        QTRY_VERIFY(std::any_of(f.Log().Messages.begin(), f.Log().Messages.end(),
+                                [](const TLanMsg &m) { return m.Src == AddrGSM && m.Cmd == 88; }));
+    }
+
     void reloadOfASilentModuleFails()
     {
         TSimFixture f;
