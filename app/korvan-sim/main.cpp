@@ -119,6 +119,9 @@ int main(int argc, char *argv[])
     }
 
     TSimulator simulator(options);
+    if (!simulator.StateError().isEmpty())
+        std::fprintf(stderr, "korvan-sim: %s (factory contents used instead)\n",
+                     simulator.StateError().toLocal8Bit().constData());
     TSimControl control(simulator);
     for (const QString &command : parser.values(exec)) {
         const QString reply = control.Execute(command);

@@ -255,7 +255,9 @@ QString TSimControl::Execute(const QString &line)
             return Ok(QString::fromLatin1(memory.mid(offset, count).toHex()));
         }
         QByteArray bytes;
-        if (!Hex(args, 4, bytes) || !sim_.SetMemory(address, mem, offset, bytes))
+        if (!Hex(args, 4, bytes) || bytes.isEmpty())
+            return Error(QStringLiteral("bad hex bytes"));
+        if (!sim_.SetMemory(address, mem, offset, bytes))
             return Error(QStringLiteral("no such bytes"));
         return Ok();
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sys/prctl.h>
 
+#include <QFile>
+
 #include "simcatalogue.h"
 
 namespace korvan::sim {
@@ -135,7 +137,10 @@ void TSimulator::BuildLocked()
         module->SetSilent(options_.Silent.count(address) != 0);
         modules_[address] = std::move(module);
     }
-    if (!options_.StateFile.isEmpty()) LoadLocked(options_.StateFile, nullptr);
+    stateError_.clear();
+    // A state file that does not exist yet is made when the simulator ends.
+    if (!options_.StateFile.isEmpty() && QFile::exists(options_.StateFile))
+        LoadLocked(options_.StateFile, &stateError_);
     for (auto &[address, module] : modules_)
         module->Start();
     const std::uint64_t generation = generation_;
@@ -692,6 +697,12 @@ bool TSimulator::SaveState(const QString &path, QString *error) const
 {
     std::lock_guard lock(mutex_);
     return SaveLocked(path, error);
+}
+
+QString TSimulator::StateError() const
+{
+    std::lock_guard lock(mutex_);
+    return stateError_;
 }
 
 bool TSimulator::LoadState(const QString &path, QString *error)

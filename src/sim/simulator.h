@@ -136,7 +136,13 @@ public:
 
     // --- Persistence of the memories.
     bool SaveState(const QString &path, QString *error = nullptr) const;
+    // Takes every memory of the file whose module and size match; false with the reason
+    // when the file cannot be read or something was skipped. Never fails halfway: what
+    // is valid is loaded.
     bool LoadState(const QString &path, QString *error = nullptr);
+    // Why the state file of the options could not be loaded when the system was built
+    // (empty when it was, or when it did not exist yet).
+    QString StateError() const;
 
 private:
     struct TEvent
@@ -202,6 +208,7 @@ private:
     TSimClock::time_point txFree_{};
 
     std::deque<TSimTrace> trace_;
+    QString stateError_;
     int pollTurn_ = 0;
 };
 
