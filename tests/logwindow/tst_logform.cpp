@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -897,6 +898,51 @@ private slots:
         QVERIFY(panel->isHidden());
         Action("N6")->trigger();
         QVERIFY(!panel->isHidden());
+    }
+
+    void keysMoveTheView()
+    {
+        AddMany(100);
+        QVERIFY(Settled());
+        QVERIFY(!form->IsFollowing());
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_Down);
+        QVERIFY(!form->IsFollowing());
+        // Going to the last record scrolls to it: following again, no selection kept.
+        QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(View()->verticalScrollBar()->value(), View()->verticalScrollBar()->maximum());
+        QVERIFY(form->IsFollowing());
+        QVERIFY(!HasSelection());
+        QTest::keyClick(View(), Qt::Key_PageUp);
+        QVERIFY(!form->IsFollowing());
+    }
+
+    void floatingWindowSticksToTheMainWindow()
+    {
+        form.reset();
+        QMainWindow main;
+        main.setGeometry(100, 100, 800, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto *dock = new TLogForm(*logger, nullptr, &main);
+        main.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        dock->setFloating(true);
+        dock->resize(300, 200);
+        QTRY_VERIFY(dock->isVisible() && dock->isWindow());
+        const QRect frame = main.frameGeometry();
+        dock->move(frame.left() + 9, frame.top() + 200);
+        QTRY_COMPARE(dock->frameGeometry().left(), frame.left());
+        QCOMPARE(dock->frameGeometry().top(), frame.top() + 200);
+        dock->move(frame.left() + 200, frame.bottom() - dock->frameGeometry().height() - 10);
+        QTRY_COMPARE(dock->frameGeometry().bottom(), frame.bottom());
+        QCOMPARE(dock->frameGeometry().left(), frame.left() + 200);
+        // Far from every edge it stays where it was put.
+        dock->move(frame.left() + 200, frame.top() + 150);
+        QTRY_COMPARE(dock->frameGeometry().topLeft(),
+                     QPoint(frame.left() + 200, frame.top() + 150));
+        // Docked, it is not moved about.
+        dock->setFloating(false);
+        QVERIFY(!dock->isFloating());
     }
 
     void headerColour()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -25,7 +26,6 @@ TLogView::TLogView(TLogModel *model, QWidget *parent) : QTableView(parent), mode
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setTabKeyNavigation(false);
-    setAutoScroll(false);
     setFrameShape(QFrame::NoFrame);
     // A dense log: the small window font, one line per row.
     QFont small = font();
@@ -101,6 +101,15 @@ void TLogView::mouseDoubleClickEvent(QMouseEvent *event)
     if (row >= 0 && model_->RecordAt(row) && row + 1 != referenceRow_) selectRow(row);
     PressRow(row < 0 ? -1 : row + 1);
     event->accept();
+}
+
+void TLogView::keyPressEvent(QKeyEvent *event)
+{
+    const int top = verticalScrollBar()->value();
+    QTableView::keyPressEvent(event);
+    // A key that brings the newest record into view drops the selection, including the one
+    // the key itself made after the view had moved.
+    if (verticalScrollBar()->value() != top && NewestInView()) DropSelection();
 }
 
 void TLogView::mouseReleaseEvent(QMouseEvent *event)
