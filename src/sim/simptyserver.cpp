@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "simulator.h"
 
@@ -74,6 +75,13 @@ bool TSimPtyServer::OpenPty(QString *error)
         ::close(fd);
     }
     if (!linkPath_.isEmpty()) {
+        // Only a link of ours is ever replaced, never a file or device of someone else.
+        const QFileInfo existing(linkPath_);
+        if (existing.exists() && !existing.isSymLink()) {
+            ::close(master);
+            if (error) *error = QStringLiteral("%1 exists and is not a symlink").arg(linkPath_);
+            return false;
+        }
         // Move the symlink atomically: a new link beside it, renamed over the old one.
         const QString temp = linkPath_ + QStringLiteral(".new");
         QFile::remove(temp);
@@ -114,7 +122,7 @@ void TSimPtyServer::Stop()
     if (writer_.joinable()) writer_.join();
     sim_.HostClose();
     ClosePty();
-    if (!linkPath_.isEmpty()) QFile::remove(linkPath_);
+    if (!linkPath_.isEmpty() && QFileInfo(linkPath_).isSymLink()) QFile::remove(linkPath_);
 }
 
 void TSimPtyServer::ReadLoop()

@@ -239,6 +239,23 @@ private slots:
                  QStringLiteral("ok 2,3,4,5,14,20,21,22,23"));
     }
 
+    void linkNeverReplacesAFile()
+    {
+        const QString path = dir.filePath(QStringLiteral("notes.txt"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        sim::TSimProcess bad;
+        QVERIFY(!bad.Start(Quiet + QStringList{QStringLiteral("--link"), path}));
+        bad.Process().waitForFinished(5000);
+        QCOMPARE(bad.Process().exitCode(), 1);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
+    }
+
     void badOptionsStopAtOnce()
     {
         sim::TSimProcess bad;
