@@ -129,8 +129,9 @@ int main(int argc, char **argv)
         whole.SetMem(item);
         devices.DeviceByAddr(c.Address)->IsPresent();
         const QByteArray module = sim::Shared().Memory(c.Address, static_cast<sim::TSimMem>(c.Id));
-        const long bytes = WireBytes(c.Address, static_cast<std::uint8_t>(TLanRW::ReadCommand(c.Id)),
-                                     module, item->ClusterSize());
+        const long bytes =
+            WireBytes(c.Address, static_cast<std::uint8_t>(TLanRW::ReadCommand(c.Id)), module,
+                      item->ClusterSize());
         const double limitMs = bytes * byteUs / 1000.0;
         std::vector<double> ratios;
         std::vector<double> times;
@@ -141,8 +142,7 @@ int main(int argc, char **argv)
             const double ms = timer.nsecsElapsed() / 1e6;
             times.push_back(ms);
             ratios.push_back(ms / limitMs);
-            if (whole.Bytes != module)
-                allRight = false;
+            if (whole.Bytes != module) allRight = false;
         }
         std::sort(ratios.begin(), ratios.end());
         std::sort(times.begin(), times.end());

@@ -25,8 +25,7 @@ std::uint8_t EncodeBit(std::uint8_t byte, int bit, int value)
 
 int DecodeBits(std::uint8_t byte, int bit)
 {
-    if (bit < 7 && (byte >> (bit + 1) & 1) != 0)
-        return 2;
+    if (bit < 7 && (byte >> (bit + 1) & 1) != 0) return 2;
     return byte >> bit & 1;
 }
 
@@ -46,8 +45,7 @@ int DecodeNibble(std::uint8_t byte, bool high)
 std::uint8_t EncodeNibble(std::uint8_t byte, bool high, int value)
 {
     const auto v = static_cast<unsigned>(value) & 0x0Fu;
-    if (high)
-        return static_cast<std::uint8_t>((byte & 0x0Fu) | v << 4);
+    if (high) return static_cast<std::uint8_t>((byte & 0x0Fu) | v << 4);
     return static_cast<std::uint8_t>((byte & 0xF0u) | v);
 }
 
@@ -61,15 +59,13 @@ namespace {
 TBaseDeviceMemoryItem &MemOf(const IBoundControl &control)
 {
     TBaseDeviceMemoryItem *mem = control.GetMem();
-    if (!mem)
-        throw EComp::InitError(control.ComponentName(), control.GetCaption());
+    if (!mem) throw EComp::InitError(control.ComponentName(), control.GetCaption());
     return *mem;
 }
 
 void RequireType(const IBoundControl &control, bool accepted)
 {
-    if (!accepted)
-        throw EComp::InvalidType(control.ComponentName(), control.GetDataType());
+    if (!accepted) throw EComp::InvalidType(control.ComponentName(), control.GetDataType());
 }
 
 } // namespace
@@ -151,8 +147,7 @@ QString LoadString(const IBoundControl &control)
     QByteArray bytes;
     for (int i = 0; i < control.GetMaxVal(); ++i) {
         const std::uint8_t b = mem.GetByte(control.GetAddr() + i);
-        if (b == 0)
-            break;
+        if (b == 0) break;
         bytes.append(static_cast<char>(b));
     }
     QStringDecoder decoder("windows-1251");

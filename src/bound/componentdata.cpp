@@ -6,8 +6,7 @@ namespace korvan {
 
 TComponentData::~TComponentData()
 {
-    if (mem_ && owner_)
-        mem_->RemoveListener(owner_);
+    if (mem_ && owner_) mem_->RemoveListener(owner_);
 }
 
 void TComponentData::Assign(const TComponentData &source)
@@ -35,19 +34,15 @@ void TComponentData::SetMem(TBaseDeviceMemoryItem *item)
 {
     // The attached item always knows its controls (it detaches them when it goes), and a
     // control listens to one item at most.
-    if (mem_ && mem_ != item && owner_)
-        mem_->RemoveListener(owner_);
+    if (mem_ && mem_ != item && owner_) mem_->RemoveListener(owner_);
     mem_ = item;
-    if (mem_ && owner_)
-        mem_->AddListener(owner_);
+    if (mem_ && owner_) mem_->AddListener(owner_);
 }
 
 bool TComponentData::IsReadOnly() const
 {
-    if (ReadOnlyAddr == 0)
-        return false;
-    if (!mem_ || !mem_->IsOnBus())
-        return false;
+    if (ReadOnlyAddr == 0) return false;
+    if (!mem_ || !mem_->IsOnBus()) return false;
     return (mem_->GetByte(ReadOnlyAddr) >> ReadOnlyBit & 1) == 0;
 }
 

@@ -19,7 +19,8 @@ public:
     // "%s: Недопустимый тип данных (%d)": component name and the data type's ordinal.
     static EComp InvalidType(const QString &name, int dataType)
     {
-        return EComp(QString::fromUtf16(u"%1: Недопустимый тип данных (%2)").arg(name, QString::number(dataType)));
+        return EComp(QString::fromUtf16(u"%1: Недопустимый тип данных (%2)")
+                         .arg(name, QString::number(dataType)));
     }
 };
 

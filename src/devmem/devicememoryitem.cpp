@@ -20,8 +20,7 @@ TLanDevices *OwnerOf(const TLanDevice *device)
 void ReportProgress(const TLanDevice *device, const QString &text, int position, int total)
 {
     TLanDevices *owner = OwnerOf(device);
-    if (owner && owner->OnProgress)
-        owner->OnProgress(text, position, total);
+    if (owner && owner->OnProgress) owner->OnProgress(text, position, total);
 }
 
 } // namespace
@@ -49,8 +48,7 @@ TDeviceMemoryItem::~TDeviceMemoryItem()
     std::vector<IBoundControl *> listeners;
     listeners.swap(listeners_);
     for (IBoundControl *control : listeners)
-        if (control->GetMem() == this)
-            control->SetMem(nullptr);
+        if (control->GetMem() == this) control->SetMem(nullptr);
 }
 
 bool TDeviceMemoryItem::IsOnBus() const
@@ -60,8 +58,7 @@ bool TDeviceMemoryItem::IsOnBus() const
 
 bool TDeviceMemoryItem::IsModified()
 {
-    if (!modified_ && AnyDirty())
-        modified_ = true;
+    if (!modified_ && AnyDirty()) modified_ = true;
     return modified_;
 }
 
@@ -75,8 +72,7 @@ void TDeviceMemoryItem::SetModified(bool modified)
     modified_ = modified;
     if (modified && valid_) {
         TLanDevices *owner = OwnerOf(device_);
-        if (owner && owner->OnModified)
-            owner->OnModified();
+        if (owner && owner->OnModified) owner->OnModified();
     }
 }
 
@@ -122,12 +118,10 @@ void TDeviceMemoryItem::Clear(TRW *) {}
 
 bool TDeviceMemoryItem::Transfer(TRW *channel)
 {
-    if (!channel || !InMemorySet(channel->Memories, memID_) || !valid_)
-        return false;
+    if (!channel || !InMemorySet(channel->Memories, memID_) || !valid_) return false;
     // A memory the module does not have (size 0, the main unit's flash on variant 2) was never
     // read, so its controls could not store anything.
-    if (size_ == 0)
-        return false;
+    if (size_ == 0) return false;
     TUseChannel use(*this, channel);
     // On the bus only changed bytes need writing; a file gets every value a control stores.
     forceDirty_ = !channel->Commits;
@@ -161,8 +155,7 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
         const std::vector<bool> &dirty;
         ~RestoreDirty()
         {
-            if (dirty.empty())
-                return;
+            if (dirty.empty()) return;
             for (std::size_t a = 0; a < dirty.size(); ++a)
                 item.dirtyBits_[a] = dirty[a] || item.image_[a] != image[a];
         }
@@ -175,20 +168,17 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
     try {
         for (const TClusterInfo &c : clusters_) {
             channel->Write(c.Start, c.Count, image_.data() + c.Start);
-            if (channel->Commits)
-                MarkDirty(c.Start, c.Count, false);
+            if (channel->Commits) MarkDirty(c.Start, c.Count, false);
             done += c.Count;
             ReportProgress(device_, fullName, done, total);
         }
     } catch (...) {
         // Clusters not confirmed keep their dirty bits, so the item stays modified.
-        if (AnyDirty())
-            modified_ = true;
+        if (AnyDirty()) modified_ = true;
         throw;
     }
     const bool wrote = !clusters_.empty();
-    if (channel->Commits)
-        modified_ = false;
+    if (channel->Commits) modified_ = false;
     return wrote;
 }
 
@@ -215,8 +205,7 @@ QString TDeviceMemoryItem::FullName() const
 bool TDeviceMemoryItem::AnyDirty() const
 {
     for (int a = 0; a < size_; ++a)
-        if (dirtyBits_[static_cast<std::size_t>(a)])
-            return true;
+        if (dirtyBits_[static_cast<std::size_t>(a)]) return true;
     return false;
 }
 
@@ -243,8 +232,7 @@ void TDeviceMemoryItem::MarkChanged(int address, int count)
 
 void TDeviceMemoryItem::BuildWritePlan()
 {
-    if (clusterSize_ == 0)
-        clusterSize_ = 32;
+    if (clusterSize_ == 0) clusterSize_ = 32;
     clusters_ = BuildClusters(dirtyBits_, size_, clusterSize_);
 }
 
@@ -282,8 +270,7 @@ void TAutoUpdateMemory::NotifyChanged()
         changedBefore[static_cast<std::size_t>(a) + 1] =
             changedBefore[static_cast<std::size_t>(a)] + (IsChanged(a) ? 1 : 0);
     const int total = changedBefore[static_cast<std::size_t>(size)];
-    if (total == 0)
-        return;
+    if (total == 0) return;
 
     struct Affected
     {
@@ -341,8 +328,7 @@ void TRAMMemoryItem::BuildReadPlan()
     const bool onBus = IsOnBus();
     for (IBoundControl *control : listeners_) {
         mark(control->GetAddr(), control->GetDataSize());
-        if (onBus && control->GetReadOnlyAddr() != 0)
-            mark(control->GetReadOnlyAddr(), 1);
+        if (onBus && control->GetReadOnlyAddr() != 0) mark(control->GetReadOnlyAddr(), 1);
     }
     readPlan_ = BuildClusters(marked, size_, clusterSize_ > 0 ? clusterSize_ : 32);
     planBuilt_ = !listeners_.empty();
@@ -350,8 +336,7 @@ void TRAMMemoryItem::BuildReadPlan()
 
 void TRAMMemoryItem::ReloadRange(int address, int count)
 {
-    if (!rw_ || count <= 0)
-        return;
+    if (!rw_ || count <= 0) return;
     CheckAddress(address, count);
     rw_->SetDevice(device_);
     rw_->SetItem(this);
@@ -367,8 +352,7 @@ void TRAMMemoryItem::ReadPlanned(TRW *channel)
     for (const TClusterInfo &c : readPlan_)
         total += c.Count;
     const QString fullName = FullName();
-    if (!readPlan_.empty())
-        Progress(fullName, 0, total);
+    if (!readPlan_.empty()) Progress(fullName, 0, total);
     int done = 0;
     for (const TClusterInfo &c : readPlan_) {
         channel->Read(c.Start, c.Count, image_.data() + c.Start);
@@ -385,8 +369,7 @@ void TRAMMemoryItem::ReadPlanned(TRW *channel)
 
 void TRAMMemoryItem::Update(TRW *channel)
 {
-    if (listeners_.empty() || !channel)
-        return;
+    if (listeners_.empty() || !channel) return;
     ReadPlanned(channel);
     NotifyChanged();
 }
@@ -422,8 +405,7 @@ void TEEMemoryItem::Progress(const QString &text, int position, int total)
 void TEEMemoryItem::Clear(TRW *channel)
 {
     TUseChannel use(*this, channel);
-    if (!valid_)
-        std::fill(image_.begin(), image_.end(), std::uint8_t{0});
+    if (!valid_) std::fill(image_.begin(), image_.end(), std::uint8_t{0});
     const std::vector<IBoundControl *> listeners = listeners_;
     const int n = static_cast<int>(listeners.size());
     const QString text = QString::fromUtf16(u"Очистка: ") + FullName();
@@ -440,8 +422,7 @@ void TEEMemoryItem::Clear(TRW *channel)
 
 void TEEMemoryItem::Update(TRW *channel)
 {
-    if (!channel)
-        return;
+    if (!channel) return;
     if (!listeners_.empty()) {
         try {
             ReadPlanned(channel);
@@ -453,8 +434,7 @@ void TEEMemoryItem::Update(TRW *channel)
         NotifyChanged();
     }
     SetValid(true);
-    if (channel->Commits)
-        SetModified(false);
+    if (channel->Commits) SetModified(false);
 }
 
 } // namespace korvan

@@ -22,12 +22,9 @@ constexpr int MaxProblemsShown = 20;
 int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
     return -1;
 }
 
@@ -49,8 +46,8 @@ TFileRW::TFileRW(const QString &fileName, bool erase) : fileName_(fileName)
             throw EFile(QString::fromUtf16(u"Не удалось открыть файл \"%1\": %2")
                             .arg(fileName, file.errorString()));
         if (file.size() > MaxFileSize)
-            throw EFile(QString::fromUtf16(u"Файл \"%1\" слишком велик для файла настроек")
-                            .arg(fileName));
+            throw EFile(
+                QString::fromUtf16(u"Файл \"%1\" слишком велик для файла настроек").arg(fileName));
         ini_.Parse(file.readAll());
         problems_ = ini_.Problems();
     }
@@ -72,8 +69,7 @@ bool TFileRW::HasSection(const QString &name) const
 
 bool TFileRW::HasItem(const TDeviceMemoryItem *item) const
 {
-    if (!item || !HasSection(DeviceName(item->Device())))
-        return false;
+    if (!item || !HasSection(DeviceName(item->Device()))) return false;
     const QStringList keys = ini_.Keys(DeviceName(item->Device()));
     return std::any_of(keys.begin(), keys.end(), [&](const QString &key) {
         return key.contains(item->Name(), Qt::CaseInsensitive);
@@ -82,13 +78,11 @@ bool TFileRW::HasItem(const TDeviceMemoryItem *item) const
 
 bool TFileRW::HoldsItem(const TDeviceMemoryItem *item) const
 {
-    if (!item)
-        return false;
+    if (!item) return false;
     const QStringList keys = ini_.Keys(DeviceName(item->Device()));
     const QString &name = item->Name();
     return std::any_of(keys.begin(), keys.end(), [&](const QString &key) {
-        if (key.size() <= name.size() || !key.startsWith(name, Qt::CaseInsensitive))
-            return false;
+        if (key.size() <= name.size() || !key.startsWith(name, Qt::CaseInsensitive)) return false;
         bool ok = false;
         key.mid(name.size()).toInt(&ok, 10);
         return ok;
@@ -97,14 +91,12 @@ bool TFileRW::HoldsItem(const TDeviceMemoryItem *item) const
 
 void TFileRW::Note(const QString &text)
 {
-    if (!problems_.contains(text))
-        problems_ << text;
+    if (!problems_.contains(text)) problems_ << text;
 }
 
 QStringList TFileRW::Problems() const
 {
-    if (problems_.size() <= MaxProblemsShown)
-        return problems_;
+    if (problems_.size() <= MaxProblemsShown) return problems_;
     QStringList shown = problems_.mid(0, MaxProblemsShown);
     shown << QString::fromUtf16(u"и ещё %1").arg(problems_.size() - MaxProblemsShown);
     return shown;
@@ -113,13 +105,12 @@ QStringList TFileRW::Problems() const
 QByteArray TFileRW::ReadChunk(const QString &section, const QString &key)
 {
     const std::optional<QString> value = ini_.Value(section, key);
-    if (!value)
-        return {};
+    if (!value) return {};
     QString text = *value;
     const QString where = QStringLiteral("[%1] %2: ").arg(section, key);
     if (text.size() > 2 * ChunkSize) {
-        Note(where + QString::fromUtf16(u"значение длиннее %1 байт, лишнее пропущено")
-                         .arg(ChunkSize));
+        Note(where +
+             QString::fromUtf16(u"значение длиннее %1 байт, лишнее пропущено").arg(ChunkSize));
         text.truncate(2 * ChunkSize);
     }
     QByteArray bytes;
@@ -143,11 +134,9 @@ QByteArray TFileRW::ReadChunk(const QString &section, const QString &key)
 
 void TFileRW::Read(int address, int count, std::uint8_t *buffer)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     std::memset(buffer, 0, static_cast<std::size_t>(count));
-    if (!device_ || !item_)
-        return;
+    if (!device_ || !item_) return;
     const QString section = device_->Name();
     while (count > 0) {
         const int chunk = address / ChunkSize;
@@ -170,8 +159,7 @@ void TFileRW::Read(int address, int count, std::uint8_t *buffer)
 
 void TFileRW::Write(int address, int count, const std::uint8_t *buffer)
 {
-    if (!device_ || !item_)
-        return;
+    if (!device_ || !item_) return;
     const QString section = device_->Name();
     while (count > 0) {
         const int chunk = address / ChunkSize;
@@ -179,8 +167,7 @@ void TFileRW::Write(int address, int count, const std::uint8_t *buffer)
         const int n = std::min(count, ChunkSize - offset);
         const QString key = item_->Name() + QString::number(chunk);
         QByteArray bytes = ReadChunk(section, key);
-        if (bytes.size() < offset + n)
-            bytes.resize(offset + n, '\0');
+        if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
         std::memcpy(bytes.data() + offset, buffer, static_cast<std::size_t>(n));
         ini_.SetValue(section, key, QString::fromLatin1(bytes.toHex().toUpper()));
         address += n;

@@ -15,8 +15,7 @@ bool SameName(const QString &a, const QString &b)
 bool HasHighBytes(const QByteArray &bytes)
 {
     for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
     return false;
 }
 
@@ -62,11 +61,9 @@ void TIniFile::Parse(const QByteArray &bytes)
     TSection *current = nullptr;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QString line = lines[n];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
-            continue;
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
         const auto skip = [&] {
             problems_ << QString::fromUtf16(u"строка %1 пропущена").arg(n + 1);
         };
@@ -99,8 +96,7 @@ void TIniFile::Parse(const QByteArray &bytes)
         bool known = false;
         for (const TEntry &entry : current->Entries)
             known = known || SameName(entry.Key, key);
-        if (!known)
-            current->Entries.push_back({key, value});
+        if (!known) current->Entries.push_back({key, value});
     }
 }
 
@@ -120,16 +116,14 @@ bool TIniFile::Serialize(QByteArray &out) const
 TIniFile::TSection *TIniFile::Find(const QString &section)
 {
     for (TSection &s : sections_)
-        if (SameName(s.Name, section))
-            return &s;
+        if (SameName(s.Name, section)) return &s;
     return nullptr;
 }
 
 const TIniFile::TSection *TIniFile::Find(const QString &section) const
 {
     for (const TSection &s : sections_)
-        if (SameName(s.Name, section))
-            return &s;
+        if (SameName(s.Name, section)) return &s;
     return nullptr;
 }
 
@@ -159,8 +153,7 @@ std::optional<QString> TIniFile::Value(const QString &section, const QString &ke
 {
     if (const TSection *s = Find(section))
         for (const TEntry &entry : s->Entries)
-            if (SameName(entry.Key, key))
-                return entry.Value;
+            if (SameName(entry.Key, key)) return entry.Value;
     return std::nullopt;
 }
 

@@ -14,7 +14,8 @@ namespace {
 class TRaiseOnTimeout
 {
 public:
-    explicit TRaiseOnTimeout(TAdapter &adapter) : adapter_(adapter), saved_(adapter.RaiseOnTimeout())
+    explicit TRaiseOnTimeout(TAdapter &adapter)
+        : adapter_(adapter), saved_(adapter.RaiseOnTimeout())
     {
         adapter.SetRaiseOnTimeout(true);
     }
@@ -55,16 +56,14 @@ TDeviceMemoryItem *TLanDevice::Add(std::unique_ptr<TDeviceMemoryItem> item)
 TDeviceMemoryItem *TLanDevice::ItemByMemID(int id) const
 {
     for (const auto &item : items_)
-        if (item->MemID() == id)
-            return item.get();
+        if (item->MemID() == id) return item.get();
     return nullptr;
 }
 
 bool TLanDevice::IsPresent()
 {
     const std::uint32_t now = owner_ ? owner_->Tick() : 0;
-    if (Checked && now - LastCheck <= PresenceCacheMs)
-        return Online;
+    if (Checked && now - LastCheck <= PresenceCacheMs) return Online;
     LastCheck = now;
     Checked = true;
     TAdapter *adapter = owner_ ? owner_->Adapter() : nullptr;
@@ -79,15 +78,13 @@ bool TLanDevice::IsPresent()
     } catch (...) {
         Online = false;
     }
-    if (!Online)
-        InvalidateItems();
+    if (!Online) InvalidateItems();
     return Online;
 }
 
 bool TLanDevice::HasAccess()
 {
-    if (!Online)
-        return false;
+    if (!Online) return false;
     TAdapter *adapter = owner_ ? owner_->Adapter() : nullptr;
     if (!adapter) {
         Access = false;
@@ -105,8 +102,7 @@ bool TLanDevice::HasAccess()
         if (ReportAccess || granted != Access) {
             ReportAccess = false;
             Access = granted;
-            if (!granted)
-                adapter->NotifyCode(NoticeAccessDenied, addr_);
+            if (!granted) adapter->NotifyCode(NoticeAccessDenied, addr_);
         }
     } catch (...) {
         Access = false;
@@ -123,16 +119,14 @@ void TLanDevice::InvalidateItems()
 bool TLanDevice::AllValid(TMemorySet set) const
 {
     for (const auto &item : items_)
-        if (InMemorySet(set, item->MemID()) && !item->IsValid())
-            return false;
+        if (InMemorySet(set, item->MemID()) && !item->IsValid()) return false;
     return true;
 }
 
 bool TLanDevice::AnyModified(TMemorySet set) const
 {
     for (const auto &item : items_)
-        if (InMemorySet(set, item->MemID()) && item->IsModified())
-            return true;
+        if (InMemorySet(set, item->MemID()) && item->IsModified()) return true;
     return false;
 }
 

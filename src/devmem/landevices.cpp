@@ -132,8 +132,7 @@ TLanDevices::~TLanDevices()
 TLanDevice *TLanDevices::DeviceByAddr(int address) const
 {
     for (const auto &device : devices_)
-        if (device->Addr() == address)
-            return device.get();
+        if (device->Addr() == address) return device.get();
     return nullptr;
 }
 
@@ -152,22 +151,19 @@ bool TLanDevices::BindControl(IBoundControl *control)
 {
     TDeviceMemoryItem *item = ItemForControl(*control);
     control->SetMem(item);
-    if (item)
-        item->AddListener(control);
+    if (item) item->AddListener(control);
     return item != nullptr;
 }
 
 void TLanDevices::BindControls(QObject *container, const TBindHandler &handler)
 {
     const QString text = QString::fromUtf16(u"Загрузка элементов: ");
-    if (handler)
-        handler(text);
+    if (handler) handler(text);
     if (container) {
         const QList<QObject *> children = container->findChildren<QObject *>();
         for (QObject *child : children) {
             auto *control = dynamic_cast<IBoundControl *>(child);
-            if (!control)
-                continue;
+            if (!control) continue;
             // A control that cannot be bound stays unbound; the others go on.
             try {
                 if (BindControl(control) && handler)
@@ -176,25 +172,23 @@ void TLanDevices::BindControls(QObject *container, const TBindHandler &handler)
             }
         }
     }
-    if (handler)
-        handler(QString());
+    if (handler) handler(QString());
 }
 
 void TLanDevices::DispatchMessage(TAdapter &, const TLanMsg &msg, bool &handled)
 {
     for (const auto &device : devices_) {
-        if (device->Addr() != msg.Src)
-            continue;
+        if (device->Addr() != msg.Src) continue;
         auto *item = dynamic_cast<TMsgMemoryItem *>(device->ItemByMemID(mlMsg));
-        if (item && item->Accepts(msg.Cmd))
-            item->HandleMessage(msg, handled);
+        if (item && item->Accepts(msg.Cmd)) item->HandleMessage(msg, handled);
     }
 }
 
 void TLanDevices::InstallMessageHook(TAdapter &adapter)
 {
-    adapter.SetMessageHook(
-        [this](TAdapter &a, const TLanMsg &msg, bool &handled) { DispatchMessage(a, msg, handled); });
+    adapter.SetMessageHook([this](TAdapter &a, const TLanMsg &msg, bool &handled) {
+        DispatchMessage(a, msg, handled);
+    });
 }
 
 void TLanDevices::SetRW(TLanRW *rw)
@@ -226,8 +220,7 @@ bool TLanDevices::AskYes(const QString &text) const
 
 void TLanDevices::ReadAll(const TProgressHandler &handler)
 {
-    if (!rw_ || !rw_->Adapter())
-        return;
+    if (!rw_ || !rw_->Adapter()) return;
     for (const auto &device : devices_)
         ReadDevice(device.get(), StorableMemories, handler);
 }
@@ -240,13 +233,11 @@ void TLanDevices::WriteAll(const TProgressHandler &handler)
 
 void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
 {
-    if (!CanOperate(device))
-        return;
+    if (!CanOperate(device)) return;
     TProgressScope progress(*this, handler);
     device->ReportAccess = true;
     for (int id = mlInt; id <= mlFlash; ++id) {
-        if (!InMemorySet(set, id))
-            continue;
+        if (!InMemorySet(set, id)) continue;
         if (device->Addr() == AddrMain) {
             // The main unit's variant decides how much of two memories exists.
             if (id == mlFlash) {
@@ -257,12 +248,10 @@ void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgress
                         flash->SetUsedSize(65536);
                 }
             }
-            if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt))
-                ext->SetUsedSize(1024);
+            if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt)) ext->SetUsedSize(1024);
         }
         TDeviceMemoryItem *item = device->ItemByMemID(id);
-        if (!IsReadable(item))
-            continue;
+        if (!IsReadable(item)) continue;
         for (;;) {
             try {
                 item->Update(rw_);
@@ -271,8 +260,7 @@ void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgress
                 const QString question = QString::fromUtf16(u"Ошибка при чтении: ") +
                                          Quoted(*item) + QStringLiteral("\r\n") +
                                          QString::fromUtf16(u" Повторить чтение?");
-                if (!AskYes(question))
-                    throw;
+                if (!AskYes(question)) throw;
             }
         }
     }
@@ -280,15 +268,13 @@ void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgress
 
 void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
 {
-    if (!CanOperate(device))
-        return;
+    if (!CanOperate(device)) return;
     rw_->SetDevice(device);
     TProgressScope progress(*this, handler);
     bool wrote = false;
     bool confirmed = true;
     for (int id = mlInt; id <= mlMsg; ++id) {
-        if (!InMemorySet(set, id))
-            continue;
+        if (!InMemorySet(set, id)) continue;
         if (device->Addr() == AddrMain && id == mlExt) {
             if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt)) {
                 if (mainVariant_ == 2)
@@ -298,18 +284,15 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
             }
         }
         TDeviceMemoryItem *item = device->ItemByMemID(id);
-        if (!IsSettingsItem(item))
-            continue;
+        if (!IsSettingsItem(item)) continue;
         try {
-            if (item->Transfer(rw_))
-                wrote = true;
+            if (item->Transfer(rw_)) wrote = true;
         } catch (const std::exception &) {
             confirmed = false;
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
                                      QStringLiteral("\r\n") +
                                      QString::fromUtf16(u" Продолжить запись?");
-            if (!AskYes(question))
-                throw;
+            if (!AskYes(question)) throw;
         }
     }
     // The finish command commits the pass: only when every block was confirmed.
@@ -321,23 +304,19 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
 
 void TLanDevices::ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
 {
-    if (!CanOperate(device))
-        return;
+    if (!CanOperate(device)) return;
     TProgressScope progress(*this, handler);
     for (int id = mlInt; id <= mlMsg; ++id) {
-        if (!InMemorySet(set, id))
-            continue;
+        if (!InMemorySet(set, id)) continue;
         TDeviceMemoryItem *item = device->ItemByMemID(id);
-        if (!IsSettingsItem(item))
-            continue;
+        if (!IsSettingsItem(item)) continue;
         try {
             item->Clear(rw_);
         } catch (const std::exception &) {
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
                                      QStringLiteral("\r\n") +
                                      QString::fromUtf16(u" Продолжить чтение?");
-            if (!AskYes(question))
-                throw;
+            if (!AskYes(question)) throw;
         }
     }
 }
@@ -355,8 +334,7 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
     channel.AcceptAll = true;
     channel.Commits = false;
     for (TDeviceMemoryItem *item : items) {
-        if (!item || !InMemorySet(StorableMemories, item->MemID()))
-            continue;
+        if (!item || !InMemorySet(StorableMemories, item->MemID())) continue;
         try {
             channel.SetDevice(item->Device());
             item->Transfer(&channel);
@@ -364,8 +342,7 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
                                      QStringLiteral("\r\n") +
                                      QString::fromUtf16(u" Продолжить сохранение?");
-            if (!AskYes(question))
-                throw;
+            if (!AskYes(question)) throw;
         }
     }
     channel.Flush();
@@ -374,14 +351,12 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
 void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
                                const TProgressHandler &handler)
 {
-    if (!rw_ || !rw_->Adapter())
-        return;
+    if (!rw_ || !rw_->Adapter()) return;
     channel.AcceptAll = false;
     TProgressScope progress(*this, handler);
     QStringList absent;
     for (TDeviceMemoryItem *item : items) {
-        if (!item || !InMemorySet(StorableMemories, item->MemID()))
-            continue;
+        if (!item || !InMemorySet(StorableMemories, item->MemID())) continue;
         // A memory the file does not hold would load as zeros and then overwrite the
         // module's settings with them: leave it as it is.
         if (!channel.HoldsItem(item)) {
@@ -396,17 +371,16 @@ void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
                                      QStringLiteral("\r\n") +
                                      QString::fromUtf16(u" Продолжить чтение?");
-            if (!AskYes(question))
-                throw;
+            if (!AskYes(question)) throw;
         }
     }
     QStringList told = channel.Problems();
     for (const QString &name : absent)
         told << QString::fromUtf16(u"В файле нет данных: \"%1\"").arg(name);
     if (!told.isEmpty() && questions_)
-        questions_->Inform(QString::fromUtf16(u"Файл \"%1\" прочитан не полностью:\r\n")
-                               .arg(channel.FileName()) +
-                           told.join(QStringLiteral("\r\n")));
+        questions_->Inform(
+            QString::fromUtf16(u"Файл \"%1\" прочитан не полностью:\r\n").arg(channel.FileName()) +
+            told.join(QStringLiteral("\r\n")));
 }
 
 } // namespace korvan

@@ -53,8 +53,7 @@ void TLanRW::RaiseNoAnswer(int address) const
 
 void TLanRW::Read(int address, int count, std::uint8_t *buffer)
 {
-    if (!adapter_ || !device_ || count <= 0)
-        return;
+    if (!adapter_ || !device_ || count <= 0) return;
     TAdapter::TAnswer answer{};
     const std::uint8_t dst = device_->Addr();
     if (device_->BlockSize() <= 1) {
@@ -67,11 +66,9 @@ void TLanRW::Read(int address, int count, std::uint8_t *buffer)
         }
         return;
     }
-    if (!item_)
-        return;
+    if (!item_) return;
     const int cmd = ReadCommand(item_->MemID());
-    if (cmd < 0)
-        return;
+    if (cmd < 0) return;
     const int block = std::min(device_->BlockSize(), LanMaxData);
     while (count > 0) {
         const int n = std::min(count, block);
@@ -88,14 +85,11 @@ void TLanRW::Read(int address, int count, std::uint8_t *buffer)
 
 void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
 {
-    if (!adapter_ || !device_ || !item_)
-        return;
+    if (!adapter_ || !device_ || !item_) return;
     // Single-byte devices are not written.
-    if (device_->BlockSize() < 2)
-        return;
+    if (device_->BlockSize() < 2) return;
     const int cmd = WriteCommand(item_->MemID());
-    if (cmd < 0 || count <= 0)
-        return;
+    if (cmd < 0 || count <= 0) return;
     // The slave module echoes count and address of each flash block it stored.
     const bool checkEcho = device_->Addr() == AddrSlave && item_->MemID() == mlFlash;
     const int block = std::min(device_->BlockSize(), LanMaxData - 2);
@@ -106,8 +100,8 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
         data[0] = Lo(address);
         data[1] = Hi(address);
         std::copy_n(buffer, n, data + 2);
-        if (!adapter_->Request(AddrPC, device_->Addr(), static_cast<std::uint8_t>(cmd), n + 2,
-                               data, answer, TimeoutMs))
+        if (!adapter_->Request(AddrPC, device_->Addr(), static_cast<std::uint8_t>(cmd), n + 2, data,
+                               answer, TimeoutMs))
             RaiseNoAnswer(address);
         if (checkEcho && (answer[0] != n || answer[1] != Lo(address) || answer[2] != Hi(address)))
             throw ELanDev(QString::fromUtf16(u"%1 : %2 - ошибка при записи данных")
@@ -120,8 +114,7 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
 
 void TLanRW::Finish()
 {
-    if (!adapter_ || !device_ || device_->FinishCmd() == TLanDevice::NoFinish)
-        return;
+    if (!adapter_ || !device_ || device_->FinishCmd() == TLanDevice::NoFinish) return;
     const std::uint8_t data[1] = {device_->FinishArg()};
     adapter_->Send(AddrPC, device_->Addr(), device_->FinishCmd(), 1, data, false, false);
 }

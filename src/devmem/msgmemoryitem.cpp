@@ -128,15 +128,13 @@ void TGSMMMI::HandleMessage(const TLanMsg &msg, bool &handled)
         // Only a change of the status bit 7 is worth a line in the monitor.
         if ((d[0] & 0x80) != (lastStatus_ & 0x80)) {
             TAdapter *adapter = Adapter();
-            if (adapter && adapter->Logger())
-                adapter->Logger()->AddMessage(msg);
+            if (adapter && adapter->Logger()) adapter->Logger()->AddMessage(msg);
         }
         lastStatus_ = d[0];
         handled = true;
         return;
     }
-    if (msg.Dst == AddrBroadcast)
-        return;
+    if (msg.Dst == AddrBroadcast) return;
     switch (msg.Cmd) {
     case 40:
         Store(19, d.data(), 6);
@@ -248,8 +246,7 @@ void TShockMMI::HandleMessage(const TLanMsg &msg, bool &handled)
 {
     const auto &d = msg.Data;
     if (msg.Dst == AddrBroadcast) {
-        if (msg.Cmd == 3)
-            StoreByte(2, d[0]);
+        if (msg.Cmd == 3) StoreByte(2, d[0]);
         return;
     }
     switch (msg.Cmd) {

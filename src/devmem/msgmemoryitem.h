@@ -28,7 +28,10 @@ public:
 
     void SetCommands(std::initializer_list<int> commands);
     const TCommandSet &Commands() const { return commands_; }
-    bool Accepts(int cmd) const { return cmd >= 0 && cmd < 256 && commands_.test(static_cast<std::size_t>(cmd)); }
+    bool Accepts(int cmd) const
+    {
+        return cmd >= 0 && cmd < 256 && commands_.test(static_cast<std::size_t>(cmd));
+    }
     // The adapter of the device list's bus channel, or nullptr.
     TAdapter *Adapter() const;
 

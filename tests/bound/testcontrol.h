@@ -27,8 +27,7 @@ public:
 
     bool IsDefault() const override
     {
-        if (GetDataType() == stString)
-            return Text == DefaultText;
+        if (GetDataType() == stString) return Text == DefaultText;
         return Value == Default;
     }
 
@@ -36,8 +35,7 @@ public:
     {
         ++Loads;
         TBaseDeviceMemoryItem *mem = GetMem();
-        if (mem && mem->IsOnBus())
-            Enabled = !IsReadOnly();
+        if (mem && mem->IsOnBus()) Enabled = !IsReadOnly();
         const TDataType type = GetDataType();
         // Like a radio group: an unsupported type is reported plainly, memory failures are
         // wrapped into the initialisation error.
@@ -56,8 +54,7 @@ public:
     void StoreData() override
     {
         ++Stores;
-        if (!Enabled)
-            return;
+        if (!Enabled) return;
         const TDataType type = GetDataType();
         GuardInit(*this, [&] {
             if (type == stString)
@@ -76,8 +73,7 @@ public:
 
     void SyncValue(IBoundControl *sender, int value) override
     {
-        if (!ShouldSync(sender))
-            return;
+        if (!ShouldSync(sender)) return;
         ++Syncs;
         UserSets(value);
     }
@@ -86,8 +82,7 @@ public:
     void UserSets(int value)
     {
         // Setting an equal value changes nothing, which ends a round of broadcasts.
-        if (value == Value)
-            return;
+        if (value == Value) return;
         Show(value);
         if (TBaseDeviceMemoryItem *mem = GetMem()) {
             mem->BroadcastValue(this, value);

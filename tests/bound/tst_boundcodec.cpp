@@ -82,30 +82,30 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QByteArray>("after");
 
-        QTest::newRow("bit 0 set") << stBit << 0 << QByteArray("\xF0\x55", 2) << 1
-                                   << QByteArray("\xF1\x55", 2);
-        QTest::newRow("bit 7 clear") << stBit << 7 << QByteArray("\xFF\x55", 2) << 0
-                                     << QByteArray("\x7F\x55", 2);
-        QTest::newRow("bits 5: 2 into 0x9F") << stBits << 5 << QByteArray("\x9F\x00", 2) << 2
-                                             << QByteArray("\xFF\x00", 2);
-        QTest::newRow("bits 5: 1 into 0xFF") << stBits << 5 << QByteArray("\xFF\x00", 2) << 1
-                                             << QByteArray("\xBF\x00", 2);
-        QTest::newRow("bits 3: 1 into 0x18") << stBits << 3 << QByteArray("\x18\x00", 2) << 1
-                                             << QByteArray("\x08\x00", 2);
-        QTest::newRow("bits 0: 0 into 0xFF") << stBits << 0 << QByteArray("\xFF\x00", 2) << 0
-                                             << QByteArray("\xFC\x00", 2);
-        QTest::newRow("high nibble 0x0A into 0x35") << stByteHi << 0 << QByteArray("\x35\x00", 2)
-                                                    << 0x0A << QByteArray("\xA5\x00", 2);
-        QTest::newRow("low nibble 0x0A into 0x35") << stByteLo << 0 << QByteArray("\x35\x00", 2)
-                                                   << 0x0A << QByteArray("\x3A\x00", 2);
+        QTest::newRow("bit 0 set")
+            << stBit << 0 << QByteArray("\xF0\x55", 2) << 1 << QByteArray("\xF1\x55", 2);
+        QTest::newRow("bit 7 clear")
+            << stBit << 7 << QByteArray("\xFF\x55", 2) << 0 << QByteArray("\x7F\x55", 2);
+        QTest::newRow("bits 5: 2 into 0x9F")
+            << stBits << 5 << QByteArray("\x9F\x00", 2) << 2 << QByteArray("\xFF\x00", 2);
+        QTest::newRow("bits 5: 1 into 0xFF")
+            << stBits << 5 << QByteArray("\xFF\x00", 2) << 1 << QByteArray("\xBF\x00", 2);
+        QTest::newRow("bits 3: 1 into 0x18")
+            << stBits << 3 << QByteArray("\x18\x00", 2) << 1 << QByteArray("\x08\x00", 2);
+        QTest::newRow("bits 0: 0 into 0xFF")
+            << stBits << 0 << QByteArray("\xFF\x00", 2) << 0 << QByteArray("\xFC\x00", 2);
+        QTest::newRow("high nibble 0x0A into 0x35")
+            << stByteHi << 0 << QByteArray("\x35\x00", 2) << 0x0A << QByteArray("\xA5\x00", 2);
+        QTest::newRow("low nibble 0x0A into 0x35")
+            << stByteLo << 0 << QByteArray("\x35\x00", 2) << 0x0A << QByteArray("\x3A\x00", 2);
         QTest::newRow("byte") << stByte << 0 << QByteArray("\x00\x66", 2) << 0xC3
                               << QByteArray("\xC3\x66", 2);
-        QTest::newRow("float leaves the second byte") << stFloat << 0 << QByteArray("\x00\x66", 2)
-                                                      << 0xB4 << QByteArray("\xB4\x66", 2);
+        QTest::newRow("float leaves the second byte")
+            << stFloat << 0 << QByteArray("\x00\x66", 2) << 0xB4 << QByteArray("\xB4\x66", 2);
         QTest::newRow("hl 4660") << stHL << 0 << QByteArray("\x00\x00", 2) << 4660
                                  << QByteArray("\x12\x34", 2);
-        QTest::newRow("2bytes 4660") << st2Bytes << 0 << QByteArray("\x00\x00", 2) << 4660
-                                     << QByteArray("\x34\x12", 2);
+        QTest::newRow("2bytes 4660")
+            << st2Bytes << 0 << QByteArray("\x00\x00", 2) << 4660 << QByteArray("\x34\x12", 2);
         QTest::newRow("hl 600") << stHL << 0 << QByteArray("\x00\x00", 2) << 600
                                 << QByteArray("\x02\x58", 2);
     }
@@ -161,8 +161,8 @@ private slots:
         QTest::newRow("ended by zero") << 14 << QByteArray("ABC\0X", 5) << QStringLiteral("ABC");
         QTest::newRow("zero in the middle") << 4 << QByteArray("AB\0C", 4) << QStringLiteral("AB");
         QTest::newRow("fills MaxVal") << 4 << QByteArray("ABCD", 4) << QStringLiteral("ABCD");
-        QTest::newRow("code page 1251") << 8 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\0", 7)
-                                        << QString::fromUtf16(u"Привет");
+        QTest::newRow("code page 1251")
+            << 8 << QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2\0", 7) << QString::fromUtf16(u"Привет");
         QTest::newRow("empty") << 6 << QByteArray("\0", 1) << QString();
     }
 
@@ -184,8 +184,7 @@ private slots:
         control.StoreData();
         QByteArray expected = bytes.left(maxVal);
         const qsizetype end = expected.indexOf('\0');
-        if (end >= 0)
-            expected.truncate(end);
+        if (end >= 0) expected.truncate(end);
         expected.append(QByteArray(maxVal - expected.size(), '\0'));
         QCOMPARE(Image(*item_, 50, maxVal), expected);
         QCOMPARE(item_->Image()[static_cast<std::size_t>(50 + maxVal)], std::uint8_t{0x58});
@@ -480,7 +479,8 @@ private slots:
         TTestControl second(QStringLiteral("b"));
         korvan::test::TOtherTestControl otherClass(QStringLiteral("c"));
         TTestControl otherPlace(QStringLiteral("d"));
-        for (TTestControl *c : {&first, &second, static_cast<TTestControl *>(&otherClass), &otherPlace}) {
+        for (TTestControl *c :
+             {&first, &second, static_cast<TTestControl *>(&otherClass), &otherPlace}) {
             Bind(*c, 2, mlRam, 30, stBit, sb1);
             c->SetMem(item_.get());
             item_->AddListener(c);

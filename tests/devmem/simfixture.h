@@ -62,8 +62,7 @@ public:
     {
         std::vector<TLanMsg> out;
         for (const TLanMsg &m : Sim->ReceivedMessages())
-            if (m.Cmd == cmd)
-                out.push_back(m);
+            if (m.Cmd == cmd) out.push_back(m);
         return out;
     }
     QByteArray Module(int address, TMemoryLocation id, int from, int count) const
@@ -84,8 +83,8 @@ public:
     TTestControl &Control(std::uint8_t address, TMemoryLocation id, int addr, TDataType type,
                           int maxVal = 0, TStartBit bit = sb0)
     {
-        Controls.push_back(std::make_unique<TTestControl>(
-            QStringLiteral("kv%1").arg(Controls.size())));
+        Controls.push_back(
+            std::make_unique<TTestControl>(QStringLiteral("kv%1").arg(Controls.size())));
         TTestControl &c = *Controls.back();
         Bind(c, address, id, addr, type, bit, maxVal);
         Devices.BindControl(&c);

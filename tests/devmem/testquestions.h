@@ -17,10 +17,8 @@ public:
     TQuestionAnswer Ask(const QString &text) override
     {
         Asked << text;
-        if (OnAsk)
-            OnAsk(text);
-        if (Answers.empty())
-            return TQuestionAnswer::No;
+        if (OnAsk) OnAsk(text);
+        if (Answers.empty()) return TQuestionAnswer::No;
         const TQuestionAnswer answer = Answers.front();
         Answers.pop_front();
         return answer;

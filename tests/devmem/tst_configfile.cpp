@@ -76,8 +76,8 @@ public:
     // An array control over a range of one memory.
     TTestControl &Cover(std::uint8_t lanAddr, TMemoryLocation mem, int addr, int count)
     {
-        controls.push_back(std::make_unique<TTestControl>(
-            QStringLiteral("kvd%1").arg(controls.size())));
+        controls.push_back(
+            std::make_unique<TTestControl>(QStringLiteral("kvd%1").arg(controls.size())));
         TTestControl &c = *controls.back();
         Bind(c, lanAddr, mem, addr, stArray, sb0, count);
         devices.BindControl(&c);
@@ -183,7 +183,7 @@ private slots:
     {
         const QString path = dir_.filePath(QStringLiteral("old.ini"));
         WriteAll(path, Cp1251(QString::fromUtf16(u"[GSM]\r\nПамять настроек0=0102\r\n"
-                                                  u"[Главный модуль]\r\nЧто-то=1\r\n")));
+                                                 u"[Главный модуль]\r\nЧто-то=1\r\n")));
         TFixture f;
         TDeviceMemoryItem *item = f.Preset(AddrMain, mlExt, 4, QByteArray("\xAB", 1));
         TFileRW file(path, true);
@@ -191,14 +191,15 @@ private slots:
                  QStringList({QStringLiteral("GSM"), QString::fromUtf16(u"Главный модуль")}));
         QVERIFY(file.HasSection(QStringLiteral("GSM")));
         f.devices.SaveToFile({item}, file);
-        QCOMPARE(ReadAll(path),
-                 Cp1251(QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=00000000AB\r\n")));
+        QCOMPARE(ReadAll(path), Cp1251(QString::fromUtf16(
+                                    u"[Главный модуль]\r\nПамять настроек0=00000000AB\r\n")));
     }
 
     void shortValueReadsZerosAndLoadsDirty()
     {
         const QString path = dir_.filePath(QStringLiteral("short.ini"));
-        WriteAll(path, Cp1251(QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=0A0B\r\n")));
+        WriteAll(path,
+                 Cp1251(QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=0A0B\r\n")));
         TFixture f;
         TDeviceMemoryItem *item = f.devices.ItemByAddr(AddrMain, mlExt);
         for (int a = 0; a < 16; ++a)
@@ -225,7 +226,8 @@ private slots:
     void namesIgnoreCase()
     {
         const QString path = dir_.filePath(QStringLiteral("case.ini"));
-        WriteAll(path, Cp1251(QString::fromUtf16(u"[главный МОДУЛЬ]\r\nпамять НАСТРОЕК0 = 01FF\r\n")));
+        WriteAll(path,
+                 Cp1251(QString::fromUtf16(u"[главный МОДУЛЬ]\r\nпамять НАСТРОЕК0 = 01FF\r\n")));
         TFixture f;
         TTestControl &c = f.Cover(AddrMain, mlExt, 0, 2);
         TDeviceMemoryItem *item = f.devices.ItemByAddr(AddrMain, mlExt);
@@ -239,7 +241,8 @@ private slots:
     void hasItemIsASubstringTest()
     {
         const QString path = dir_.filePath(QStringLiteral("flash.ini"));
-        WriteAll(path, Cp1251(QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек Flash0=0102\r\n")));
+        WriteAll(path, Cp1251(QString::fromUtf16(
+                           u"[Главный модуль]\r\nПамять настроек Flash0=0102\r\n")));
         TFixture f;
         TDeviceMemoryItem *settings = f.devices.ItemByAddr(AddrMain, mlExt);
         TDeviceMemoryItem *flash = f.devices.ItemByAddr(AddrMain, mlFlash);
@@ -273,11 +276,11 @@ private slots:
         const QByteArray other = Cp1251(QString::fromUtf16(u"Память настроек1=7788\r\n"));
 
         QTest::newRow("odd number of digits")
-            << head + key + "0102030\r\n" << QByteArray("\x01\x02\x03\0", 4)
-            << QString::fromUtf16(u"нечётное число цифр");
+            << head + key + "0102030\r\n"
+            << QByteArray("\x01\x02\x03\0", 4) << QString::fromUtf16(u"нечётное число цифр");
         QTest::newRow("non-hex characters")
-            << head + key + "0102ZZ04\r\n" << QByteArray("\x01\x02\0\0", 4)
-            << QString::fromUtf16(u"недопустимый символ");
+            << head + key + "0102ZZ04\r\n"
+            << QByteArray("\x01\x02\0\0", 4) << QString::fromUtf16(u"недопустимый символ");
         QTest::newRow("value longer than a chunk")
             << head + key + QByteArray(2046, '1') + "2233\r\n" + other
             << QByteArray("\x11\x11\x11\x11", 4) << QString::fromUtf16(u"длиннее 1023 байт");
@@ -285,21 +288,21 @@ private slots:
             << head + QByteArray("\x01\x02\xFF\x00junk\x7F=\x05\r\n", 13) + key + "0A0B0C0D\r\n"
             << QByteArray("\x0A\x0B\x0C\x0D", 4) << QString::fromUtf16(u"строка 2 пропущена");
         QTest::newRow("line without a key")
-            << head + "just some text\r\n" + key + "0A\r\n" << QByteArray("\x0A\0\0\0", 4)
-            << QString::fromUtf16(u"строка 2 пропущена");
+            << head + "just some text\r\n" + key + "0A\r\n"
+            << QByteArray("\x0A\0\0\0", 4) << QString::fromUtf16(u"строка 2 пропущена");
         QTest::newRow("unclosed section")
-            << "[GSM\r\n" + head + key + "0A\r\n" << QByteArray("\x0A\0\0\0", 4)
-            << QString::fromUtf16(u"строка 1 пропущена");
-        QTest::newRow("UTF-8 text")
-            << QStringLiteral("[%1]\r\n%2=A1A2\r\n")
-                   .arg(QString::fromUtf16(u"Главный модуль"), QString::fromUtf16(u"Память настроек0"))
-                   .toUtf8()
-            << QByteArray("\xA1\xA2\0\0", 4) << QStringLiteral("UTF-8");
+            << "[GSM\r\n" + head + key + "0A\r\n"
+            << QByteArray("\x0A\0\0\0", 4) << QString::fromUtf16(u"строка 1 пропущена");
+        QTest::newRow("UTF-8 text") << QStringLiteral("[%1]\r\n%2=A1A2\r\n")
+                                           .arg(QString::fromUtf16(u"Главный модуль"),
+                                                QString::fromUtf16(u"Память настроек0"))
+                                           .toUtf8()
+                                    << QByteArray("\xA1\xA2\0\0", 4) << QStringLiteral("UTF-8");
         QByteArray utf16("\xFF\xFE", 2);
         const QString text = QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=B1B2\r\n");
         utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        QTest::newRow("UTF-16 text") << utf16 << QByteArray("\xB1\xB2\0\0", 4)
-                                     << QStringLiteral("UTF-16");
+        QTest::newRow("UTF-16 text")
+            << utf16 << QByteArray("\xB1\xB2\0\0", 4) << QStringLiteral("UTF-16");
         QTest::newRow("truncated last line")
             << head + key + "C1C2C" << QByteArray("\xC1\xC2\0\0", 4)
             << QString::fromUtf16(u"нечётное число цифр");
@@ -406,8 +409,9 @@ private slots:
         TTestControl &bad = f.Cover(AddrGSM, mlInt, 10, 2);
         bad.Bytes = QByteArray("\x01\x02", 2);
         gsm->SetValid(true);
-        const QString question = QString::fromUtf16(u"Элемент недоступен: \"GSM : Память настроек\"\r\n"
-                                                     u" Продолжить сохранение?");
+        const QString question =
+            QString::fromUtf16(u"Элемент недоступен: \"GSM : Память настроек\"\r\n"
+                               u" Продолжить сохранение?");
         {
             // No: the save ends and the old file stays.
             TFileRW file(path, true);

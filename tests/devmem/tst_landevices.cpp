@@ -24,22 +24,14 @@ struct TClock
 
 QString ClassOf(const TDeviceMemoryItem *item)
 {
-    if (dynamic_cast<const TEEMemoryItem *>(item))
-        return QStringLiteral("EE");
-    if (dynamic_cast<const TRAMMemoryItem *>(item))
-        return QStringLiteral("RAM");
-    if (dynamic_cast<const TMainMMI *>(item))
-        return QStringLiteral("MainMMI");
-    if (dynamic_cast<const TGSMMMI *>(item))
-        return QStringLiteral("GSMMMI");
-    if (dynamic_cast<const TTSMMI *>(item))
-        return QStringLiteral("TSMMI");
-    if (dynamic_cast<const TSlaveMMI *>(item))
-        return QStringLiteral("SlaveMMI");
-    if (dynamic_cast<const TValidatorMMI *>(item))
-        return QStringLiteral("ValidatorMMI");
-    if (dynamic_cast<const TShockMMI *>(item))
-        return QStringLiteral("ShockMMI");
+    if (dynamic_cast<const TEEMemoryItem *>(item)) return QStringLiteral("EE");
+    if (dynamic_cast<const TRAMMemoryItem *>(item)) return QStringLiteral("RAM");
+    if (dynamic_cast<const TMainMMI *>(item)) return QStringLiteral("MainMMI");
+    if (dynamic_cast<const TGSMMMI *>(item)) return QStringLiteral("GSMMMI");
+    if (dynamic_cast<const TTSMMI *>(item)) return QStringLiteral("TSMMI");
+    if (dynamic_cast<const TSlaveMMI *>(item)) return QStringLiteral("SlaveMMI");
+    if (dynamic_cast<const TValidatorMMI *>(item)) return QStringLiteral("ValidatorMMI");
+    if (dynamic_cast<const TShockMMI *>(item)) return QStringLiteral("ShockMMI");
     return QStringLiteral("?");
 }
 
@@ -65,9 +57,8 @@ QString Describe(const TLanDevice &d)
 
 int CountTo(const std::vector<TLanMsg> &sent, int dst, int cmd)
 {
-    return static_cast<int>(std::count_if(sent.begin(), sent.end(), [&](const TLanMsg &m) {
-        return m.Dst == dst && m.Cmd == cmd;
-    }));
+    return static_cast<int>(std::count_if(
+        sent.begin(), sent.end(), [&](const TLanMsg &m) { return m.Dst == dst && m.Cmd == cmd; }));
 }
 
 } // namespace
@@ -224,10 +215,9 @@ private slots:
         QVERIFY(f.Sim->SetMemory(AddrTS, sim::TSimMem::Int, 0x21, QByteArray("\x77", 1)));
         QVERIFY(f.Sim->SetMemory(AddrTS, sim::TSimMem::Int, 0x40, QByteArray("\x12\x34", 2)));
         QList<QPair<QString, int>> progress;
-        f.Devices.ReadDevice(f.Devices.DeviceByAddr(AddrTS), StorableMemories | MemoryBit(mlRam),
-                             [&](const QString &text, int position, int) {
-                                 progress << qMakePair(text, position);
-                             });
+        f.Devices.ReadDevice(
+            f.Devices.DeviceByAddr(AddrTS), StorableMemories | MemoryBit(mlRam),
+            [&](const QString &text, int position, int) { progress << qMakePair(text, position); });
         QCOMPARE(byte.Value, 0x77);
         QCOMPARE(word.Value, 0x1234);
         QCOMPARE(ram.Value, int(std::uint8_t(f.Module(AddrTS, mlRam, 3, 1)[0])));
@@ -269,8 +259,7 @@ private slots:
         QCOMPARE(f.Item(AddrMain, mlFlash)->Size(), flashSize);
         QVERIFY(f.Item(AddrMain, mlFlash)->IsValid());
         QCOMPARE(int(f.Sent(90).size()), flashReads);
-        if (flashReads)
-            QCOMPARE(flash.Bytes, f.Module(AddrMain, mlFlash, 65530, 6));
+        if (flashReads) QCOMPARE(flash.Bytes, f.Module(AddrMain, mlFlash, 65530, 6));
         // Both settings bytes are read whatever the variant.
         QCOMPARE(f.Item(AddrMain, mlExt)->Size(), 1024);
         QCOMPARE(f.Sent(88).size(), std::size_t{2});
@@ -313,8 +302,7 @@ private slots:
         const auto sent = f.Sent();
         std::vector<TLanMsg> writesAndFinish;
         for (const TLanMsg &m : sent)
-            if (m.Cmd == 80 || m.Cmd == 0)
-                writesAndFinish.push_back(m);
+            if (m.Cmd == 80 || m.Cmd == 0) writesAndFinish.push_back(m);
         QCOMPARE(writesAndFinish.size(), std::size_t{2});
         const std::uint8_t expected = static_cast<std::uint8_t>((before & 0xF0) | c.Value);
         QCOMPARE(DataOf(writesAndFinish[0]), QByteArray("\x10\x00", 2) + char(expected));

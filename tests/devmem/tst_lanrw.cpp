@@ -20,7 +20,8 @@ private slots:
         f.RW.Read(0x0123, 20, buffer);
         const auto sent = f.Sent();
         QCOMPARE(sent.size(), std::size_t{3});
-        const QByteArray expected[3] = {QByteArray("\x08\x23\x01", 3), QByteArray("\x08\x2B\x01", 3),
+        const QByteArray expected[3] = {QByteArray("\x08\x23\x01", 3),
+                                        QByteArray("\x08\x2B\x01", 3),
                                         QByteArray("\x04\x33\x01", 3)};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(sent[static_cast<std::size_t>(i)].Cmd, std::uint8_t{88});

@@ -47,22 +47,22 @@ private slots:
         QTest::addColumn<TRanges>("marked");
         QTest::addColumn<TRanges>("expected");
 
-        QTest::newRow("run across a boundary") << 16 << 64 << TRanges{{10, 11}}
-                                               << TRanges{{10, 6}, {16, 5}};
-        QTest::newRow("two bytes either side") << 16 << 64 << TRanges{{15, 2}}
-                                               << TRanges{{15, 1}, {16, 1}};
-        QTest::newRow("cluster size 1") << 1 << 48 << TRanges{{3, 3}}
-                                        << TRanges{{3, 1}, {4, 1}, {5, 1}};
+        QTest::newRow("run across a boundary")
+            << 16 << 64 << TRanges{{10, 11}} << TRanges{{10, 6}, {16, 5}};
+        QTest::newRow("two bytes either side")
+            << 16 << 64 << TRanges{{15, 2}} << TRanges{{15, 1}, {16, 1}};
+        QTest::newRow("cluster size 1")
+            << 1 << 48 << TRanges{{3, 3}} << TRanges{{3, 1}, {4, 1}, {5, 1}};
         QTest::newRow("long run cut at every boundary")
             << 32 << 128 << TRanges{{0, 100}} << TRanges{{0, 32}, {32, 32}, {64, 32}, {96, 4}};
-        QTest::newRow("gaps close runs") << 16 << 64 << TRanges{{1, 1}, {3, 2}, {40, 1}}
-                                         << TRanges{{1, 1}, {3, 2}, {40, 1}};
-        QTest::newRow("last byte closes the run") << 8 << 20 << TRanges{{17, 3}}
-                                                  << TRanges{{17, 3}};
-        QTest::newRow("nothing beyond the size in use") << 16 << 20 << TRanges{{18, 6}}
-                                                        << TRanges{{18, 2}};
-        QTest::newRow("unaligned run shorter than a cluster") << 64 << 8192 << TRanges{{100, 64}}
-                                                              << TRanges{{100, 28}, {128, 36}};
+        QTest::newRow("gaps close runs")
+            << 16 << 64 << TRanges{{1, 1}, {3, 2}, {40, 1}} << TRanges{{1, 1}, {3, 2}, {40, 1}};
+        QTest::newRow("last byte closes the run")
+            << 8 << 20 << TRanges{{17, 3}} << TRanges{{17, 3}};
+        QTest::newRow("nothing beyond the size in use")
+            << 16 << 20 << TRanges{{18, 6}} << TRanges{{18, 2}};
+        QTest::newRow("unaligned run shorter than a cluster")
+            << 64 << 8192 << TRanges{{100, 64}} << TRanges{{100, 28}, {128, 36}};
         QTest::newRow("nothing marked") << 16 << 64 << TRanges{} << TRanges{};
     }
 
@@ -241,7 +241,8 @@ private slots:
         // Bytes 0 .. 41, never-written ones as 00.
         const QString expected = QStringLiteral("0000000000") + QStringLiteral("21") +
                                  QString(2 * 34, QLatin1Char('0')) + QStringLiteral("0102");
-        QCOMPARE(file.Ini().Value(QStringLiteral("GSM"), QString::fromUtf16(u"Память настроек0"))
+        QCOMPARE(file.Ini()
+                     .Value(QStringLiteral("GSM"), QString::fromUtf16(u"Память настроек0"))
                      .value_or(QString()),
                  expected);
         // A file write changes nothing about what the module still needs.

@@ -76,12 +76,12 @@ private slots:
         QTest::addColumn<TStores>("stores");
         QTest::addColumn<bool>("shown");
 
-        QTest::newRow("main: state flag set") << 2 << 0 << 3 << TBytes{0xC5} << 2
-                                              << TStores{{69, 1}} << true;
-        QTest::newRow("main: state flag clear") << 2 << 0 << 3 << TBytes{0x45} << 2
-                                                << TStores{{69, 0}} << true;
-        QTest::newRow("main: mode") << 2 << 0 << 7 << TBytes{0x05} << 2 << TStores{{129, 5}}
-                                    << true;
+        QTest::newRow("main: state flag set")
+            << 2 << 0 << 3 << TBytes{0xC5} << 2 << TStores{{69, 1}} << true;
+        QTest::newRow("main: state flag clear")
+            << 2 << 0 << 3 << TBytes{0x45} << 2 << TStores{{69, 0}} << true;
+        QTest::newRow("main: mode")
+            << 2 << 0 << 7 << TBytes{0x05} << 2 << TStores{{129, 5}} << true;
         QTest::newRow("main: 55") << 2 << 0 << 55 << TBytes{0x33} << 2 << TStores{{144, 0x33}}
                                   << false;
         QTest::newRow("main: 56") << 2 << 0 << 56 << TBytes{0x34} << 2 << TStores{{145, 0x34}}
@@ -93,68 +93,67 @@ private slots:
         QTest::newRow("main: version")
             << 2 << 1 << 48 << TBytes{1, 2, 3, 4, 5} << 2
             << TStores{{130, 1}, {131, 2}, {132, 3}, {133, 4}, {134, 5}, {135, 0xA0}} << false;
-        QTest::newRow("main: 53")
-            << 2 << 1 << 53 << TBytes{1, 2, 3, 4, 5} << 2
-            << TStores{{140, 1}, {141, 2}, {142, 3}, {143, 4}, {146, 5}, {144, 0xA0}} << false;
+        QTest::newRow("main: 53") << 2 << 1 << 53 << TBytes{1, 2, 3, 4, 5} << 2
+                                  << TStores{{140, 1}, {141, 2}, {142, 3},
+                                             {143, 4}, {146, 5}, {144, 0xA0}}
+                                  << false;
         QTest::newRow("main: clock")
             << 2 << 1 << 117 << TBytes{9, 1, 2, 3, 4, 5, 6} << 2
             << TStores{{138, 9}, {139, 1}, {140, 2}, {141, 3}, {142, 4}, {143, 5}, {144, 6}}
             << false;
-        QTest::newRow("main: listed but not stored") << 2 << 1 << 49 << TBytes{1} << 2
-                                                     << TStores{} << true;
+        QTest::newRow("main: listed but not stored")
+            << 2 << 1 << 49 << TBytes{1} << 2 << TStores{} << true;
 
-        QTest::newRow("gsm: measurements")
-            << 3 << 1 << 40 << TBytes{1, 2, 3, 4, 5, 6} << 3
-            << TStores{{19, 1}, {24, 6}, {25, 0xA0}} << false;
+        QTest::newRow("gsm: measurements") << 3 << 1 << 40 << TBytes{1, 2, 3, 4, 5, 6} << 3
+                                           << TStores{{19, 1}, {24, 6}, {25, 0xA0}} << false;
         QTest::newRow("gsm: 43 with three bytes")
             << 3 << 1 << 43 << TBytes{1, 2, 3} << 3
-            << TStores{{3, 0xA0}, {4, 1}, {5, 2}, {6, 3}, {7, 255}, {17, 255}, {18, 0xA0}}
-            << false;
+            << TStores{{3, 0xA0}, {4, 1}, {5, 2}, {6, 3}, {7, 255}, {17, 255}, {18, 0xA0}} << false;
         QTest::newRow("gsm: clock") << 3 << 1 << 44 << TBytes{1, 2, 3, 4, 5, 6, 7} << 3
                                     << TStores{{49, 1}, {55, 7}} << false;
-        QTest::newRow("gsm: version") << 3 << 1 << 48 << TBytes{0x50, 2} << 3
-                                      << TStores{{2, 0x50}, {3, 2}} << false;
+        QTest::newRow("gsm: version")
+            << 3 << 1 << 48 << TBytes{0x50, 2} << 3 << TStores{{2, 0x50}, {3, 2}} << false;
         QTest::newRow("gsm: timer 3") << 3 << 1 << 66 << TBytes{1, 2, 3, 4} << 3
                                       << TStores{{41, 1}, {44, 4}, {45, 0xA0}} << false;
 
-        QTest::newRow("slave: state") << 4 << 1 << 3 << TBytes{0x11} << 4 << TStores{{2, 0x11}}
-                                      << false;
-        QTest::newRow("slave: version") << 4 << 1 << 48 << TBytes{3, 4} << 4
-                                        << TStores{{0, 3}, {1, 4}} << false;
-        QTest::newRow("slave: broadcast 4") << 4 << 0 << 4 << TBytes{0x22} << 4
-                                            << TStores{{3, 0x22}} << false;
-        QTest::newRow("slave: addressed 4 ignored") << 4 << 1 << 4 << TBytes{0x22} << 4
-                                                    << TStores{{3, 0xA0}} << true;
-        QTest::newRow("ts: broadcast state") << 5 << 0 << 3 << TBytes{0x12} << 5
-                                             << TStores{{2, 0x12}} << false;
+        QTest::newRow("slave: state")
+            << 4 << 1 << 3 << TBytes{0x11} << 4 << TStores{{2, 0x11}} << false;
+        QTest::newRow("slave: version")
+            << 4 << 1 << 48 << TBytes{3, 4} << 4 << TStores{{0, 3}, {1, 4}} << false;
+        QTest::newRow("slave: broadcast 4")
+            << 4 << 0 << 4 << TBytes{0x22} << 4 << TStores{{3, 0x22}} << false;
+        QTest::newRow("slave: addressed 4 ignored")
+            << 4 << 1 << 4 << TBytes{0x22} << 4 << TStores{{3, 0xA0}} << true;
+        QTest::newRow("ts: broadcast state")
+            << 5 << 0 << 3 << TBytes{0x12} << 5 << TStores{{2, 0x12}} << false;
 
-        QTest::newRow("validator: 49 stores nothing") << 14 << 1 << 49 << TBytes{1} << 14
-                                                      << TStores{} << true;
+        QTest::newRow("validator: 49 stores nothing")
+            << 14 << 1 << 49 << TBytes{1} << 14 << TStores{} << true;
         QTest::newRow("validator: addressed state")
-            << 14 << 1 << 3 << TBytes{1, 2, 3, 4} << 14
-            << TStores{{2, 1}, {3, 2}, {4, 3}, {5, 4}} << false;
+            << 14 << 1 << 3 << TBytes{1, 2, 3, 4} << 14 << TStores{{2, 1}, {3, 2}, {4, 3}, {5, 4}}
+            << false;
         QTest::newRow("validator: broadcast state")
             << 14 << 0 << 3 << TBytes{1, 2, 3, 4} << 14
             << TStores{{2, 1}, {3, 2}, {4, 3}, {5, 0xA0}} << false;
-        QTest::newRow("validator: 114") << 14 << 0 << 114 << TBytes{8} << 14
-                                        << TStores{{6, 8}} << false;
+        QTest::newRow("validator: 114")
+            << 14 << 0 << 114 << TBytes{8} << 14 << TStores{{6, 8}} << false;
 
-        QTest::newRow("shock: level to the main unit") << 20 << 2 << 0 << TBytes{0x44} << 20
-                                                       << TStores{{3, 0x44}} << true;
-        QTest::newRow("shock: level to the program") << 20 << 1 << 0 << TBytes{0x45} << 20
-                                                     << TStores{{3, 0x45}} << false;
-        QTest::newRow("shock: broadcast state") << 20 << 0 << 3 << TBytes{0x46} << 20
-                                                << TStores{{2, 0x46}} << true;
-        QTest::newRow("shock: sensitivity") << 20 << 1 << 49 << TBytes{0x47} << 20
-                                            << TStores{{1, 0x47}} << false;
-        QTest::newRow("microwave: version") << 21 << 1 << 48 << TBytes{1, 2} << 21
-                                            << TStores{{0, 1}, {1, 2}} << false;
-        QTest::newRow("tilt: state") << 23 << 1 << 3 << TBytes{0x48} << 23
-                                     << TStores{{2, 0x48}} << false;
-        QTest::newRow("unknown module goes nowhere") << 6 << 1 << 48 << TBytes{1, 2} << 2
-                                                     << TStores{{130, 0xA0}} << true;
-        QTest::newRow("command outside the set") << 3 << 1 << 46 << TBytes{1} << 3
-                                                 << TStores{} << true;
+        QTest::newRow("shock: level to the main unit")
+            << 20 << 2 << 0 << TBytes{0x44} << 20 << TStores{{3, 0x44}} << true;
+        QTest::newRow("shock: level to the program")
+            << 20 << 1 << 0 << TBytes{0x45} << 20 << TStores{{3, 0x45}} << false;
+        QTest::newRow("shock: broadcast state")
+            << 20 << 0 << 3 << TBytes{0x46} << 20 << TStores{{2, 0x46}} << true;
+        QTest::newRow("shock: sensitivity")
+            << 20 << 1 << 49 << TBytes{0x47} << 20 << TStores{{1, 0x47}} << false;
+        QTest::newRow("microwave: version")
+            << 21 << 1 << 48 << TBytes{1, 2} << 21 << TStores{{0, 1}, {1, 2}} << false;
+        QTest::newRow("tilt: state")
+            << 23 << 1 << 3 << TBytes{0x48} << 23 << TStores{{2, 0x48}} << false;
+        QTest::newRow("unknown module goes nowhere")
+            << 6 << 1 << 48 << TBytes{1, 2} << 2 << TStores{{130, 0xA0}} << true;
+        QTest::newRow("command outside the set")
+            << 3 << 1 << 46 << TBytes{1} << 3 << TStores{} << true;
     }
 
     void storing()
@@ -170,14 +169,12 @@ private slots:
         TFixture f;
         TDeviceMemoryItem *item = f.Msg(memory);
         // The state flag clear case needs the flag set first.
-        if (memory == AddrMain)
-            item->Data()[69] = 1;
+        if (memory == AddrMain) item->Data()[69] = 1;
         const std::vector<std::uint8_t> before = item->Image();
         f.adapter.ProcessMessage(Message(src, dst, cmd, data));
         for (const auto &s : stores)
             QCOMPARE(int(item->Image()[static_cast<std::size_t>(s.first)]), s.second);
-        if (stores.isEmpty())
-            QVERIFY(item->Image() == before);
+        if (stores.isEmpty()) QVERIFY(item->Image() == before);
         QCOMPARE(f.Monitor().Messages.size(), std::size_t(shown ? 1 : 0));
     }
 

@@ -161,8 +161,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("question");
         QTest::newRow("answer with another command")
-            << int(AddrMain) << int(mlExt) << int(sim::TSimWrongAnswer::Command)
-            << WriteQuestion;
+            << int(AddrMain) << int(mlExt) << int(sim::TSimWrongAnswer::Command) << WriteQuestion;
         QTest::newRow("slave flash echo with a wrong count")
             << int(AddrSlave) << int(mlFlash) << int(sim::TSimWrongAnswer::Echo)
             << QString::fromUtf16(u"Элемент недоступен: \"Slave-модуль : Память данных\"\r\n"

@@ -87,9 +87,14 @@ void TKVMemo::LoadData()
         switch (GetDataType()) {
         case stString: {
             SetMaxLength(count);
+            // All MaxVal bytes are fetched, also those after the end of the text: a store
+            // writes every one of them.
+            QByteArray bytes;
+            for (int i = 0; i < count; ++i)
+                bytes.append(static_cast<char>(mem.GetByte(addr + i)));
             QStringDecoder decoder("windows-1251");
             for (int i = 0; i < count; ++i) {
-                const std::uint8_t b = mem.GetByte(addr + i);
+                const auto b = static_cast<std::uint8_t>(bytes[i]);
                 if (b == 0) break;
                 const char c = static_cast<char>(b);
                 text += decoder.decode(QByteArrayView(&c, 1));
