@@ -38,8 +38,7 @@ QString TAboutForm::VersionText()
 
 void TAboutForm::RepaintNow()
 {
-    if (isVisible())
-        repaint();
+    if (isVisible()) repaint();
 }
 
 void TAboutForm::paintEvent(QPaintEvent *)

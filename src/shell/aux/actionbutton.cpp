@@ -16,8 +16,7 @@ TActionButton::TActionButton(QAction *action, const QString &caption, QWidget *p
         setObjectName(QStringLiteral("bt") + action_->objectName());
         connect(action_, &QAction::changed, this, &TActionButton::FollowAction);
         connect(this, &QToolButton::clicked, action_, [this] {
-            if (action_ && action_->isEnabled())
-                action_->trigger();
+            if (action_ && action_->isEnabled()) action_->trigger();
         });
     }
     FollowAction();
@@ -25,8 +24,7 @@ TActionButton::TActionButton(QAction *action, const QString &caption, QWidget *p
 
 void TActionButton::Detach()
 {
-    if (action_)
-        disconnect(action_, nullptr, this, nullptr);
+    if (action_) disconnect(action_, nullptr, this, nullptr);
     action_ = nullptr;
 }
 

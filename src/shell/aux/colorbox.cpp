@@ -58,8 +58,7 @@ int TColorBox::ToBgr(const QColor &color)
 
 void TColorBox::SetValue(int bgr)
 {
-    if (value_ == bgr)
-        return;
+    if (value_ == bgr) return;
     value_ = bgr;
     UpdateSwatch();
     emit valueChanged(value_);
@@ -72,8 +71,7 @@ QColor TColorBox::Color() const
 
 void TColorBox::SetColor(const QColor &color)
 {
-    if (color.isValid() && color != Color())
-        SetValue(ToBgr(color));
+    if (color.isValid() && color != Color()) SetValue(ToBgr(color));
 }
 
 void TColorBox::Pick()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include "actionbutton.h"
@@ -60,8 +61,7 @@ const TCategoryDef Categories[] = {
 QAction *FindAction(const QList<QAction *> &actions, const QString &name)
 {
     for (QAction *action : actions)
-        if (action && action->objectName() == name)
-            return action;
+        if (action && action->objectName() == name) return action;
     return nullptr;
 }
 
@@ -83,29 +83,27 @@ TElementsForm::TElementsForm(const QList<QAction *> &actions, QWidget *parent)
         column->setSpacing(0);
         for (const TButtonDef &buttonDef : def.Buttons) {
             QAction *action = FindAction(actions, QLatin1String(buttonDef.Action));
-            if (!action)
-                continue;
+            if (!action) continue;
             auto *button = new TActionButton(
                 action, buttonDef.Caption ? QString::fromUtf16(buttonDef.Caption) : QString(),
                 content);
             column->addWidget(button);
             buttons_.append(button);
         }
-        TCategoryPanel *category =
-            selector_->AddCategory(QString::fromUtf16(def.Caption), content);
+        TCategoryPanel *category = selector_->AddCategory(QString::fromUtf16(def.Caption), content);
         category->SetCollapsed(def.Collapsed);
     }
 
     // One column: every button as wide as the widest caption plus a margin.
     for (const TActionButton *button : std::as_const(buttons_))
-        buttonWidth_ = std::max(buttonWidth_, button->fontMetrics().horizontalAdvance(
-                                                  button->text()) + CaptionMargin);
+        buttonWidth_ = std::max(
+            buttonWidth_, button->fontMetrics().horizontalAdvance(button->text()) + CaptionMargin);
     for (TActionButton *button : std::as_const(buttons_)) {
         button->setMinimumWidth(buttonWidth_);
         // A caption that changes later still fits.
         connect(button->Action(), &QAction::changed, button, [this, button] {
-            const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
-                               CaptionMargin;
+            const int needed =
+                button->fontMetrics().horizontalAdvance(button->text()) + CaptionMargin;
             if (needed > buttonWidth_) {
                 buttonWidth_ = needed;
                 for (TActionButton *b : std::as_const(buttons_))
@@ -124,25 +122,24 @@ TElementsForm::~TElementsForm()
 
 TActionButton *TElementsForm::ButtonOf(const QAction *action) const
 {
-    if (!action)
-        return nullptr;
+    if (!action) return nullptr;
     for (TActionButton *button : buttons_)
-        if (button->Action() == action)
-            return button;
+        if (button->Action() == action) return button;
     return nullptr;
 }
 
 bool TElementsForm::Select(const QAction *action)
 {
     TActionButton *button = ButtonOf(action);
-    if (!button)
-        return false;
-    if (selected_ && selected_ != button)
-        selected_->SetSelected(false);
+    if (!button) return false;
+    if (selected_ && selected_ != button) selected_->SetSelected(false);
     selected_ = button;
     button->SetSelected(true);
-    if (TCategoryPanel *category = selector_->CategoryOf(button))
-        category->SetCollapsed(false);
+    if (TCategoryPanel *category = selector_->CategoryOf(button)) category->SetCollapsed(false);
+    // Expanding posts the new geometry; lay the list out now so that the button's place is
+    // known before scrolling to it (each pass settles one level of nesting).
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     selector_->ensureWidgetVisible(button);
     return true;
 }

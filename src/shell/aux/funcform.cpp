@@ -25,9 +25,8 @@ struct TLogColorDef
 };
 
 constexpr TLogColorDef LogColors[] = {
-    {2, u"Главный модуль"}, {3, u"GSM"},           {4, u"Slave-модуль"},
-    {14, u"Validator"},     {20, u"Датчик удара"}, {21, u"МВ датчик 1"},
-    {22, u"МВ датчик 2"},   {23, u"Датчик наклона"},
+    {2, u"Главный модуль"}, {3, u"GSM"},          {4, u"Slave-модуль"}, {14, u"Validator"},
+    {20, u"Датчик удара"},  {21, u"МВ датчик 1"}, {22, u"МВ датчик 2"}, {23, u"Датчик наклона"},
 };
 
 QString ColorBoxName(int index)
@@ -45,14 +44,12 @@ QWidget *Panel(QVBoxLayout *&layout)
 }
 
 // Runs when the scope ends, also by an exception.
-template <class F>
-struct TFinally
+template <class F> struct TFinally
 {
     F Fn;
     ~TFinally() { Fn(); }
 };
-template <class F>
-TFinally(F) -> TFinally<F>;
+template <class F> TFinally(F) -> TFinally<F>;
 
 } // namespace
 
@@ -104,12 +101,12 @@ TFuncForm::TFuncForm(TAdapter *adapter, QWidget *parent)
     };
     panel = Panel(layout);
     addBox(layout, QStringLiteral("Общий фон"), ColorBoxName(0));
-    moduleName_ = addBox(layout, QStringLiteral("Названия модулей"),
-                         QStringLiteral("cbModuleNameColor"));
-    moduleNameGr_ = addBox(layout, QStringLiteral("Градиент названий"),
-                           QStringLiteral("cbModuleNameGrColor"));
-    logHeader_ = addBox(layout, QStringLiteral("Заголовок журнала"),
-                        QStringLiteral("cbLogHeaderColor"));
+    moduleName_ =
+        addBox(layout, QStringLiteral("Названия модулей"), QStringLiteral("cbModuleNameColor"));
+    moduleNameGr_ =
+        addBox(layout, QStringLiteral("Градиент названий"), QStringLiteral("cbModuleNameGrColor"));
+    logHeader_ =
+        addBox(layout, QStringLiteral("Заголовок журнала"), QStringLiteral("cbLogHeaderColor"));
     categories_->AddCategory(QStringLiteral("Цвета разичных элементов"), panel);
 
     panel = Panel(layout);
@@ -145,8 +142,7 @@ QStringList TFuncForm::PortChoices(const QString &current)
 {
     QStringList choices;
     auto add = [&choices](const QString &name) {
-        if (!name.isEmpty() && !choices.contains(name))
-            choices.append(name);
+        if (!name.isEmpty() && !choices.contains(name)) choices.append(name);
     };
     add(current);
     add(QString::fromLatin1(TAdapter::DefaultDescription));
@@ -161,8 +157,7 @@ void TFuncForm::Load(const TFuncValues &values)
     saveLayout_->setChecked(values.SaveLayout);
     defaultLayout_->setChecked(false);
     for (int i = 0; i < TFuncValues::ColorCount; ++i)
-        if (TColorBox *box = ColorBox(i))
-            box->SetValue(values.Colors[static_cast<std::size_t>(i)]);
+        if (TColorBox *box = ColorBox(i)) box->SetValue(values.Colors[static_cast<std::size_t>(i)]);
     moduleName_->SetValue(values.ModuleNameColor);
     moduleNameGr_->SetValue(values.ModuleNameGrColor);
     logHeader_->SetValue(values.LogHeaderColor);
@@ -187,20 +182,17 @@ void TFuncForm::Apply(TFuncValues &values)
                                      TColorBox::ToColor(values.ModuleNameGrColor));
     }
     values.LogHeaderColor = logHeader_->Value();
-    if (OnLogHeaderColor)
-        OnLogHeaderColor(values.LogHeaderColor);
+    if (OnLogHeaderColor) OnLogHeaderColor(values.LogHeaderColor);
     if (defaultLayout_->isChecked()) {
         // Applied once: the box is cleared whether or not the layout could be restored.
         TFinally uncheck{[this] { defaultLayout_->setChecked(false); }};
-        if (OnDefaultLayout)
-            OnDefaultLayout();
+        if (OnDefaultLayout) OnDefaultLayout();
     }
     // An empty entry would leave the program without any adapter; keep the one in use.
     const QString port = port_->currentText().trimmed();
     if (!port.isEmpty()) {
         values.PortName = port;
-        if (adapter_)
-            adapter_->SetDescription(port);
+        if (adapter_) adapter_->SetDescription(port);
     }
     values.DataLostNotification = dataLost_->isChecked();
 }

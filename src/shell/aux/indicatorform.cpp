@@ -44,16 +44,11 @@ constexpr TLampDef OutputLamps[] = {
 };
 
 constexpr TLampDef InputLamps[] = {
-    {0, u"Датчик открытия дверей"},
-    {1, u"Датчик открытия багажника"},
-    {2, u"Датчик открытия капота"},
-    {3, u"Датчик включения зажигания"},
-    {4, u"Кнопка ввода ПИН-кода"},
-    {6, u"Датчик положения ПАРК/ручник"},
-    {7, u"Датчик заряда аккумулятора"},
-    {8, u"Кнопка управления центральным замком"},
-    {9, u"Сигнал снятия с охраны"},
-    {10, u"Сигнал включения защиты от захвата"},
+    {0, u"Датчик открытия дверей"},     {1, u"Датчик открытия багажника"},
+    {2, u"Датчик открытия капота"},     {3, u"Датчик включения зажигания"},
+    {4, u"Кнопка ввода ПИН-кода"},      {6, u"Датчик положения ПАРК/ручник"},
+    {7, u"Датчик заряда аккумулятора"}, {8, u"Кнопка управления центральным замком"},
+    {9, u"Сигнал снятия с охраны"},     {10, u"Сигнал включения защиты от захвата"},
 };
 
 } // namespace
@@ -95,15 +90,13 @@ TIndicatorForm::TIndicatorForm(QWidget *parent)
 TLampButton *TIndicatorForm::LampByTag(int tag) const
 {
     for (TLampButton *lamp : lamps_)
-        if (lamp->Tag() == tag)
-            return lamp;
+        if (lamp->Tag() == tag) return lamp;
     return nullptr;
 }
 
 void TIndicatorForm::LampUpdate(std::uint8_t value, int index)
 {
-    if (TLampButton *lamp = LampByTag(index))
-        lamp->SetLit(value != 0);
+    if (TLampButton *lamp = LampByTag(index)) lamp->SetLit(value != 0);
 }
 
 } // namespace korvan

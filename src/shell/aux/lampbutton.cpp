@@ -50,8 +50,7 @@ void TLampButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const int d = std::min(width(), height()) - 6;
     QRectF lamp((width() - d) / 2.0, (height() - d) / 2.0, d, d);
-    if (isChecked())
-        lamp.translate(1, 1);
+    if (isChecked()) lamp.translate(1, 1);
     const bool on = Lit();
     // Outputs glow amber, inputs green; an unlit lamp is dark grey.
     const QColor lit = IsOutputLamp() ? QColor(0xFF, 0xA0, 0x20) : QColor(0x40, 0xE0, 0x40);

@@ -85,8 +85,7 @@ void TProgress::ShowCentered()
 
 void TProgress::RepaintNow()
 {
-    if (isVisible())
-        repaint();
+    if (isVisible()) repaint();
 }
 
 } // namespace korvan

@@ -29,16 +29,14 @@ TLanDevice *DeviceByName(const TLanDevices &devices, const QString &name,
                          Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     for (int i = 0; i < devices.Count(); ++i)
-        if (devices.Device(i)->Name().compare(name, cs) == 0)
-            return devices.Device(i);
+        if (devices.Device(i)->Name().compare(name, cs) == 0) return devices.Device(i);
     return nullptr;
 }
 
 TDeviceMemoryItem *ItemByName(const TLanDevice &device, const QString &name)
 {
     for (int i = 0; i < device.Count(); ++i)
-        if (device.Item(i)->Name() == name)
-            return device.Item(i);
+        if (device.Item(i)->Name() == name) return device.Item(i);
     return nullptr;
 }
 
@@ -104,8 +102,7 @@ void TSelectDevice::AddLine(const TLanDevice &device, const QString &itemName, b
 {
     auto *line = new QListWidgetItem(device.Name() + QLatin1String(Separator) + itemName);
     Qt::ItemFlags flags = Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
-    if (enabled)
-        flags |= Qt::ItemIsEnabled;
+    if (enabled) flags |= Qt::ItemIsEnabled;
     line->setFlags(flags);
     line->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
     const QSignalBlocker blocker(list_);
@@ -117,13 +114,11 @@ void TSelectDevice::FillFromDevices(TLanDevices &devices)
     Clear();
     for (int d = 0; d < devices.Count(); ++d) {
         TLanDevice &device = *devices.Device(d);
-        if (!device.IsPresent() || !device.HasAccess())
-            continue;
+        if (!device.IsPresent() || !device.HasAccess()) continue;
         for (int id = mlInt; id <= mlMsg; ++id) {
             const TDeviceMemoryItem *item = device.ItemByMemID(id);
             if (item && InMemorySet(StorableMemories, id) &&
-                device.AllValid(MemoryBit(static_cast<TMemoryLocation>(id))) &&
-                item->Size() != 0)
+                device.AllValid(MemoryBit(static_cast<TMemoryLocation>(id))) && item->Size() != 0)
                 AddLine(device, item->Name(), true);
         }
     }
@@ -139,8 +134,7 @@ void TSelectDevice::FillFromFile(const TFileRW &file, TLanDevices &devices)
     for (const QString &section : file.Sections()) {
         // Section names compare without regard to case, as everywhere in the file.
         TLanDevice *device = DeviceByName(devices, section, Qt::CaseInsensitive);
-        if (!device || std::find(listed.begin(), listed.end(), device) != listed.end())
-            continue;
+        if (!device || std::find(listed.begin(), listed.end(), device) != listed.end()) continue;
         listed.push_back(device);
         bool available = false;
         bool asked = false;
@@ -148,8 +142,7 @@ void TSelectDevice::FillFromFile(const TFileRW &file, TLanDevices &devices)
             const TDeviceMemoryItem *item = device->Item(i);
             // Only the item's own chunk keys count: a key of "Память настроек Flash" must not
             // offer "Память настроек", whose bytes the file does not hold.
-            if (!Storable(*item) || item->Size() == 0 || !file.HoldsItem(item))
-                continue;
+            if (!Storable(*item) || item->Size() == 0 || !file.HoldsItem(item)) continue;
             if (!asked) {
                 available = device->IsPresent() && device->HasAccess();
                 asked = true;
@@ -177,15 +170,12 @@ TMemList TSelectDevice::CollectSelected(const TLanDevices &devices) const
     const QString separator = QLatin1String(Separator);
     for (int i = 0; i < list_->count(); ++i) {
         const QListWidgetItem *line = list_->item(i);
-        if (line->checkState() != Qt::Checked)
-            continue;
+        if (line->checkState() != Qt::Checked) continue;
         const QString text = line->text();
         const qsizetype at = text.indexOf(separator);
-        if (at < 0)
-            continue;
+        if (at < 0) continue;
         const TLanDevice *device = DeviceByName(devices, text.left(at));
-        if (!device)
-            continue;
+        if (!device) continue;
         if (TDeviceMemoryItem *item = ItemByName(*device, text.mid(at + separator.size())))
             result.push_back(item);
     }
@@ -201,8 +191,7 @@ int TSelectDevice::CheckedCount() const
 {
     int checked = 0;
     for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->checkState() == Qt::Checked)
-            ++checked;
+        if (list_->item(i)->checkState() == Qt::Checked) ++checked;
     return checked;
 }
 

@@ -26,19 +26,19 @@ struct TAddressName
 };
 
 constexpr TAddressName Sources[] = {
-    {"-----", 0},  {"laPC", 1},     {"laSystem", 2}, {"laGSM", 3},     {"laSlave", 4},
+    {"-----", 0},   {"laPC", 1},     {"laSystem", 2}, {"laGSM", 3},     {"laSlave", 4},
     {"laPager", 5}, {"laShock", 20}, {"laRarar", 21}, {"laRarar2", 22},
 };
 
 constexpr TAddressName Destinations[] = {
-    {"laBroadcast", 0}, {"laPC", 1},     {"laSystem", 2}, {"laGSM", 3},      {"laSlave", 4},
+    {"laBroadcast", 0}, {"laPC", 1},     {"laSystem", 2}, {"laGSM", 3},     {"laSlave", 4},
     {"laPager", 5},     {"laShock", 20}, {"laRarar", 21}, {"laRarar2", 22}, {"laTilt", 23},
 };
 
 constexpr const char *Commands[] = {
-    "00 lmMessage",        "01 lmList",         "02  lmEvent",
-    "03  lmChanged",       "04 lmChangedEx",    "05 lmDoControlCmd",
-    "06 lmSerialNumber",   "07 lmSysMode",      "08 lmSetAccessMode",
+    "00 lmMessage",      "01 lmList",      "02  lmEvent",
+    "03  lmChanged",     "04 lmChangedEx", "05 lmDoControlCmd",
+    "06 lmSerialNumber", "07 lmSysMode",   "08 lmSetAccessMode",
 };
 
 QString Hex2(std::uint8_t value)
@@ -73,8 +73,7 @@ TTestForm::TTestForm(TAdapter &adapter, TAdapter::TMessageHook restoreHook, QWid
       answer_(new QCheckBox(QStringLiteral("Answer"))), length_(new QSlider(Qt::Horizontal)),
       lengthLabel_(new QLabel), command_(new QComboBox), cells_(new QTableWidget(1, LanMaxData)),
       send_(new QPushButton(QStringLiteral("Send"))),
-      loop_(new QPushButton(QStringLiteral("Send 1000"))), errors_(new QLabel),
-      status_(new QLabel)
+      loop_(new QPushButton(QStringLiteral("Send 1000"))), errors_(new QLabel), status_(new QLabel)
 {
     setObjectName(QStringLiteral("TestForm"));
     setWindowTitle(QStringLiteral("Команды"));
@@ -96,8 +95,8 @@ TTestForm::TTestForm(TAdapter &adapter, TAdapter::TMessageHook restoreHook, QWid
     length_->setPageStep(1);
     length_->setTickPosition(QSlider::TicksBelow);
     lengthLabel_->setObjectName(QStringLiteral("lbLength"));
-    lengthLabel_->setMinimumWidth(lengthLabel_->fontMetrics().horizontalAdvance(
-                                      QStringLiteral("14")) + 4);
+    lengthLabel_->setMinimumWidth(
+        lengthLabel_->fontMetrics().horizontalAdvance(QStringLiteral("14")) + 4);
     connect(length_, &QSlider::valueChanged, lengthLabel_,
             [this](int value) { lengthLabel_->setNum(value); });
     lengthLabel_->setNum(length_->value());
@@ -119,8 +118,8 @@ TTestForm::TTestForm(TAdapter &adapter, TAdapter::TMessageHook restoreHook, QWid
         cell->setTextAlignment(Qt::AlignCenter);
         cells_->setItem(0, i, cell);
     }
-    cells_->setFixedHeight(cells_->horizontalHeader()->sizeHint().height() +
-                           cells_->rowHeight(0) + 2 * cells_->frameWidth());
+    cells_->setFixedHeight(cells_->horizontalHeader()->sizeHint().height() + cells_->rowHeight(0) +
+                           2 * cells_->frameWidth());
     cells_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     send_->setObjectName(QStringLiteral("btSend"));
@@ -173,16 +172,14 @@ void TTestForm::hideEvent(QHideEvent *event)
 
 void TTestForm::TakeHook()
 {
-    if (hookTaken_)
-        return;
+    if (hookTaken_) return;
     adapter_.SetMessageHook({});
     hookTaken_ = true;
 }
 
 void TTestForm::RestoreHook()
 {
-    if (!hookTaken_)
-        return;
+    if (!hookTaken_) return;
     adapter_.SetMessageHook(restoreHook_);
     hookTaken_ = false;
 }
@@ -192,8 +189,7 @@ bool TTestForm::ParseCommand(const QString &text, std::uint8_t &cmd)
     const QString token = text.trimmed().section(QLatin1Char(' '), 0, 0);
     bool ok = false;
     const uint value = token.toUInt(&ok, 16);
-    if (!ok || value > 0x7F)
-        return false;
+    if (!ok || value > 0x7F) return false;
     cmd = static_cast<std::uint8_t>(value);
     return true;
 }
@@ -213,22 +209,19 @@ QString TTestForm::Cell(int index) const
 
 void TTestForm::SetCell(int index, const QString &text)
 {
-    if (QTableWidgetItem *cell = cells_->item(0, index))
-        cell->setText(text);
+    if (QTableWidgetItem *cell = cells_->item(0, index)) cell->setText(text);
 }
 
 void TTestForm::SetSource(int address)
 {
     const int index = source_->findData(address);
-    if (index >= 0)
-        source_->setCurrentIndex(index);
+    if (index >= 0) source_->setCurrentIndex(index);
 }
 
 void TTestForm::SetDestination(int address)
 {
     const int index = destination_->findData(address);
-    if (index >= 0)
-        destination_->setCurrentIndex(index);
+    if (index >= 0) destination_->setCurrentIndex(index);
 }
 
 int TTestForm::Source() const
@@ -301,8 +294,7 @@ int TTestForm::SendLoop()
     loop_->setEnabled(false);
     for (int pass = 0; pass < loopPasses_; ++pass) {
         for (int k = 0; k < 3; ++k) {
-            if (k > 0)
-                ++counter;
+            if (k > 0) ++counter;
             const std::uint8_t data[2] = {static_cast<std::uint8_t>(counter & 0xFF),
                                           static_cast<std::uint8_t>(counter >> 8)};
             TAdapter::TAnswer answer{};
@@ -317,8 +309,7 @@ int TTestForm::SendLoop()
                 ++errors;
                 break;
             }
-            if (answer[0] != data[0] || answer[1] != data[1])
-                ++errors;
+            if (answer[0] != data[0] || answer[1] != data[1]) ++errors;
         }
         ++counter;
         errors_->setText(QStringLiteral("%1 / %2").arg(pass + 1).arg(loopPasses_));

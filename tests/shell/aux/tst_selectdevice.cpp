@@ -40,7 +40,8 @@ QStringList AllStorableLines()
 
 QStringList Without(QStringList lines, const QString &device)
 {
-    lines.removeIf([&](const QString &line) { return line.startsWith(device + QStringLiteral(" -> ")); });
+    lines.removeIf(
+        [&](const QString &line) { return line.startsWith(device + QStringLiteral(" -> ")); });
     return lines;
 }
 
@@ -57,8 +58,7 @@ QString WriteConfig(const QTemporaryDir &dir, const QString &name, const QString
 {
     const QString path = dir.filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
     QStringEncoder encoder("windows-1251");
     QString crlf = text;
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -102,8 +102,7 @@ private slots:
         QFETCH(QStringList, expected);
         TAuxFixture f(options);
         f.Devices.SetMainVariant(mainVariant);
-        if (read)
-            f.Devices.ReadAll();
+        if (read) f.Devices.ReadAll();
 
         TSelectDevice dialog;
         dialog.FillFromDevices(f.Devices);
@@ -124,18 +123,22 @@ private slots:
         f.Devices.ReadAll();
         TSelectDevice dialog;
         dialog.FillFromDevices(f.Devices);
-        const int messages = Lines(dialog).indexOf(Line(QStringLiteral("GSM"),
-                                                        QStringLiteral("Память сообщений")));
+        const int messages =
+            Lines(dialog).indexOf(Line(QStringLiteral("GSM"), QStringLiteral("Память сообщений")));
         QVERIFY(messages >= 0);
         dialog.List()->item(messages)->setCheckState(Qt::Unchecked);
 
         const TMemList selected = dialog.CollectSelected(f.Devices);
-        const TMemList expected = {
-            f.Devices.ItemByAddr(AddrMain, mlExt),     f.Devices.ItemByAddr(AddrMain, mlFlash),
-            f.Devices.ItemByAddr(AddrGSM, mlInt),      f.Devices.ItemByAddr(AddrSlave, mlInt),
-            f.Devices.ItemByAddr(AddrSlave, mlFlash),  f.Devices.ItemByAddr(AddrValidator, mlInt),
-            f.Devices.ItemByAddr(AddrValidator, mlFlash), f.Devices.ItemByAddr(AddrTS, mlInt),
-            f.Devices.ItemByAddr(AddrTS, mlFlash),     f.Devices.ItemByAddr(AddrTilt, mlInt)};
+        const TMemList expected = {f.Devices.ItemByAddr(AddrMain, mlExt),
+                                   f.Devices.ItemByAddr(AddrMain, mlFlash),
+                                   f.Devices.ItemByAddr(AddrGSM, mlInt),
+                                   f.Devices.ItemByAddr(AddrSlave, mlInt),
+                                   f.Devices.ItemByAddr(AddrSlave, mlFlash),
+                                   f.Devices.ItemByAddr(AddrValidator, mlInt),
+                                   f.Devices.ItemByAddr(AddrValidator, mlFlash),
+                                   f.Devices.ItemByAddr(AddrTS, mlInt),
+                                   f.Devices.ItemByAddr(AddrTS, mlFlash),
+                                   f.Devices.ItemByAddr(AddrTilt, mlInt)};
         QCOMPARE(selected, expected);
     }
 
@@ -163,8 +166,7 @@ private slots:
         list->setCurrentRow(2);
         QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(dialog.OkButton()->isEnabled());
-        QCOMPARE(dialog.CollectSelected(f.Devices),
-                 TMemList{f.Devices.ItemByAddr(AddrGSM, mlInt)});
+        QCOMPARE(dialog.CollectSelected(f.Devices), TMemList{f.Devices.ItemByAddr(AddrGSM, mlInt)});
     }
 
     void fillFromFile_data()
@@ -182,22 +184,22 @@ private slots:
                                                   "Память настроек Flash0=FF\n"
                                                   "[GSM]\n"
                                                   "Память настроек0=00\n");
-        const QStringList mainAndGsmLines = {Line(Main, QStringLiteral("Память настроек")),
-                                             Line(Main, QStringLiteral("Память настроек Flash")),
-                                             Line(QStringLiteral("GSM"),
-                                                  QStringLiteral("Память настроек"))};
+        const QStringList mainAndGsmLines = {
+            Line(Main, QStringLiteral("Память настроек")),
+            Line(Main, QStringLiteral("Память настроек Flash")),
+            Line(QStringLiteral("GSM"), QStringLiteral("Память настроек"))};
         QTest::newRow("every module available")
             << base << mainAndGsm << mainAndGsmLines << QStringLiteral("CCC") << false;
         QTest::newRow("GSM locked") << base + QStringLiteral(";refuse=3") << mainAndGsm
                                     << mainAndGsmLines << QStringLiteral("CCG") << true;
-        QTest::newRow("main unit absent")
-            << base + QStringLiteral(";modules=3") << mainAndGsm << mainAndGsmLines
-            << QStringLiteral("GGC") << true;
+        QTest::newRow("main unit absent") << base + QStringLiteral(";modules=3") << mainAndGsm
+                                          << mainAndGsmLines << QStringLiteral("GGC") << true;
         QTest::newRow("sections in file order")
             << base
             << QStringLiteral("[Датчик наклона]\nПамять настроек0=01\n"
                               "[Slave-модуль]\nПамять данных0=02\nПамять настроек1=03\n")
-            << QStringList{Line(QStringLiteral("Датчик наклона"), QStringLiteral("Память настроек")),
+            << QStringList{Line(QStringLiteral("Датчик наклона"),
+                                QStringLiteral("Память настроек")),
                            Line(QStringLiteral("Slave-модуль"), QStringLiteral("Память настроек")),
                            Line(QStringLiteral("Slave-модуль"), QStringLiteral("Память данных"))}
             << QStringLiteral("CCC") << false;
@@ -285,9 +287,8 @@ private slots:
         const int withNote = dialog.height();
         dialog.FillFromFile(open, f.Devices);
         QVERIFY(dialog.Note()->isHidden());
-        QVERIFY2(dialog.height() < withNote, qPrintable(QStringLiteral("%1 >= %2")
-                                                            .arg(dialog.height())
-                                                            .arg(withNote)));
+        QVERIFY2(dialog.height() < withNote,
+                 qPrintable(QStringLiteral("%1 >= %2").arg(dialog.height()).arg(withNote)));
     }
 
     void fileWithoutUsableData_data()
@@ -295,11 +296,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("unknown section") << QByteArray("[Foo]\r\nBar0=00\r\n");
-        QTest::newRow("known section, no memory keys")
-            << QByteArray(QStringEncoder("windows-1251").encode(QStringLiteral("[GSM]\r\nЧто-то=1\r\n")));
-        QTest::newRow("only live memories")
-            << QByteArray(QStringEncoder("windows-1251")
-                              .encode(QStringLiteral("[Главный модуль]\r\nRAM0=00\r\nMsg0=00\r\n")));
+        QTest::newRow("known section, no memory keys") << QByteArray(
+            QStringEncoder("windows-1251").encode(QStringLiteral("[GSM]\r\nЧто-то=1\r\n")));
+        QTest::newRow("only live memories") << QByteArray(
+            QStringEncoder("windows-1251")
+                .encode(QStringLiteral("[Главный модуль]\r\nRAM0=00\r\nMsg0=00\r\n")));
         QTest::newRow("binary junk") << QByteArray("\x00\x01\xFF[\x80\x81]\n=\n\x02", 12);
     }
 

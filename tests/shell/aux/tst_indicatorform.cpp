@@ -1,0 +1,185 @@
+#include <QAction>
+#include <QToolBar>
+
+#include "auxfixture.h"
+#include "bound/controls/kvdata.h"
+#include "devmem/devicememoryitem.h"
+#include "shell/aux/indicatorform.h"
+#include "shell/aux/lampbutton.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+struct TLampState
+{
+    bool Enabled;
+    bool Checked;
+    bool operator==(const TLampState &) const = default;
+};
+
+QList<TLampState> States(const TIndicatorForm &form)
+{
+    QList<TLampState> states;
+    for (const TLampButton *lamp : form.Lamps())
+        states.append({lamp->isEnabled(), lamp->isChecked()});
+    return states;
+}
+
+// A state report of the main unit: flag index with bit 7 set for on.
+TLanMsg FlagReport(int flag, bool on)
+{
+    TLanMsg msg;
+    msg.Src = AddrMain;
+    msg.Dst = AddrBroadcast;
+    msg.Cmd = 3;
+    msg.DataLen = 1;
+    msg.Data[0] = static_cast<std::uint8_t>(flag | (on ? 0x80 : 0));
+    return msg;
+}
+
+} // namespace
+
+class TstIndicatorForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lampsInOrderWithTheirHints()
+    {
+        TIndicatorForm form;
+        QCOMPARE(form.objectName(), QStringLiteral("IndicatorForm"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Индикатор"));
+        // Outputs, the divider, then the inputs.
+        QList<int> tags;
+        for (QAction *action : form.ToolBar()->actions()) {
+            if (action->isSeparator()) {
+                tags.append(action->data().toInt());
+                continue;
+            }
+            auto *lamp = qobject_cast<TLampButton *>(form.ToolBar()->widgetForAction(action));
+            QVERIFY(lamp);
+            tags.append(lamp->Tag());
+        }
+        const QList<int> expected = {65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76,
+                                     78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 255,
+                                     0,  1,  2,  3,  4,  6,  7,  8,  9,  10};
+        QCOMPARE(tags, expected);
+        QCOMPARE(form.LampByTag(70)->toolTip(), QStringLiteral("Пейджер"));
+        QCOMPARE(form.LampByTag(86)->toolTip(), QStringLiteral("Программа №6"));
+        QCOMPARE(form.LampByTag(6)->toolTip(), QStringLiteral("Датчик положения ПАРК/ручник"));
+        QCOMPARE(form.LampByTag(10)->toolTip(),
+                 QStringLiteral("Сигнал включения защиты от захвата"));
+        // Every lamp starts dark.
+        for (const TLampButton *lamp : form.Lamps())
+            QVERIFY(!lamp->isEnabled() && !lamp->isChecked());
+    }
+
+    void dataItemOnTheMainUnitsMessageMemory()
+    {
+        TIndicatorForm form;
+        TKVData *data = form.DataItem();
+        QCOMPARE(data->objectName(), QStringLiteral("KVData1"));
+        QCOMPARE(data->GetLanAddr(), std::uint8_t{AddrMain});
+        QCOMPARE(data->GetMemID(), mlMsg);
+        QCOMPARE(data->GetAddr(), 0);
+        QCOMPARE(data->GetDataType(), stArray);
+        QCOMPARE(data->GetMaxVal(), 127);
+    }
+
+    void programLampDigits()
+    {
+        TIndicatorForm form;
+        for (int tag = 81; tag <= 88; ++tag) {
+            QVERIFY(form.LampByTag(tag)->IsProgramLamp());
+            QCOMPARE(form.LampByTag(tag)->Digit(), QString::number(tag - 80));
+        }
+        QVERIFY(form.LampByTag(80)->Digit().isEmpty());
+        QVERIFY(form.LampByTag(0)->Digit().isEmpty());
+    }
+
+    void lampUpdate_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("lit");
+        QTest::newRow("output on") << 65 << 1 << true;
+        QTest::newRow("any non-zero value") << 76 << 0x80 << true;
+        QTest::newRow("program lamp") << 88 << 255 << true;
+        QTest::newRow("input on") << 0 << 1 << true;
+        QTest::newRow("last input") << 10 << 2 << true;
+        QTest::newRow("zero") << 67 << 0 << false;
+    }
+
+    void lampUpdate()
+    {
+        QFETCH(int, index);
+        QFETCH(int, value);
+        QFETCH(bool, lit);
+        TIndicatorForm form;
+        // Start from the opposite state so that the update has to change it.
+        form.LampUpdate(lit ? 0 : 1, index);
+        const TLampButton *lamp = form.LampByTag(index);
+        QCOMPARE(lamp->isEnabled(), !lit);
+        form.LampUpdate(static_cast<std::uint8_t>(value), index);
+        QCOMPARE(lamp->isEnabled(), lit);
+        QCOMPARE(lamp->isChecked(), lit);
+        QCOMPARE(lamp->Lit(), lit);
+    }
+
+    void indexWithoutLampChangesNothing_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("5") << 5;
+        QTest::newRow("77") << 77;
+        QTest::newRow("divider tag") << 255;
+        QTest::newRow("beyond the lamps") << 126;
+    }
+
+    void indexWithoutLampChangesNothing()
+    {
+        QFETCH(int, index);
+        TIndicatorForm form;
+        form.LampUpdate(1, 65);
+        form.LampUpdate(1, 4);
+        form.LampUpdate(1, 6);
+        const QList<TLampState> before = States(form);
+        form.LampUpdate(1, index);
+        QCOMPARE(States(form), before);
+        form.LampUpdate(0, index);
+        QCOMPARE(States(form), before);
+    }
+
+    void lampsFollowTheMainUnitsReports()
+    {
+        TAuxFixture f;
+        TIndicatorForm form;
+        f.Devices.BindControls(&form);
+        QCOMPARE(form.DataItem()->GetMem(),
+                 static_cast<TBaseDeviceMemoryItem *>(f.Devices.ItemByAddr(AddrMain, mlMsg)));
+        form.show();
+
+        f.Sim->SendFromModule(FlagReport(65, true));
+        QTRY_VERIFY(form.LampByTag(65)->Lit());
+        f.Sim->SendFromModule(FlagReport(84, true));
+        f.Sim->SendFromModule(FlagReport(3, true));
+        QTRY_VERIFY(form.LampByTag(3)->Lit());
+        QVERIFY(form.LampByTag(84)->Lit());
+        QVERIFY(form.LampByTag(65)->Lit());
+
+        f.Sim->SendFromModule(FlagReport(65, false));
+        QTRY_VERIFY(!form.LampByTag(65)->Lit());
+        QVERIFY(!form.LampByTag(65)->isEnabled());
+        QVERIFY(form.LampByTag(84)->Lit());
+
+        // Flag 5 has no lamp: the report is stored, the lamps stay as they are.
+        const QList<TLampState> before = States(form);
+        f.Sim->SendFromModule(FlagReport(5, true));
+        QTRY_COMPARE(f.Devices.ItemByAddr(AddrMain, mlMsg)->Image().at(5), std::uint8_t{1});
+        QCOMPARE(States(form), before);
+    }
+};
+
+QTEST_MAIN(TstIndicatorForm)
+#include "tst_indicatorform.moc"
