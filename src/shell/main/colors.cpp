@@ -13,20 +13,25 @@ constexpr int RgbMax = 255;
 // Hue of a grey: none.
 constexpr int UndefinedHue = HlsMax * 2 / 3;
 
-int Red(TBgrColor c) { return c & 0xFF; }
-int Green(TBgrColor c) { return c >> 8 & 0xFF; }
-int Blue(TBgrColor c) { return c >> 16 & 0xFF; }
+int Red(TBgrColor c)
+{
+    return c & 0xFF;
+}
+int Green(TBgrColor c)
+{
+    return c >> 8 & 0xFF;
+}
+int Blue(TBgrColor c)
+{
+    return c >> 16 & 0xFF;
+}
 
 int HueToRgb(int n1, int n2, int hue)
 {
-    if (hue < 0)
-        hue += HlsMax;
-    if (hue > HlsMax)
-        hue -= HlsMax;
-    if (hue < HlsMax / 6)
-        return n1 + ((n2 - n1) * hue + HlsMax / 12) / (HlsMax / 6);
-    if (hue < HlsMax / 2)
-        return n2;
+    if (hue < 0) hue += HlsMax;
+    if (hue > HlsMax) hue -= HlsMax;
+    if (hue < HlsMax / 6) return n1 + ((n2 - n1) * hue + HlsMax / 12) / (HlsMax / 6);
+    if (hue < HlsMax / 2) return n2;
     if (hue < HlsMax * 2 / 3)
         return n1 + ((n2 - n1) * (HlsMax * 2 / 3 - hue) + HlsMax / 12) / (HlsMax / 6);
     return n1;
@@ -102,10 +107,8 @@ THls RgbToHls(TBgrColor color)
         hue = HlsMax / 3 + rDelta - bDelta;
     else
         hue = 2 * HlsMax / 3 + gDelta - rDelta;
-    if (hue < 0)
-        hue += HlsMax;
-    if (hue > HlsMax)
-        hue -= HlsMax;
+    if (hue < 0) hue += HlsMax;
+    if (hue > HlsMax) hue -= HlsMax;
     hls.Hue = hue;
     return hls;
 }

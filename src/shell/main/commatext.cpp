@@ -6,11 +6,9 @@ namespace {
 
 bool NeedsQuotes(const QString &item)
 {
-    if (item.isEmpty())
-        return false;
+    if (item.isEmpty()) return false;
     for (QChar c : item) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c.unicode() <= 0x20)
-            return true;
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c.unicode() <= 0x20) return true;
     }
     return false;
 }
@@ -21,8 +19,7 @@ QString CommaTextJoin(const QStringList &items)
 {
     QString text;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char(',');
+        if (i > 0) text += QLatin1Char(',');
         const QString &item = items[i];
         if (NeedsQuotes(item)) {
             QString quoted = item;
@@ -40,8 +37,7 @@ QStringList CommaTextSplit(const QString &text)
     QStringList items;
     const qsizetype n = text.size();
     qsizetype i = 0;
-    if (n == 0)
-        return items;
+    if (n == 0) return items;
     while (true) {
         QString item;
         if (i < n && text[i] == QLatin1Char('"')) {
@@ -66,8 +62,7 @@ QStringList CommaTextSplit(const QString &text)
                 item += text[i++];
         }
         items.append(item);
-        if (i >= n)
-            break;
+        if (i >= n) break;
         ++i; // the comma
     }
     return items;
@@ -89,8 +84,7 @@ bool TNameValueList::Has(const QString &name) const
 {
     for (const QString &item : items_) {
         const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq >= 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+        if (eq >= 0 && item.left(eq).compare(name, Qt::CaseInsensitive) == 0) return true;
     }
     return false;
 }
@@ -104,8 +98,7 @@ int TNameValueList::Int(const QString &name, int def) const
 
 bool TNameValueList::Bool(const QString &name, bool def) const
 {
-    if (!Has(name))
-        return def;
+    if (!Has(name)) return def;
     return Value(name) != QLatin1String("FALSE");
 }
 

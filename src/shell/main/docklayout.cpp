@@ -21,8 +21,7 @@ const QString kState = QStringLiteral("State");
 QDockWidget *FindForm(const QList<QDockWidget *> &forms, const QString &name)
 {
     for (QDockWidget *form : forms) {
-        if (form && form->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return form;
+        if (form && form->objectName().compare(name, Qt::CaseInsensitive) == 0) return form;
     }
     return nullptr;
 }
@@ -46,7 +45,7 @@ QString TDockLayout::DefaultLayout()
         R"(00000496E64696361746F72466F726DFFFFFFFF"",""DockBottom=""""DockClients=""""""""LogForm=Lef)"
         R"(t=36,Top=755,Width=885,Height=119,Visible=TRUE,Floating=FALSE"""""""""""",Width=897,Height)"
         R"(=119,iWidth=707,DockingData=00000800000200000000810300000000000002770000000000000001000000)"
-        R"(0081030000070000004C6F67466F726DFFFFFFFF""",Version=1)"    );
+        R"(0081030000070000004C6F67466F726DFFFFFFFF""",Version=1)");
 }
 
 QString TDockLayout::PanelName(Qt::DockWidgetArea area)
@@ -69,40 +68,33 @@ Qt::DockWidgetArea TDockLayout::PanelArea(const QString &name)
 {
     for (Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea,
                                     Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea}) {
-        if (PanelName(area).compare(name, Qt::CaseInsensitive) == 0)
-            return area;
+        if (PanelName(area).compare(name, Qt::CaseInsensitive) == 0) return area;
     }
     return Qt::NoDockWidgetArea;
 }
 
-bool TDockLayout::Apply(QMainWindow &window, const QList<QDockWidget *> &forms,
-                        const QString &text)
+bool TDockLayout::Apply(QMainWindow &window, const QList<QDockWidget *> &forms, const QString &text)
 {
     const TNameValueList layout(text);
-    if (!layout.Has(kPanels) && !layout.Has(kFloating))
-        return false;
+    if (!layout.Has(kPanels) && !layout.Has(kFloating)) return false;
 
     const TNameValueList panels(layout.Value(kPanels));
     for (const QString &panelName : panels.Names()) {
         const Qt::DockWidgetArea area = PanelArea(panelName);
-        if (area == Qt::NoDockWidgetArea)
-            continue;
+        if (area == Qt::NoDockWidgetArea) continue;
         const TNameValueList panel(panels.Value(panelName));
         const TNameValueList clients(panel.Value(kClients));
         QList<QDockWidget *> shown;
         for (const QString &clientName : clients.Names()) {
             QDockWidget *form = FindForm(forms, clientName);
-            if (!form)
-                continue;
+            if (!form) continue;
             const TWindowInfo info = TWindowInfo::Parse(clients.Value(clientName));
             form->setFloating(false);
             window.addDockWidget(area, form, Horizontal(area) ? Qt::Horizontal : Qt::Vertical);
             form->setVisible(info.Visible);
-            if (info.Visible)
-                shown.append(form);
+            if (info.Visible) shown.append(form);
         }
-        if (shown.isEmpty())
-            continue;
+        if (shown.isEmpty()) continue;
         // The panel's size across the window edge: width at the sides, height at the bottom.
         const int size = Horizontal(area) ? panel.Int(QStringLiteral("Height"), 0)
                                           : panel.Int(QStringLiteral("Width"), 0);
@@ -115,8 +107,7 @@ bool TDockLayout::Apply(QMainWindow &window, const QList<QDockWidget *> &forms,
     const TNameValueList floating(layout.Value(kFloating));
     for (const QString &name : floating.Names()) {
         QDockWidget *form = FindForm(forms, name);
-        if (!form)
-            continue;
+        if (!form) continue;
         const TWindowInfo info = TWindowInfo::Parse(floating.Value(name));
         if (window.dockWidgetArea(form) == Qt::NoDockWidgetArea)
             window.addDockWidget(Qt::LeftDockWidgetArea, form);
@@ -126,8 +117,7 @@ bool TDockLayout::Apply(QMainWindow &window, const QList<QDockWidget *> &forms,
     }
 
     const QByteArray state = QByteArray::fromHex(layout.Value(kState).toLatin1());
-    if (!state.isEmpty())
-        window.restoreState(state);
+    if (!state.isEmpty()) window.restoreState(state);
     return true;
 }
 
@@ -136,8 +126,7 @@ QString TDockLayout::Capture(const QMainWindow &window, const QList<QDockWidget 
     TNameValueList floating;
     std::map<Qt::DockWidgetArea, std::vector<QDockWidget *>> docked;
     for (QDockWidget *form : forms) {
-        if (!form)
-            continue;
+        if (!form) continue;
         if (form->isFloating()) {
             TWindowInfo info;
             info.SetRect(form->geometry());
@@ -153,8 +142,7 @@ QString TDockLayout::Capture(const QMainWindow &window, const QList<QDockWidget 
     for (Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea,
                                     Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea}) {
         auto it = docked.find(area);
-        if (it == docked.end())
-            continue;
+        if (it == docked.end()) continue;
         std::vector<QDockWidget *> &clients = it->second;
         // Clients in their order along the panel.
         std::stable_sort(clients.begin(), clients.end(), [area](QDockWidget *a, QDockWidget *b) {
@@ -169,8 +157,7 @@ QString TDockLayout::Capture(const QMainWindow &window, const QList<QDockWidget 
             info.Visible = !form->isHidden();
             info.Floating = false;
             clientList.Add(form->objectName(), info.ToString(false));
-            if (info.Visible)
-                bounds = bounds.united(form->geometry());
+            if (info.Visible) bounds = bounds.united(form->geometry());
         }
         TNameValueList panel;
         panel.Add(kClients, clientList.ToString());

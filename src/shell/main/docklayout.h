@@ -23,8 +23,7 @@ public:
 
     // Docks, floats, shows and hides the windows as the string says. False when the string
     // holds no layout (then nothing was changed).
-    static bool Apply(QMainWindow &window, const QList<QDockWidget *> &forms,
-                      const QString &text);
+    static bool Apply(QMainWindow &window, const QList<QDockWidget *> &forms, const QString &text);
     static QString Capture(const QMainWindow &window, const QList<QDockWidget *> &forms);
 
     static QString PanelName(Qt::DockWidgetArea area);

@@ -59,15 +59,13 @@ QString TOptionsData::ColorName(int index)
 
 TBgrColor TOptionsData::Color(int index) const
 {
-    if (index < 0 || index >= ColorCount)
-        return DefaultColor(0);
+    if (index < 0 || index >= ColorCount) return DefaultColor(0);
     return Colors[static_cast<std::size_t>(index)];
 }
 
 void TOptionsData::SetColor(int index, TBgrColor color)
 {
-    if (index >= 0 && index < ColorCount)
-        Colors[static_cast<std::size_t>(index)] = color;
+    if (index >= 0 && index < ColorCount) Colors[static_cast<std::size_t>(index)] = color;
 }
 
 void TOptionsData::Load(const TRegDef &reg)

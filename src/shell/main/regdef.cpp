@@ -4,8 +4,7 @@ namespace korvan {
 
 TRegDef::TRegDef()
     : owned_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                         QLatin1String(Organisation),
-                                         QLatin1String(Application))),
+                                         QLatin1String(Organisation), QLatin1String(Application))),
       settings_(owned_.get())
 {
     settings_->beginGroup(QLatin1String(Group));
@@ -15,8 +14,7 @@ TRegDef::TRegDef(QSettings &settings) : settings_(&settings) {}
 
 TRegDef::~TRegDef()
 {
-    if (owned_)
-        owned_->sync();
+    if (owned_) owned_->sync();
 }
 
 bool TRegDef::ValueExists(const QString &name) const
@@ -27,13 +25,10 @@ bool TRegDef::ValueExists(const QString &name) const
 bool TRegDef::ReadBool(const QString &name, bool def) const
 {
     const QVariant value = settings_->value(name);
-    if (!value.isValid())
-        return def;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
+    if (!value.isValid()) return def;
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
     const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-        text == QLatin1String("1"))
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
         text == QLatin1String("0"))
@@ -44,8 +39,7 @@ bool TRegDef::ReadBool(const QString &name, bool def) const
 int TRegDef::ReadInteger(const QString &name, int def) const
 {
     const QVariant value = settings_->value(name);
-    if (!value.isValid())
-        return def;
+    if (!value.isValid()) return def;
     bool ok = false;
     const int result = value.toString().trimmed().toInt(&ok);
     return ok ? result : def;
@@ -54,11 +48,9 @@ int TRegDef::ReadInteger(const QString &name, int def) const
 QString TRegDef::ReadString(const QString &name, const QString &def) const
 {
     const QVariant value = settings_->value(name);
-    if (!value.isValid())
-        return def;
+    if (!value.isValid()) return def;
     const QString text = value.toString();
-    if (text.isEmpty() && !def.isEmpty())
-        return def;
+    if (text.isEmpty() && !def.isEmpty()) return def;
     return text;
 }
 

@@ -21,16 +21,13 @@ TSingleInstance::TSingleInstance(const QString &directory, const QString &name, 
 {
     if (directory_.isEmpty())
         directory_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (directory_.isEmpty())
-        directory_ = QDir::tempPath();
+    if (directory_.isEmpty()) directory_ = QDir::tempPath();
 }
 
 TSingleInstance::~TSingleInstance()
 {
-    if (server_)
-        server_->close();
-    if (lock_)
-        lock_->unlock();
+    if (server_) server_->close();
+    if (lock_) lock_->unlock();
 }
 
 QString TSingleInstance::LockPath() const
@@ -45,8 +42,7 @@ QString TSingleInstance::ServerPath() const
 
 bool TSingleInstance::Start()
 {
-    if (primary_)
-        return true;
+    if (primary_) return true;
     QDir().mkpath(directory_);
     lock_ = std::make_unique<QLockFile>(LockPath());
     // A lock left by a crashed run is recognised by its dead process and taken over.
@@ -70,8 +66,7 @@ bool TSingleInstance::AskPrimary()
 {
     QLocalSocket socket;
     socket.connectToServer(ServerPath());
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
+    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
     socket.write(kRaise);
     socket.flush();
     const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs) || socket.bytesToWrite() == 0;
@@ -87,8 +82,7 @@ void TSingleInstance::OnNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // One request per connection, whatever it says.
-            if (socket->readAll().isEmpty() || socket->property("served").toBool())
-                return;
+            if (socket->readAll().isEmpty() || socket->property("served").toBool()) return;
             socket->setProperty("served", true);
             RaiseWindow(window_);
             emit activationRequested();
@@ -98,8 +92,7 @@ void TSingleInstance::OnNewConnection()
 
 void TSingleInstance::RaiseWindow(QWidget *window)
 {
-    if (!window)
-        return;
+    if (!window) return;
     if (window->isMinimized())
         window->showNormal();
     else if (window->isHidden())

@@ -35,8 +35,7 @@ QString TWindowInfo::ToString(bool withDockSite) const
     list.Add(QStringLiteral("Height"), Height);
     list.AddBool(QStringLiteral("Visible"), Visible);
     list.AddBool(QStringLiteral("Floating"), Floating);
-    if (withDockSite)
-        list.Add(QStringLiteral("DockSite"), DockSite);
+    if (withDockSite) list.Add(QStringLiteral("DockSite"), DockSite);
     return list.ToString();
 }
 

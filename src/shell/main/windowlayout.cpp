@@ -23,8 +23,7 @@ QList<QDockWidget *> FormList(const TLayoutForms &forms)
 {
     QList<QDockWidget *> list;
     for (QDockWidget *form : {forms.Elements, forms.Log, forms.Indicator}) {
-        if (form)
-            list.append(form);
+        if (form) list.append(form);
     }
     return list;
 }
@@ -38,24 +37,20 @@ const QString kSelector = QStringLiteral("Selector");
 
 void RestoreInfo(QDockWidget *form, const TRegDef &reg, bool defaultRequested)
 {
-    if (!form)
-        return;
+    if (!form) return;
     const QString def = TWindowLayout::DefaultInfo(form->objectName());
     QString text = reg.ReadString(InfoName(*form), def);
-    if (text.isEmpty() || defaultRequested)
-        text = def;
+    if (text.isEmpty() || defaultRequested) text = def;
     const TWindowInfo info = TWindowInfo::Parse(text);
     // A docked window is placed by the docking layout.
-    if (!info.Floating)
-        return;
+    if (!info.Floating) return;
     form->setFloating(true);
     form->setGeometry(info.Rect());
 }
 
 void SaveInfo(const QMainWindow &window, QDockWidget *form, TRegDef &reg)
 {
-    if (!form)
-        return;
+    if (!form) return;
     TWindowInfo info;
     info.SetRect(form->geometry());
     info.Visible = !form->isHidden();
@@ -99,12 +94,9 @@ QString TWindowLayout::DefaultInfo(const QString &formName)
 void TWindowLayout::MoveOntoScreen(QWidget &window)
 {
     QScreen *screen = QGuiApplication::screenAt(window.frameGeometry().center());
-    if (!screen)
-        screen = window.screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) screen = window.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
     const QRect avail = screen->availableGeometry();
     QRect frame = window.frameGeometry();
     const QSize extra = frame.size() - window.size();
@@ -115,14 +107,11 @@ void TWindowLayout::MoveOntoScreen(QWidget &window)
     }
     int x = frame.x();
     int y = frame.y();
-    if (frame.right() > avail.right())
-        x = avail.right() - frame.width() + 1;
-    if (frame.bottom() > avail.bottom())
-        y = avail.bottom() - frame.height() + 1;
+    if (frame.right() > avail.right()) x = avail.right() - frame.width() + 1;
+    if (frame.bottom() > avail.bottom()) y = avail.bottom() - frame.height() + 1;
     x = std::max(x, avail.left());
     y = std::max(y, avail.top());
-    if (x != frame.x() || y != frame.y())
-        window.move(x, y);
+    if (x != frame.x() || y != frame.y()) window.move(x, y);
 }
 
 void TWindowLayout::ApplyDefault(QMainWindow &window, const TLayoutForms &forms)
@@ -146,8 +135,7 @@ void TWindowLayout::Restore(QMainWindow &window, const TLayoutForms &forms, TReg
     bool loaded = false;
     if (!defaultRequested && reg.ValueExists(kDockData))
         loaded = TDockLayout::Apply(window, list, reg.ReadString(kDockData, QString()));
-    if (!loaded || defaultRequested)
-        TDockLayout::Apply(window, list, TDockLayout::DefaultLayout());
+    if (!loaded || defaultRequested) TDockLayout::Apply(window, list, TDockLayout::DefaultLayout());
 
     RestoreInfo(forms.Log, reg, defaultRequested);
     RestoreInfo(forms.Elements, reg, defaultRequested);
@@ -155,8 +143,7 @@ void TWindowLayout::Restore(QMainWindow &window, const TLayoutForms &forms, TReg
         const int count = static_cast<int>(forms.CategoryStates().size());
         forms.SetCategoryStates(ParseSelector(reg.ReadString(kSelector, QString()), count));
     }
-    if (forms.RestoreLogValues)
-        forms.RestoreLogValues(reg);
+    if (forms.RestoreLogValues) forms.RestoreLogValues(reg);
     RestoreInfo(forms.Indicator, reg, defaultRequested);
 }
 
@@ -172,12 +159,10 @@ void TWindowLayout::Save(const QMainWindow &window, const TLayoutForms &forms, T
     reg.WriteString(kDockData, TDockLayout::Capture(window, FormList(forms)));
 
     SaveInfo(window, forms.Elements, reg);
-    if (forms.CategoryStates)
-        reg.WriteString(kSelector, FormatSelector(forms.CategoryStates()));
+    if (forms.CategoryStates) reg.WriteString(kSelector, FormatSelector(forms.CategoryStates()));
     SaveInfo(window, forms.Log, reg);
     SaveInfo(window, forms.Indicator, reg);
-    if (forms.SaveLogValues)
-        forms.SaveLogValues(reg);
+    if (forms.SaveLogValues) forms.SaveLogValues(reg);
 }
 
 } // namespace korvan

@@ -24,7 +24,7 @@ struct TLayoutForms
     std::function<std::vector<bool>()> CategoryStates;
     std::function<void(const std::vector<bool> &)> SetCategoryStates;
     // The log window's own values.
-    std::function<void(const TRegDef &)> RestoreLogValues;
+    std::function<void(TRegDef &)> RestoreLogValues;
     std::function<void(TRegDef &)> SaveLogValues;
 };
 

@@ -43,7 +43,7 @@ struct TWindow
             Categories->Collapsed = states;
             ++Categories->Restored;
         };
-        Forms.RestoreLogValues = [this](const TRegDef &reg) {
+        Forms.RestoreLogValues = [this](TRegDef &reg) {
             LogValue = reg.ReadInteger(QStringLiteral("LogPanelVisible"), -1);
         };
         Forms.SaveLogValues = [this](TRegDef &reg) {
@@ -111,11 +111,12 @@ void TstLayout::commaTextRoundTrip_data()
     QTest::newRow("plain") << QStringList{QStringLiteral("a=1"), QStringLiteral("b=2")};
     QTest::newRow("comma") << QStringList{QStringLiteral("a=1,2"), QStringLiteral("b")};
     QTest::newRow("quotes") << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("x")};
-    QTest::newRow("spaces and Cyrillic") << QStringList{QStringLiteral("Модули = слева"), QString()};
-    QTest::newRow("nested")
-        << QStringList{CommaTextJoin({CommaTextJoin({QStringLiteral("a,b"), QStringLiteral("\"")}),
-                                      QStringLiteral("c")}),
-                       QStringLiteral("d")};
+    QTest::newRow("spaces and Cyrillic")
+        << QStringList{QStringLiteral("Модули = слева"), QString()};
+    QTest::newRow("nested") << QStringList{
+        CommaTextJoin(
+            {CommaTextJoin({QStringLiteral("a,b"), QStringLiteral("\"")}), QStringLiteral("c")}),
+        QStringLiteral("d")};
 }
 
 void TstLayout::commaTextRoundTrip()
@@ -146,7 +147,8 @@ void TstLayout::defaultStringParses()
 
 void TstLayout::windowInfo()
 {
-    const TWindowInfo info = TWindowInfo::Parse(TWindowLayout::DefaultInfo(QStringLiteral("LogForm")));
+    const TWindowInfo info =
+        TWindowInfo::Parse(TWindowLayout::DefaultInfo(QStringLiteral("LogForm")));
     QCOMPARE(info.Rect(), QRect(107, 23, 525, 86));
     QVERIFY(info.Visible);
     QVERIFY(!info.Floating);
@@ -227,8 +229,9 @@ void TstLayout::roundTrip()
         w.LogValue = 7;
         TRegDef reg;
         TWindowLayout::Save(w.Window, w.Forms, reg);
-        QCOMPARE(TWindowInfo::Parse(reg.ReadString(QStringLiteral("LogFormInfo"), QString())).DockSite,
-                 QStringLiteral("DockRight"));
+        QCOMPARE(
+            TWindowInfo::Parse(reg.ReadString(QStringLiteral("LogFormInfo"), QString())).DockSite,
+            QStringLiteral("DockRight"));
         QCOMPARE(reg.ReadString(QStringLiteral("Selector"), QString()),
                  QStringLiteral("Cat0=FALSE,Cat1=TRUE,Cat2=FALSE,Cat3=TRUE"));
     }
@@ -316,7 +319,8 @@ void TstLayout::offScreenWindowMovedOn()
     // Once shown the frame is known; moving again keeps the frame on the screen too.
     TWindowLayout::MoveOntoScreen(w.Window);
     QTRY_VERIFY2(avail.contains(w.Window.frameGeometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.Window.frameGeometry().x())
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(w.Window.frameGeometry().x())
                                 .arg(w.Window.frameGeometry().y())
                                 .arg(w.Window.frameGeometry().width())
                                 .arg(w.Window.frameGeometry().height())));

@@ -33,19 +33,15 @@ void FloatRgbToHls(double r, double g, double b, double &h, double &l, double &s
     else
         h = 4 + (r - g) / d;
     h /= 6;
-    if (h < 0)
-        h += 1;
+    if (h < 0) h += 1;
 }
 
 double FloatHue(double m1, double m2, double h)
 {
     h = h - std::floor(h);
-    if (h < 1.0 / 6)
-        return m1 + (m2 - m1) * h * 6;
-    if (h < 0.5)
-        return m2;
-    if (h < 2.0 / 3)
-        return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
+    if (h < 1.0 / 6) return m1 + (m2 - m1) * h * 6;
+    if (h < 0.5) return m2;
+    if (h < 2.0 / 3) return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
     return m1;
 }
 
@@ -54,8 +50,7 @@ QColor FloatShift(QColor c, int shift)
     double h, l, s;
     FloatRgbToHls(c.redF(), c.greenF(), c.blueF(), h, l, s);
     l = std::clamp(l + shift / 240.0, 0.0, 1.0);
-    if (s == 0)
-        return QColor::fromRgbF(float(l), float(l), float(l));
+    if (s == 0) return QColor::fromRgbF(float(l), float(l), float(l));
     const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
     const double m1 = 2 * l - m2;
     return QColor::fromRgbF(float(FloatHue(m1, m2, h + 1.0 / 3)), float(FloatHue(m1, m2, h)),
@@ -242,7 +237,8 @@ void TstOptions::unreadableValuesFallBack_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("bool as word") << QStringLiteral("DataLostNotification") << QStringLiteral("maybe");
+    QTest::newRow("bool as word") << QStringLiteral("DataLostNotification")
+                                  << QStringLiteral("maybe");
     QTest::newRow("colour as word") << QStringLiteral("Color2") << QStringLiteral("blue");
     QTest::newRow("colour empty") << QStringLiteral("ModuleNameColor") << QString();
     QTest::newRow("colour with junk") << QStringLiteral("Color14") << QStringLiteral("12x");
@@ -287,7 +283,8 @@ void TstOptions::luminanceShift()
     const QColor expected = FloatShift(ToQColor(color), shift);
     const QColor actual = ToQColor(ShiftLuminance(color, shift));
     // Integer steps of 1/240 and rounding leave a few units of difference at most.
-    QVERIFY2(Near(actual, expected, 3), qPrintable(actual.name() + QLatin1Char(' ') + expected.name()));
+    QVERIFY2(Near(actual, expected, 3),
+             qPrintable(actual.name() + QLatin1Char(' ') + expected.name()));
     const int before = RgbToHls(color).Luminance;
     const int after = RgbToHls(ShiftLuminance(color, shift)).Luminance;
     QVERIFY(std::abs(after - std::clamp(before + shift, 0, HlsMax)) <= 2);

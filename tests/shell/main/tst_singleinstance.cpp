@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -17,6 +19,7 @@ private slots:
     void minimisedWindowComesBack();
     void leftoverSocketFileDoesNotBlock();
     void endedFirstFreesTheLock();
+    void secondProgramStartHandsOver();
 };
 
 void TstSingleInstance::secondStartAsksFirst()
@@ -75,6 +78,39 @@ void TstSingleInstance::endedFirstFreesTheLock()
     }
     TSingleInstance next(dir.path());
     QVERIFY(next.Start());
+}
+
+void TstSingleInstance::secondProgramStartHandsOver()
+{
+    const QString program =
+        qEnvironmentVariable("KORVAN_BUILD_DIR") + QStringLiteral("/app/korvan/korvan");
+    if (!QFile::exists(program)) QSKIP("the korvan program is not built");
+    QTemporaryDir runtime;
+    QTemporaryDir config;
+    QWidget window;
+    window.showMinimized();
+    TSingleInstance first(runtime.path());
+    first.SetWindow(&window);
+    QVERIFY(first.Start());
+    QSignalSpy asked(&first, &TSingleInstance::activationRequested);
+
+    // The program started again by the same user finds this instance, asks it to come
+    // forward and ends without a window of its own.
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start(program, {QStringLiteral("--adapter"), QStringLiteral("sim")});
+    QVERIFY(second.waitForStarted(10000));
+    QVERIFY(asked.count() == 1 || asked.wait(20000));
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(!window.isMinimized());
+    // It never got as far as its settings.
+    QVERIFY(QDir(config.path()).isEmpty());
 }
 
 QTEST_MAIN(TstSingleInstance)

@@ -1,0 +1,924 @@
+#include "mainwindow.h"
+
+#include <set>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "actiontables.h"
+#include "bound/iboundcontrol.h"
+#include "buslink/adapter.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/filerw.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
+#include "devmem/lanrw.h"
+#include "devmem/msgmemoryitem.h"
+#include "exceptionhandler.h"
+#include "helpwindow.h"
+#include "itemchooser.h"
+#include "messageboxquestions.h"
+#include "monitor/logger.h"
+#include "monitor/ui/logform.h"
+#include "regdef.h"
+#include "waitwindow.h"
+#include "windowlayout.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr std::uint8_t MainUnitCommandCode = 114;
+constexpr std::uint8_t RestartCommand = 0;
+constexpr std::uint8_t RestartArgument = 128;
+
+const char16_t *const RefreshQuestion =
+    u"Изменения настроек будут потряны.\r\n Продолжить обновление данных?";
+const char16_t *const CloseQuestion =
+    u"Изменения настроек не записаны в модули и будут потеряны.\r\n Закрыть программу?";
+const char16_t *const LoadQuestion =
+    u"Изменения настроек не записаны в модули и будут заменены данными из файла.\r\n"
+    u" Продолжить загрузку?";
+
+// A busy section with the hourglass for the length of a scope.
+class TBusyScope
+{
+public:
+    explicit TBusyScope(TMainWindow &window) : window_(window)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        window_.Busy(true);
+    }
+    ~TBusyScope()
+    {
+        window_.Busy(false);
+        QApplication::restoreOverrideCursor();
+    }
+    TBusyScope(const TBusyScope &) = delete;
+    TBusyScope &operator=(const TBusyScope &) = delete;
+
+private:
+    TMainWindow &window_;
+};
+
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+// The bound controls of a page with their memory items, in component order.
+std::vector<std::pair<IBoundControl *, TDeviceMemoryItem *>> BoundControls(QWidget *page)
+{
+    std::vector<std::pair<IBoundControl *, TDeviceMemoryItem *>> result;
+    if (!page) return result;
+    const QList<QObject *> children = page->findChildren<QObject *>();
+    for (QObject *child : children) {
+        auto *control = dynamic_cast<IBoundControl *>(child);
+        if (!control) continue;
+        auto *item = dynamic_cast<TDeviceMemoryItem *>(control->GetMem());
+        if (item) result.emplace_back(control, item);
+    }
+    return result;
+}
+
+IPageHooks *HooksOf(QWidget *page)
+{
+    return dynamic_cast<IPageHooks *>(page);
+}
+
+QString FileFilter()
+{
+    return QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)");
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
+    : QMainWindow(parent), start_(start)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Korvan"));
+    questions_ = std::make_unique<TMessageBoxQuestions>(this);
+
+    CreateDeviceActions();
+
+    central_ = new QWidget(this);
+    central_->setObjectName(QStringLiteral("CentralPanel"));
+    pages_ = new QStackedLayout(central_);
+    setCentralWidget(central_);
+
+    {
+        TRegDef reg;
+        options_.Load(reg);
+    }
+    QPalette palette = central_->palette();
+    palette.setColor(QPalette::Window, ToQColor(options_.GeneralColor()));
+    central_->setPalette(palette);
+    central_->setAutoFillBackground(true);
+
+    CreateBus();
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    CreateDockForms();
+
+    progress_ = new TWaitWindow(this);
+
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setInterval(OnlineIntervalMs);
+    connect(updateTimer_, &QTimer::timeout, this, &TMainWindow::UpdateTimerTick);
+    idleTimer_ = new QTimer(this);
+    idleTimer_->setSingleShot(true);
+    idleTimer_->setInterval(0);
+    connect(idleTimer_, &QTimer::timeout, this, &TMainWindow::IdleStep);
+    if (adapter_)
+        connect(adapter_.get(), &TAdapter::connectedChanged, this, [this] { ScheduleIdle(); });
+
+    UpdateHistoryActions();
+    UpdateIdleActions();
+}
+
+TMainWindow::~TMainWindow()
+{
+    Shutdown();
+    // The children go with the base classes; their signals must not reach this part of the
+    // window any more (a dock reports its visibility as it is destroyed).
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+void TMainWindow::CreateBus()
+{
+    devices_ = std::make_unique<TLanDevices>();
+    try {
+        devices_->SetRW(nullptr);
+        adapter_ = std::make_unique<TAdapter>();
+        InstallLogger(*adapter_);
+        const QString description =
+            start_.AdapterOverride.isEmpty() ? options_.PortName : start_.AdapterOverride;
+        adapter_->SetDescription(description);
+        channel_ = std::make_unique<TLanRW>(adapter_.get());
+        channel_->Commits = true;
+        channel_->Memories = StorableMemories;
+        devices_->SetRW(channel_.get());
+        devices_->OnModified = [this] { OnModified(); };
+        devices_->InstallMessageHook(*adapter_);
+        devices_->SetQuestions(questions_.get());
+    } catch (...) {
+        QMessageBox::critical(this, QApplication::applicationDisplayName(),
+                              QString::fromUtf16(u"Ошибка при UpdateRW"));
+    }
+}
+
+QAction *TMainWindow::NewAction(const QString &name, const QString &caption,
+                                const QString &shortcut)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) action->setShortcut(QKeySequence(shortcut));
+    actions_[name] = action;
+    addAction(action);
+    return action;
+}
+
+QAction *TMainWindow::Action(const QString &name) const
+{
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void TMainWindow::Run(const std::function<void()> &command)
+{
+    // A command while a device operation runs (a shortcut or a floating window's button
+    // reached through the progress callback's event processing) waits for the user again.
+    if (busyDepth_ > 0 || shutDown_) return;
+    Guarded(this, command);
+}
+
+// ---------------------------------------------------------------------------------------
+// Device actions
+
+void TMainWindow::CreateDeviceActions()
+{
+    for (const TDeviceActionRow &row : DeviceActionRows()) {
+        QAction *action = NewAction(QLatin1String(row.Name), MenuCaption(row));
+        action->setToolTip(QString::fromUtf16(row.Caption));
+        TDeviceHandler handler;
+        switch (row.Kind) {
+        case TDeviceActionKind::Read:
+            handler = [this](QAction *a) { ReadDevice(a); };
+            break;
+        case TDeviceActionKind::Write:
+            handler = [this](QAction *a) { WriteDevice(a); };
+            break;
+        case TDeviceActionKind::Defaults:
+            handler = [this](QAction *a) { DefaultsOfDevice(a); };
+            break;
+        }
+        RegisterDeviceAction(action, row.Address, row.Memories, std::move(handler));
+    }
+}
+
+void TMainWindow::RegisterDeviceAction(QAction *action, int address, TMemorySet memories,
+                                       TDeviceHandler handler)
+{
+    if (!action) return;
+    action->setData(DeviceTag(address, memories));
+    deviceHandlers_[action] = std::move(handler);
+    connect(action, &QAction::triggered, this, [this, action] {
+        auto it = deviceHandlers_.find(action);
+        if (it != deviceHandlers_.end() && it->second) Run([&] { it->second(action); });
+    });
+    deviceActions_.append(action);
+}
+
+int TMainWindow::ActionTag(const QAction *action)
+{
+    return action ? action->data().toInt() : 0;
+}
+
+bool TMainWindow::IsWriteAction(const QAction *action)
+{
+    return action && action->objectName().contains(QLatin1String("aWrite"));
+}
+
+bool TMainWindow::IsReadAction(const QAction *action)
+{
+    return action && action->objectName().contains(QLatin1String("aRead"));
+}
+
+void TMainWindow::UpdateDeviceActions(int address, bool available)
+{
+    writePossible_ = false;
+    TLanDevice *device = devices_ ? devices_->DeviceByAddr(address) : nullptr;
+    for (QAction *action : deviceActions_) {
+        const int tag = ActionTag(action);
+        if (TagAddress(tag) == address) {
+            bool enabled = available;
+            if (IsWriteAction(action)) {
+                const TMemorySet memories = TagMemories(tag);
+                enabled = available && device && device->AllValid(memories) &&
+                          device->AnyModified(memories);
+            }
+            action->setEnabled(enabled);
+        }
+        if (IsWriteAction(action) && action->isEnabled()) writePossible_ = true;
+    }
+    UpdateIdleActions();
+}
+
+void TMainWindow::RefreshDeviceActions(int address)
+{
+    TLanDevice *device = devices_ ? devices_->DeviceByAddr(address) : nullptr;
+    const bool available = device && device->IsPresent() && device->HasAccess();
+    UpdateDeviceActions(address, available);
+}
+
+void TMainWindow::RecheckWriteActions()
+{
+    modified_ = false;
+    for (QAction *action : deviceActions_) {
+        if (!IsWriteAction(action)) continue;
+        const int tag = ActionTag(action);
+        TLanDevice *device = devices_ ? devices_->DeviceByAddr(TagAddress(tag)) : nullptr;
+        if (device && device->AnyModified(TagMemories(tag)))
+            modified_ = true;
+        else
+            action->setEnabled(false);
+    }
+    writePossible_ = false;
+    for (QAction *action : deviceActions_) {
+        if (IsWriteAction(action) && action->isEnabled()) writePossible_ = true;
+    }
+    UpdateIdleActions();
+}
+
+void TMainWindow::OnModified()
+{
+    modified_ = true;
+    SetScanPending();
+}
+
+// ---------------------------------------------------------------------------------------
+// Idle processing
+
+void TMainWindow::SetScanPending()
+{
+    scanPending_ = true;
+    ScheduleIdle();
+}
+
+void TMainWindow::ScheduleIdle()
+{
+    if (idleTimer_ && !idleTimer_->isActive() && !shutDown_) idleTimer_->start();
+}
+
+void TMainWindow::UpdateIdleActions()
+{
+    const auto check = [this](const char *name, bool on) {
+        if (QAction *action = Action(QLatin1String(name))) action->setChecked(on);
+    };
+    if (QDockWidget *log = DockForm(TDockForm::Log)) check("aShowLog", !log->isHidden());
+    if (QDockWidget *elements = DockForm(TDockForm::Elements))
+        check("aShowElements", !elements->isHidden());
+    if (QDockWidget *indicator = DockForm(TDockForm::Indicator))
+        check("aShowIndicator", !indicator->isHidden());
+    if (toolBar_) check("aShowToolBar", !toolBar_->isHidden());
+
+    const bool online = adapter_ && !adapter_->IsOffline();
+    if (QAction *read = Action(QStringLiteral("aRead"))) read->setEnabled(online);
+    if (QAction *write = Action(QStringLiteral("aWrite"))) write->setEnabled(online);
+    if (pageButton_) pageButton_->setEnabled(online);
+    if (writeButton_) writeButton_->setEnabled(online && writePossible_ && modified_);
+    if (QAction *save = Action(QStringLiteral("aSave"))) save->setEnabled(CanSaveConfiguration());
+}
+
+bool TMainWindow::ScanStep()
+{
+    if (!devices_) return true;
+    if (!scanRunning_) {
+        scanRunning_ = true;
+        scanPosition_ = 0;
+    }
+    if (scanPosition_ >= devices_->Count()) {
+        scanRunning_ = false;
+        return true;
+    }
+    TLanDevice *device = devices_->Device(scanPosition_++);
+    UpdateDeviceActions(device->Addr(), device->IsPresent() && device->HasAccess());
+    return false;
+}
+
+void TMainWindow::IdleStep()
+{
+    if (shutDown_) return;
+    UpdateIdleActions();
+    // The scan asks the modules; never in the middle of a device operation.
+    if (scanPending_ && busyDepth_ == 0) {
+        try {
+            if (ScanStep()) scanPending_ = false;
+        } catch (...) {
+            scanRunning_ = false;
+            scanPending_ = false;
+        }
+    }
+    if (progress_ && busyDepth_ == 0 && progress_->isVisible() && progress_->Text().isEmpty())
+        progress_->hide();
+    if (scanPending_) ScheduleIdle();
+}
+
+// ---------------------------------------------------------------------------------------
+// Busy sections and progress
+
+void TMainWindow::Busy(bool on)
+{
+    if (on) {
+        if (busyDepth_++ == 0) setEnabled(false);
+        progress_->ResetBar();
+        progress_->ShowCentred();
+        return;
+    }
+    if (busyDepth_ == 0) return;
+    // Only the outermost section gives the window back.
+    if (--busyDepth_ == 0) {
+        setEnabled(true);
+        progress_->SetText(QString());
+        progress_->hide();
+    }
+}
+
+void TMainWindow::Progress(const QString &name, int position, int total)
+{
+    progress_->SetText(QString::fromUtf16(u"Обработка: %1").arg(name));
+    progress_->SetMaximum(total);
+    progress_->SetPosition(position);
+    progress_->repaint();
+    // Keeps the program responsive during long transfers; the window itself is disabled.
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------------------------------
+// Status bar
+
+void TMainWindow::CreateStatusBar()
+{
+    statusText_ = new QLabel(this);
+    statusText_->setObjectName(QStringLiteral("StatusText"));
+    statusSpare_ = new QWidget(this);
+    statusSpare_->setFixedWidth(200);
+    statusBar()->addWidget(statusText_, 1);
+    statusBar()->addPermanentWidget(statusSpare_);
+}
+
+void TMainWindow::SetStatus(const QString &text, bool refreshNow)
+{
+    if (!statusText_) return;
+    statusText_->setText(text);
+    if (refreshNow) statusText_->repaint();
+}
+
+QString TMainWindow::StatusText() const
+{
+    return statusText_ ? statusText_->text() : QString();
+}
+
+void TMainWindow::BindStatus(const QString &text)
+{
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages and history
+
+void TMainWindow::AddPage(QWidget *page)
+{
+    if (!page) return;
+    pages_->addWidget(page);
+    page->hide();
+    if (pages_->currentWidget() != currentPage_ && currentPage_)
+        pages_->setCurrentWidget(currentPage_);
+}
+
+QWidget *TMainWindow::FindPage(const QString &name) const
+{
+    if (name.isEmpty()) return nullptr;
+    for (int i = 0; i < pages_->count(); ++i) {
+        QWidget *page = pages_->widget(i);
+        if (page && page->objectName() == name) return page;
+    }
+    return nullptr;
+}
+
+int TMainWindow::PageAddress(const QWidget *page)
+{
+    const auto *hooks = dynamic_cast<const IPageHooks *>(page);
+    return hooks ? hooks->DeviceAddress() : 0;
+}
+
+void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
+{
+    for (QAction *action : deviceActions_) {
+        if (!IsReadAction(action) || !action->isEnabled()) continue;
+        const int tag = ActionTag(action);
+        if (TagAddress(tag) == address && InMemorySet(TagMemories(tag), kind))
+            Guarded(this, [&] { ReadDevice(action); });
+    }
+}
+
+void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
+{
+    if (!action) return;
+    TWaitCursor cursor;
+    if (currentPage_) {
+        if (IPageHooks *hooks = HooksOf(currentPage_)) hooks->Deactivate();
+    }
+    QWidget *page = FindPage(action->objectName().mid(1));
+    if (!page) return;
+    if (addToHistory) {
+        history_.append({action->objectName(), tag});
+        historyPos_ = static_cast<int>(history_.size()) - 1;
+        UpdateHistoryActions();
+    }
+    pages_->setCurrentWidget(page);
+
+    // Availability of each module once per run of its controls; one read per unread memory.
+    TLanDevice *previous = nullptr;
+    bool available = false;
+    std::set<TDeviceMemoryItem *> readTried;
+    std::set<TDeviceMemoryItem *> refreshed;
+    for (const auto &[control, item] : BoundControls(page)) {
+        TLanDevice *device = item->Device();
+        if (device != previous || !previous) {
+            previous = device;
+            available = device && device->IsPresent() && device->HasAccess();
+        }
+        const TMemoryLocation kind = item->MemID();
+        if (available && !item->IsValid() && InMemorySet(StorableMemories, kind) &&
+            readTried.insert(item).second)
+            ReadForPage(device->Addr(), kind);
+        if (kind == mlMsg && available && refreshed.insert(item).second) {
+            if (auto *msg = dynamic_cast<TMsgMemoryItem *>(item))
+                Guarded(this, [msg] { msg->Refresh(); });
+        }
+        if (auto *widget = dynamic_cast<QWidget *>(control)) {
+            widget->setEnabled(available && !control->IsReadOnly());
+            QWidget *parent = widget->parentWidget();
+            if (parent && parent != page) parent->setEnabled(available);
+        }
+    }
+
+    page->show();
+    page->raise();
+    currentPage_ = page;
+    if (IPageHooks *hooks = HooksOf(page)) hooks->Activate();
+    UpdateIdleActions();
+    emit pageShown(page);
+}
+
+void TMainWindow::UpdateHistoryActions()
+{
+    const auto size = history_.size();
+    if (QAction *prev = Action(QStringLiteral("aPrev")))
+        prev->setEnabled(size >= 2 && historyPos_ > 0);
+    if (QAction *next = Action(QStringLiteral("aNext")))
+        next->setEnabled(size > 1 && historyPos_ < size - 1);
+}
+
+void TMainWindow::ShowHistoryEntry(int index)
+{
+    if (index < 0 || index >= history_.size()) return;
+    const THistoryEntry entry = history_[index];
+    ShowPage(Action(entry.Name), false, entry.Tag);
+}
+
+void TMainWindow::GoBack()
+{
+    if (history_.size() < 2 || historyPos_ <= 0) return;
+    --historyPos_;
+    UpdateHistoryActions();
+    ShowHistoryEntry(historyPos_);
+}
+
+void TMainWindow::GoForward()
+{
+    if (history_.size() <= 1 || historyPos_ >= history_.size() - 1) return;
+    ++historyPos_;
+    UpdateHistoryActions();
+    ShowHistoryEntry(historyPos_);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void TMainWindow::ConnectAdapter()
+{
+    if (!adapter_) return;
+    adapter_->SetSuspended(false);
+    adapter_->Connect();
+    ScheduleIdle();
+}
+
+void TMainWindow::ReadAll()
+{
+    if (!devices_) return;
+    TBusyScope busy(*this);
+    struct TScan
+    {
+        TMainWindow &w;
+        ~TScan() { w.SetScanPending(); }
+    } scan{*this};
+    devices_->ReadAll(
+        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+}
+
+void TMainWindow::ReadDevice(QAction *action)
+{
+    if (!devices_ || !action) return;
+    const int tag = ActionTag(action);
+    TBusyScope busy(*this);
+    struct TScan
+    {
+        TMainWindow &w;
+        ~TScan() { w.SetScanPending(); }
+    } scan{*this};
+    devices_->ReadDevice(
+        devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
+        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+}
+
+void TMainWindow::WriteAll()
+{
+    if (!devices_) return;
+    TBusyScope busy(*this);
+    struct TRecheck
+    {
+        TMainWindow &w;
+        ~TRecheck() { w.RecheckWriteActions(); }
+    } recheck{*this};
+    devices_->WriteAll(
+        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+}
+
+void TMainWindow::WriteDevice(QAction *action)
+{
+    if (!devices_ || !action) return;
+    const int tag = ActionTag(action);
+    TBusyScope busy(*this);
+    struct TRecheck
+    {
+        TMainWindow &w;
+        ~TRecheck() { w.RecheckWriteActions(); }
+    } recheck{*this};
+    devices_->WriteDevice(
+        devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
+        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+}
+
+void TMainWindow::DefaultsOfDevice(QAction *action)
+{
+    if (!devices_ || !action) return;
+    const int tag = ActionTag(action);
+    TBusyScope busy(*this);
+    devices_->ResetDevice(
+        devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
+        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+}
+
+bool TMainWindow::AskDataLoss(const QString &question)
+{
+    return TMessageBoxQuestions::Confirm(this, question);
+}
+
+bool TMainWindow::HasUnsavedChanges() const
+{
+    if (!devices_) return false;
+    for (int i = 0; i < devices_->Count(); ++i) {
+        if (devices_->Device(i)->AnyModified(StorableMemories)) return true;
+    }
+    return false;
+}
+
+bool TMainWindow::PageHasUnsavedChanges() const
+{
+    for (const auto &[control, item] : BoundControls(currentPage_)) {
+        if (InMemorySet(StorableMemories, item->MemID()) && item->IsModified()) return true;
+    }
+    return false;
+}
+
+void TMainWindow::Refresh()
+{
+    if (!adapter_ || !devices_) return;
+    if (adapter_->IsOffline()) ConnectAdapter();
+    if (adapter_->IsOffline() || !currentPage_) return;
+
+    SetStatus(QString::fromUtf16(u"Обновление списка устройств"), true);
+    for (int i = 0; i < devices_->Count(); ++i)
+        RefreshDeviceActions(devices_->Device(i)->Addr());
+    SetStatus(QString());
+
+    if (options_.DataLostNotification && PageHasUnsavedChanges() &&
+        !AskDataLoss(QString::fromUtf16(RefreshQuestion)))
+        return;
+
+    for (const auto &[control, item] : BoundControls(currentPage_))
+        item->SetValid(false);
+    // Showing the current entry again reads what was marked unread.
+    if (!history_.isEmpty())
+        ShowHistoryEntry(historyPos_ >= 0 ? historyPos_ : static_cast<int>(history_.size()) - 1);
+}
+
+bool TMainWindow::CanSaveConfiguration() const
+{
+    return currentPage_ && PageAddress(currentPage_) != 0;
+}
+
+void TMainWindow::LoadFileCommand()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, QString::fromUtf16(u"Открыть файл настроек"), options_.LastDir, FileFilter());
+    if (fileName.isEmpty()) return;
+    LoadConfiguration(fileName);
+}
+
+void TMainWindow::LoadConfiguration(const QString &fileName)
+{
+    if (!devices_) return;
+    if (options_.DataLostNotification && HasUnsavedChanges() &&
+        !AskDataLoss(QString::fromUtf16(LoadQuestion)))
+        return;
+    std::unique_ptr<TFileRW> file;
+    TMemList items;
+    {
+        TWaitCursor cursor;
+        file = std::make_unique<TFileRW>(fileName, false);
+    }
+    {
+        TItemChooser chooser(this);
+        chooser.FillFromFile(*file, *devices_);
+        if (chooser.exec() != QDialog::Accepted) return;
+        items = chooser.CollectSelected(*devices_);
+    }
+    if (items.empty()) return;
+    TBusyScope busy(*this);
+    options_.LastDir = QFileInfo(fileName).absolutePath();
+    devices_->LoadFromFile(items, *file, [this](const QString &name, int position, int total) {
+        Progress(name, position, total);
+    });
+}
+
+void TMainWindow::SaveFileCommand()
+{
+    if (!CanSaveConfiguration()) return;
+    QFileDialog dialog(this, QString::fromUtf16(u"Сохранить файл настроек"), options_.LastDir,
+                       FileFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    SaveConfiguration(dialog.selectedFiles().constFirst());
+}
+
+void TMainWindow::SaveConfiguration(const QString &fileName)
+{
+    if (!devices_ || !CanSaveConfiguration()) return;
+    TMemList items;
+    {
+        TItemChooser chooser(this);
+        chooser.FillFromDevices(*devices_);
+        if (chooser.exec() == QDialog::Accepted) items = chooser.CollectSelected(*devices_);
+    }
+    // Nothing chosen: an existing file is left as it is rather than emptied.
+    if (items.empty()) return;
+    TWaitCursor cursor;
+    TFileRW file(fileName, true);
+    options_.LastDir = QFileInfo(fileName).absolutePath();
+    TBusyScope busy(*this);
+    devices_->SaveToFile(items, file, [this](const QString &name, int position, int total) {
+        Progress(name, position, total);
+    });
+}
+
+bool TMainWindow::MainUnitReady()
+{
+    TLanDevice *main = devices_ ? devices_->DeviceByAddr(AddrMain) : nullptr;
+    return main && adapter_ && main->IsPresent() && main->HasAccess();
+}
+
+void TMainWindow::MainUnitCommand(std::uint8_t code)
+{
+    if (!MainUnitReady()) return;
+    const std::uint8_t data[1] = {code};
+    adapter_->Send(AddrPC, AddrMain, MainUnitCommandCode, 1, data, false, false);
+}
+
+void TMainWindow::RestartSystem()
+{
+    if (!MainUnitReady()) return;
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf16(u"Внимание, перезагрузка системы!!!"),
+                    QString::fromUtf16(u"Понадобится повторный вход в программирование!!!"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("RestartQuestion"));
+    if (box.exec() != QMessageBox::Ok) return;
+    if (!MainUnitReady()) return;
+    const std::uint8_t data[1] = {RestartArgument};
+    adapter_->Send(AddrPC, AddrMain, RestartCommand, 1, data, false, false);
+}
+
+void TMainWindow::ShowHelp()
+{
+    if (!help_) help_ = new THelpWindow(this);
+    const QString topic = currentPage_ && THelpWindow::HasTopic(currentPage_->objectName())
+                              ? currentPage_->objectName()
+                              : QStringLiteral("mainwindow");
+    help_->ShowTopic(topic);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------
+// The memory-update timer
+
+void TMainWindow::UpdateTimerTick()
+{
+    if (!devices_ || !adapter_ || shutDown_) return;
+    // A device operation owns the bus until it ends.
+    if (busyDepth_ > 0) return;
+    if (adapter_->IsOffline()) {
+        devices_->InvalidateAll();
+        updateTimer_->start(OfflineIntervalMs);
+        adapter_->PostReconnect();
+        emit reconnectRequested();
+    } else {
+        if (updateTimer_->interval() != OnlineIntervalMs) updateTimer_->start(OnlineIntervalMs);
+        Guarded(this, [this] { adapter_->SendNextQueued(); });
+    }
+    ScheduleIdle();
+}
+
+// ---------------------------------------------------------------------------------------
+// Window life cycle
+
+TLayoutForms TMainWindow::LayoutForms() const
+{
+    TLayoutForms forms;
+    forms.Elements = DockForm(TDockForm::Elements);
+    forms.Log = DockForm(TDockForm::Log);
+    forms.Indicator = DockForm(TDockForm::Indicator);
+    if (logForm_) {
+        QPointer<TLogForm> log = logForm_;
+        forms.RestoreLogValues = [log](TRegDef &reg) {
+            if (log) log->LoadState(reg.Settings());
+        };
+        forms.SaveLogValues = [log](TRegDef &reg) {
+            if (log) log->SaveState(reg.Settings());
+        };
+    }
+    return forms;
+}
+
+QDockWidget *TMainWindow::DockForm(TDockForm form) const
+{
+    auto it = docks_.find(form);
+    return it == docks_.end() ? nullptr : it->second;
+}
+
+void TMainWindow::RestoreLayout(bool defaultRequested)
+{
+    TRegDef reg;
+    TWindowLayout::Restore(*this, LayoutForms(), reg,
+                           defaultRequested || options_.DefaultLayoutRequested);
+    UpdateIdleActions();
+}
+
+void TMainWindow::SaveLayout()
+{
+    TRegDef reg;
+    TWindowLayout::Save(*this, LayoutForms(), reg);
+}
+
+void TMainWindow::showEvent(QShowEvent *event)
+{
+    if (!layoutRestored_ && !shutDown_) {
+        layoutRestored_ = true;
+        if (options_.SaveLayout)
+            RestoreLayout(false);
+        else
+            TWindowLayout::ApplyDefault(*this, LayoutForms());
+        updateTimer_->start(OnlineIntervalMs);
+        SetScanPending();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (shutDown_) {
+        event->accept();
+        return;
+    }
+    if (busyDepth_ > 0) {
+        event->ignore();
+        return;
+    }
+    if (options_.DataLostNotification && HasUnsavedChanges() &&
+        !AskDataLoss(QString::fromUtf16(CloseQuestion))) {
+        event->ignore();
+        return;
+    }
+    Shutdown();
+    event->accept();
+}
+
+void TMainWindow::Shutdown()
+{
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (updateTimer_) updateTimer_->stop();
+    if (idleTimer_) idleTimer_->stop();
+    {
+        TRegDef reg;
+        options_.Save(reg);
+        // A window never shown has no layout worth keeping.
+        if (options_.SaveLayout && layoutRestored_) TWindowLayout::Save(*this, LayoutForms(), reg);
+    }
+    if (devices_) {
+        devices_->SetRW(nullptr);
+        devices_->OnModified = nullptr;
+        devices_->SetQuestions(nullptr);
+    }
+    if (channel_) channel_->SetAdapter(nullptr);
+    if (adapter_) {
+        adapter_->SetMonitorHook(nullptr);
+        adapter_->SetMessageHook(nullptr);
+    }
+    devices_.reset();
+    SetStatus(QString::fromUtf16(u"Закрытие соединения..."), true);
+    adapter_.reset();
+    SetStatus(QString::fromUtf16(u"Закрытие соединения... OK."), true);
+    channel_.reset();
+}
+
+} // namespace korvan

@@ -1,0 +1,262 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include "bound/boundtypes.h"
+#include "optionsdata.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QStackedLayout;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace korvan {
+
+class IBoundControl;
+class TAdapter;
+class TLanDevices;
+class TLanRW;
+class TLogForm;
+class THelpWindow;
+class TMessageBoxQuestions;
+class TWaitWindow;
+struct TLayoutForms;
+
+// The docked tool windows, by component name: ElementsForm, LogForm, IndicatorForm.
+enum class TDockForm {
+    Elements,
+    Log,
+    Indicator,
+};
+
+// A shown page in the history: its showing action's name and a tag (-1 for none).
+struct THistoryEntry
+{
+    QString Name;
+    int Tag = -1;
+    bool operator==(const THistoryEntry &) const = default;
+};
+
+// What a page offers the main window. Pages are widgets in the central panel named after
+// their showing action without the leading "a"; the page framework's pages implement this.
+class IPageHooks
+{
+public:
+    virtual ~IPageHooks() = default;
+    // The bus address of the page's module, 0 for a page of no single module.
+    virtual int DeviceAddress() const = 0;
+    // Called when the page has been brought to the front.
+    virtual void Activate() {}
+    // Called on the current page when another page is about to be shown.
+    virtual void Deactivate() {}
+};
+
+// Korvan's main window. It owns the adapter, the bus channel, the device list, the options
+// and the pages, offers every user command as an action, keeps the per-module actions
+// enabled by presence, access and modification, runs busy sections with the progress window
+// and polls the adapter from the memory-update timer.
+class TMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    struct TStartOptions
+    {
+        // Adapter description for this run instead of the stored PortName; never stored.
+        QString AdapterOverride;
+    };
+    using TDeviceHandler = std::function<void(QAction *)>;
+
+    static constexpr int OnlineIntervalMs = 50;
+    static constexpr int OfflineIntervalMs = 2000;
+
+    explicit TMainWindow(const TStartOptions &start = {}, QWidget *parent = nullptr);
+    ~TMainWindow() override;
+
+    TAdapter *Adapter() const { return adapter_.get(); }
+    TLanDevices *Devices() const { return devices_.get(); }
+    TLanRW *Channel() const { return channel_.get(); }
+    TOptionsData &Options() { return options_; }
+    const TOptionsData &Options() const { return options_; }
+
+    // Actions by name ("aWrite", "aRead2", "aMainOptions", ...).
+    QAction *Action(const QString &name) const;
+    const QList<QAction *> &DeviceActions() const { return deviceActions_; }
+    QList<QAction *> PageActions() const { return pageActions_; }
+
+    // Registered device actions: the tag holds the address in its top byte and the memory
+    // set in its low byte.
+    void RegisterDeviceAction(QAction *action, int address, TMemorySet memories,
+                              TDeviceHandler handler);
+    static int ActionTag(const QAction *action);
+    static bool IsWriteAction(const QAction *action);
+    static bool IsReadAction(const QAction *action);
+    // Enables the device actions of the address by availability (write actions also need
+    // complete and modified memories).
+    void UpdateDeviceActions(int address, bool available);
+    // Asks the module (presence, access) and updates its device actions.
+    void RefreshDeviceActions(int address);
+    void RecheckWriteActions();
+    bool WritePossible() const { return writePossible_; }
+    // Some memory was set modified since the last write.
+    bool ModifiedFlag() const { return modified_; }
+
+    // Idle processing: checked states, enabling by the adapter, one device scan step.
+    void SetScanPending();
+    bool ScanPending() const { return scanPending_; }
+    void IdleStep();
+
+    // Busy sections nest; the window is disabled from the outermost start to its end.
+    void Busy(bool on);
+    int BusyDepth() const { return busyDepth_; }
+    // The progress callback of device-list operations.
+    void Progress(const QString &name, int position, int total);
+    TWaitWindow *ProgressWindow() const { return progress_; }
+
+    void SetStatus(const QString &text, bool refreshNow = false);
+    QString StatusText() const;
+    // The status bar's temporary text (binding, docking).
+    void BindStatus(const QString &text);
+
+    // Pages.
+    QWidget *CentralPanel() const { return central_; }
+    void AddPage(QWidget *page);
+    QWidget *FindPage(const QString &name) const;
+    QWidget *CurrentPage() const { return currentPage_; }
+    static int PageAddress(const QWidget *page);
+    // Shows the page of a page action (the action's name without the leading "a").
+    void ShowPage(QAction *action, bool addToHistory, int tag);
+    // Runs every enabled read action of the module whose memory set holds the kind.
+    void ReadForPage(int address, TMemoryLocation kind);
+    const QList<THistoryEntry> &History() const { return history_; }
+    int HistoryPosition() const { return historyPos_; }
+    void GoBack();
+    void GoForward();
+
+    // User commands.
+    void ConnectAdapter();
+    void ReadAll();
+    void WriteAll();
+    void ReadDevice(QAction *action);
+    void WriteDevice(QAction *action);
+    void DefaultsOfDevice(QAction *action);
+    void Refresh();
+    // The file commands after the file dialog: choose the memories, then load or save.
+    void LoadConfiguration(const QString &fileName);
+    void SaveConfiguration(const QString &fileName);
+    // Saving needs a current page of a single module.
+    bool CanSaveConfiguration() const;
+    void MainUnitCommand(std::uint8_t code);
+    void RestartSystem();
+    void ShowHelp();
+    THelpWindow *HelpWindow() const { return help_; }
+
+    // Unwritten changes in some storable memory of some module.
+    bool HasUnsavedChanges() const;
+    // Unwritten changes in a memory a control of the current page shows.
+    bool PageHasUnsavedChanges() const;
+
+    // The memory-update timer.
+    QTimer *UpdateTimer() const { return updateTimer_; }
+    void UpdateTimerTick();
+
+    // Layout.
+    QDockWidget *DockForm(TDockForm form) const;
+    QToolBar *ToolBar() const { return toolBar_; }
+    QMenu *PageMenu() const { return pageMenu_; }
+    void SetButtonCaptions(bool on);
+    bool ButtonCaptions() const;
+    void RestoreLayout(bool defaultRequested = false);
+    void SaveLayout();
+    // Saves the settings and releases the bus; runs once, at close or destruction.
+    void Shutdown();
+
+signals:
+    void pageShown(QWidget *page);
+    // The memory-update timer found the adapter offline and asked it to reconnect.
+    void reconnectRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateDeviceActions();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateDockForms();
+    void CreateBus();
+    QAction *NewAction(const QString &name, const QString &caption, const QString &shortcut = {});
+    void Run(const std::function<void()> &command);
+    bool AskDataLoss(const QString &question);
+    void OnModified();
+    void UpdateIdleActions();
+    bool ScanStep();
+    void ScheduleIdle();
+    void UpdateHistoryActions();
+    void ShowHistoryEntry(int index);
+    TLayoutForms LayoutForms() const;
+    void LoadFileCommand();
+    void SaveFileCommand();
+    bool MainUnitReady();
+
+    TOptionsData options_;
+    TStartOptions start_;
+    std::unique_ptr<TAdapter> adapter_;
+    std::unique_ptr<TLanRW> channel_;
+    std::unique_ptr<TLanDevices> devices_;
+    std::unique_ptr<TMessageBoxQuestions> questions_;
+
+    std::map<QString, QAction *> actions_;
+    QList<QAction *> deviceActions_;
+    QList<QAction *> pageActions_;
+    std::map<QAction *, TDeviceHandler> deviceHandlers_;
+
+    QWidget *central_ = nullptr;
+    QStackedLayout *pages_ = nullptr;
+    QPointer<QWidget> currentPage_;
+    QList<THistoryEntry> history_;
+    int historyPos_ = -1;
+
+    QToolBar *toolBar_ = nullptr;
+    QToolButton *pageButton_ = nullptr;
+    QToolButton *writeButton_ = nullptr;
+    QMenu *pageMenu_ = nullptr;
+    QMenu *writeMenu_ = nullptr;
+    QMenu *defaultsMenu_ = nullptr;
+    QAction *captionsAction_ = nullptr;
+    QLabel *statusText_ = nullptr;
+    QWidget *statusSpare_ = nullptr;
+    std::map<TDockForm, QDockWidget *> docks_;
+    QPointer<TLogForm> logForm_;
+    TWaitWindow *progress_ = nullptr;
+    THelpWindow *help_ = nullptr;
+
+    QTimer *updateTimer_ = nullptr;
+    QTimer *idleTimer_ = nullptr;
+    int busyDepth_ = 0;
+    bool writePossible_ = false;
+    bool modified_ = false;
+    bool scanPending_ = false;
+    bool scanRunning_ = false;
+    int scanPosition_ = 0;
+    bool layoutRestored_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace korvan
