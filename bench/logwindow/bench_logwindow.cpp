@@ -191,6 +191,7 @@ int main(int argc, char **argv)
     });
 
     const double loadBefore = LoadAverage();
+    const double cpuBefore = ThreadCpuMs();
     clock.start();
     quiet.start();
     sinceProbe.start();
@@ -199,6 +200,7 @@ int main(int argc, char **argv)
     const long paintsBefore = paints.Count;
     app.exec();
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
+    const double cpuUsed = ThreadCpuMs() - cpuBefore;
     stop = true;
     feeder.join();
     probe.stop();
@@ -235,6 +237,8 @@ int main(int argc, char **argv)
         "  UI thread work between probes worst %.1f ms (the rest of a delay is waiting\n"
         "                                for a CPU; load average %.1f before, %.1f after)\n",
         worstBusy, loadBefore, LoadAverage());
+    std::printf("  UI thread CPU time            %.0f ms (%.1f%% of one core)\n", cpuUsed,
+                cpuUsed / (elapsed * 10.0));
     std::printf(
         "  grid repaints                 %ld (%.1f/s), %.1f%% of the grid each on average\n",
         repaints, static_cast<double>(repaints) / elapsed,
