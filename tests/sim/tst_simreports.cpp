@@ -227,12 +227,19 @@ private slots:
 
     void learningCancelled()
     {
-        link->Exchange(4, 112, {5});
+        // Learning takes a second here, so the cancellation surely comes first.
+        sim::TSimOptions options = QuietOptions();
+        options.LearnMs = 1000;
+        Sim().Reset(options);
+        QVERIFY(link->Exchange(4, 112, {5}).has_value());
         const auto cancel = link->Exchange(4, 112, {255});
         QVERIFY(cancel.has_value());
         QCOMPARE(int(cancel->Data[0]), 255);
-        QTest::qWait(300); // three learning times
+        QTest::qWait(1500);
         QCOMPARE(Count(4, 0, 4), 0L);
+        const auto learned = link->Ask(4, 87, {1, 2, 0});
+        QVERIFY(learned.has_value());
+        QCOMPARE(int((*learned)[0] & 0x20), 0); // event 5 was not learned
     }
 
     void validatorLearning()
