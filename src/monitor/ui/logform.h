@@ -4,7 +4,6 @@
 
 #include <QDockWidget>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 
 class QAction;
