@@ -328,6 +328,26 @@ private slots:
         QCOMPARE(m.Bytes(Addr, maxVal), stored);
     }
 
+    void memoFetchesEveryByteOfItsString()
+    {
+        // As a read leaves them: in the image, not yet taken by any control.
+        TMemoryFixture m;
+        TKVMemo memo;
+        Bind(memo, stString, Addr, sb0, 8);
+        m.Attach(memo);
+        const QByteArray bytes("Ok\0\0\0\0\0\0", 8);
+        for (int i = 0; i < 8; ++i)
+            m.Item.Data()[Addr + i] = std::uint8_t(bytes[i]);
+        memo.LoadData();
+        QCOMPARE(memo.Text(), QStringLiteral("Ok"));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(m.Item.IsRead(Addr + i));
+        // So the longer text can be written over the zeros.
+        memo.SetText(QStringLiteral("Longer"));
+        memo.StoreData();
+        QCOMPARE(m.Bytes(Addr, 8), QByteArray("Longer\0\0", 8));
+    }
+
     void memoStringOnLoadSeesEachByte()
     {
         TMemoryFixture m;

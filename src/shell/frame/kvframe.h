@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QFrame>
+#include <QPointer>
+
+#include "widgets/categorypanels.h"
+
+namespace korvan {
+
+class IBoundControl;
+
+// The base of every page: a frame belonging to one module (its bus address, or 0 for a page
+// of no single module) whose captioned panels are shown as collapsible categories.
+//
+// A page is created in two steps: its constructor builds its panels and controls (usually
+// from its page table, see TPageBuilder), then FinishCreate turns the captioned panels into
+// categories, colours the page and calls AfterCreate. TPageHost does both.
+class TKVFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    TKVFrame(QWidget *owner, std::uint8_t deviceAddress);
+    ~TKVFrame() override;
+
+    std::uint8_t DeviceAddress() const { return deviceAddress_; }
+    TCategoryPanels *CategoryPanels() const { return categoryPanels_; }
+
+    // Builds the category list, colours the page, then AfterCreate.
+    void FinishCreate(const QColor &color);
+    // Every panel of the page, and the page, take the colour.
+    void SetColor(const QColor &color);
+
+    // Called once at the end of creation.
+    virtual void AfterCreate() {}
+    // The page has been brought to the front. The base focuses the category list.
+    virtual void Activate();
+    // Another page is about to be shown instead.
+    virtual void Deactivate() {}
+
+    // The page's bound controls (and data items), in the page's order.
+    QList<QObject *> BoundComponents() const;
+
+protected:
+    // Turns each captioned panel without a side into a category, in child order, and docks
+    // the panels that have a side.
+    void BuildCategories();
+
+private:
+    std::uint8_t deviceAddress_;
+    QPointer<TCategoryPanels> categoryPanels_;
+    bool finished_ = false;
+};
+
+} // namespace korvan

@@ -1,0 +1,256 @@
+#include "pagebuilder.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+
+#include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvdata.h"
+#include "bound/controls/kvlabel.h"
+#include "bound/controls/kvlabeledmemo.h"
+#include "bound/controls/kvradiogroup.h"
+#include "bound/controls/kvtrackbar.h"
+#include "bound/controls/labeledhost.h"
+#include "kvframe.h"
+#include "kvpanel.h"
+
+namespace korvan {
+
+namespace {
+
+// Gap between a caption on the left and its control.
+constexpr int CaptionGap = 8;
+
+QString Text(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+[[noreturn]] void Fault(const std::string &text)
+{
+    throw std::logic_error("page table: " + text);
+}
+
+template <class TEvent> void Assign(TEvent &slot, const TPageHandlers &handlers, const char *name)
+{
+    if (name) slot = handlers.Get<TEvent>(name);
+}
+
+// A memo tall enough for the given number of lines.
+void FitLines(TKVMemo *memo, int lines)
+{
+    const QFontMetrics fm(memo->font());
+    const int margin = 2 * memo->frameWidth() + 2 * int(memo->document()->documentMargin());
+    memo->setFixedHeight(fm.lineSpacing() * lines + margin);
+}
+
+} // namespace
+
+TPageBuilder::TPageBuilder(TKVFrame &page, const TPageHandlers &handlers)
+    : page_(page), handlers_(handlers)
+{
+}
+
+TKVPanel *TPageBuilder::Panel(const std::string &name) const
+{
+    const auto it = panels_.find(name);
+    return it == panels_.end() ? nullptr : it->second;
+}
+
+QObject *TPageBuilder::Component(const std::string &name) const
+{
+    const auto it = components_.find(name);
+    return it == components_.end() ? nullptr : it->second;
+}
+
+void TPageBuilder::Build(std::span<const TPanelRow> panels, std::span<const TControlRow> controls)
+{
+    for (const TPanelRow &row : panels) {
+        if (panels_.count(row.Name)) Fault(std::string("panel named twice: ") + row.Name);
+        auto *panel = new TKVPanel(&page_);
+        panel->setObjectName(QLatin1String(row.Name));
+        panel->SetCaption(Text(row.Caption));
+        panel->SetAlign(row.Align);
+        panel->SetStartCollapsed(row.Collapsed);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(8, 6, 8, 6);
+        layout->setSpacing(6);
+        panels_[row.Name] = panel;
+    }
+    for (const TControlRow &row : controls)
+        AddControl(row);
+
+    // Data items find their widgets once every row is placed.
+    for (const TControlRow &row : controls) {
+        if (row.Class != ccData || !row.Control) continue;
+        auto *widget = page_.findChild<QWidget *>(QLatin1String(row.Control));
+        if (!widget) Fault(std::string("no widget named ") + row.Control + " for " + row.Name);
+        static_cast<TKVData *>(components_.at(row.Name))->SetControl(widget);
+    }
+    for (const auto &[name, panel] : panels_) {
+        static_cast<QVBoxLayout *>(panel->layout())->addStretch(1);
+        AlignCaptions(panel);
+    }
+}
+
+void TPageBuilder::AddControl(const TControlRow &row)
+{
+    if (components_.count(row.Name) || panels_.count(row.Name))
+        Fault(std::string("component named twice: ") + row.Name);
+    TKVPanel *panel = Panel(row.Panel);
+    if (!panel && row.Class != ccData)
+        Fault(std::string("no panel named ") + row.Panel + " for " + row.Name);
+
+    // Every control is a child of its panel (or of the page) from the start, so a faulty row
+    // leaves nothing behind.
+    const QString caption = Text(row.Caption);
+    IBoundControl *bound = nullptr;
+    QObject *component = nullptr;
+    QWidget *placed = nullptr;
+
+    switch (row.Class) {
+    case ccCheckBox: {
+        auto *box = new TKVCheckBox(caption, panel);
+        box->SetDefaultValue(row.Default != 0);
+        Assign(box->OnChange, handlers_, row.OnChange);
+        bound = box;
+        component = placed = box;
+        break;
+    }
+    case ccRadioGroup: {
+        auto *group = new TKVRadioGroup(panel);
+        group->SetCaption(caption);
+        group->SetItems(Text(row.Items).split(QLatin1Char('\n')));
+        group->SetColumns(row.Columns);
+        if (row.CaptionPosition != DefaultPosition)
+            group->SetLabelPosition(TLabelPosition(row.CaptionPosition));
+        group->SetDefaultValue(row.Default);
+        Assign(group->OnLoad, handlers_, row.OnLoad);
+        Assign(group->OnStore, handlers_, row.OnStore);
+        Assign(group->OnChange, handlers_, row.OnChange);
+        bound = group;
+        component = placed = group;
+        break;
+    }
+    case ccTrackBar: {
+        auto *bar = new TKVTrackBar(panel);
+        bar->setRange(row.Min, row.Max);
+        bar->SetDefaultValue(row.Default);
+        bar->ExtLabel()->setText(caption);
+        if (row.CaptionPosition != DefaultPosition)
+            bar->SetExtLabelPosition(TLabelPosition(row.CaptionPosition));
+        Assign(bar->OnLoad, handlers_, row.OnLoad);
+        Assign(bar->OnStore, handlers_, row.OnStore);
+        Assign(bar->OnChange, handlers_, row.OnChange);
+        // Without a text of the page's own, the value label shows the position.
+        if (!bar->OnChange)
+            bar->OnChange = [](QObject *sender) {
+                auto *b = static_cast<TKVTrackBar *>(sender);
+                b->ValueLabel()->setText(QString::number(b->Position()));
+            };
+        bar->OnChange(bar);
+        bound = bar;
+        component = bar;
+        placed = new TLabeledHost(bar, bar->Attachment(), panel);
+        break;
+    }
+    case ccMemo:
+    case ccLabeledMemo: {
+        TKVMemo *memo = nullptr;
+        if (row.Class == ccLabeledMemo) {
+            auto *labeled = new TKVLabeledMemo(panel);
+            labeled->ExtLabel()->setText(caption);
+            if (row.CaptionPosition != DefaultPosition)
+                labeled->SetExtLabelPosition(TLabelPosition(row.CaptionPosition));
+            memo = labeled;
+            placed = new TLabeledHost(labeled, labeled->Attachment(), panel);
+        } else {
+            memo = new TKVMemo(panel);
+            placed = memo;
+        }
+        memo->SetDefaultValue(Text(row.DefaultText));
+        Assign(memo->OnLoad, handlers_, row.OnLoad);
+        Assign(memo->OnChange, handlers_, row.OnChange);
+        FitLines(memo, row.Type == stArray ? std::clamp(row.MaxVal, 1, 8) : 1);
+        bound = memo;
+        component = memo;
+        break;
+    }
+    case ccData: {
+        auto *data = new TKVData(&page_);
+        Assign(data->OnLoad, handlers_, row.OnLoad);
+        Assign(data->OnStore, handlers_, row.OnStore);
+        Assign(data->OnSetDefaultState, handlers_, row.OnSetDefault);
+        Assign(data->OnAsString, handlers_, row.OnAsString);
+        Assign(data->OnSetEnableEvent, handlers_, row.OnSetEnable);
+        bound = data;
+        component = data;
+        break;
+    }
+    case ccLabel: {
+        auto *lamp = new TKVLabel(caption, panel);
+        Assign(lamp->OnLoad, handlers_, row.OnLoad);
+        bound = lamp;
+        component = placed = lamp;
+        break;
+    }
+    case ccWidget: {
+        auto *widget = page_.findChild<QWidget *>(QLatin1String(row.Name));
+        if (!widget) Fault(std::string("no widget named ") + row.Name);
+        component = placed = widget;
+        break;
+    }
+    }
+
+    component->setObjectName(QLatin1String(row.Name));
+    if (bound) {
+        TComponentData &b = bound->Binding();
+        b.LanAddr =
+            static_cast<std::uint8_t>(row.LanAddr < 0 ? page_.DeviceAddress() : row.LanAddr);
+        b.MemID = row.Mem;
+        b.Addr = row.Addr;
+        b.DataType = row.Type;
+        b.StartBit = row.Bit;
+        b.MaxVal = row.MaxVal;
+        b.ReadOnlyAddr = row.ReadOnlyAddr;
+        b.ReadOnlyBit = row.ReadOnlyBit;
+        b.AutoUpdate = row.AutoUpdate;
+    }
+    const QString hint = Text(row.Hint);
+    if (!hint.isEmpty()) {
+        if (auto *widget = qobject_cast<QWidget *>(component)) widget->setToolTip(hint);
+        if (placed && placed != component) placed->setToolTip(hint);
+    }
+    if (placed) panel->layout()->addWidget(placed);
+    components_[row.Name] = component;
+}
+
+void TPageBuilder::AlignCaptions(TKVPanel *panel)
+{
+    // Left-hand captions of one panel get one width, so the controls start in one column.
+    QList<TKVRadioGroup *> groups;
+    QList<TKVTrackBar *> bars;
+    int width = 0;
+    for (TKVRadioGroup *group : panel->findChildren<TKVRadioGroup *>()) {
+        if (group->LabelPosition() != lpLeft || group->Caption().isEmpty()) continue;
+        QFont bold = group->font();
+        bold.setBold(true);
+        width =
+            std::max(width, QFontMetrics(bold).horizontalAdvance(group->Caption()) + CaptionGap);
+        groups << group;
+    }
+    for (TKVTrackBar *bar : panel->findChildren<TKVTrackBar *>()) {
+        if (bar->ExtLabelPosition() != lpLeft || !bar->ExtLabel()) continue;
+        width = std::max(width, bar->ExtLabel()->sizeHint().width() + bar->ExtLabelSpacing());
+        bars << bar;
+    }
+    if (groups.size() + bars.size() < 2) return;
+    for (TKVRadioGroup *group : std::as_const(groups))
+        group->SetItemsLeft(width);
+    for (TKVTrackBar *bar : std::as_const(bars)) {
+        TKVBoundLabel *label = bar->ExtLabel();
+        label->resize(width - bar->ExtLabelSpacing(), label->height());
+        label->SetAutoSize(false);
+    }
+}
+
+} // namespace korvan
