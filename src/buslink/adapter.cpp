@@ -12,6 +12,18 @@ namespace korvan {
 
 namespace {
 TAdapter *g_adapter = nullptr;
+
+// Test runs on a loaded machine under sanitizers may stretch every time-out by a whole
+// factor (KORVAN_TIMEOUT_SCALE, 1 to 20); the program itself always runs with 1.
+int TimeoutScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("KORVAN_TIMEOUT_SCALE", &ok);
+        return ok && v >= 1 && v <= 20 ? v : 1;
+    }();
+    return scale;
+}
 } // namespace
 
 QString AdapterText(int code)
@@ -228,7 +240,7 @@ void TAdapter::SendFrame(std::uint8_t type, int length, const std::uint8_t *payl
         NotifyCode(NoticeSendError);
         return;
     }
-    if (core_.WaitAck(std::chrono::milliseconds(AckTimeoutMs)))
+    if (core_.WaitAck(std::chrono::milliseconds(AckTimeoutMs * TimeoutScale())))
         return;
     if (type != FrameSend)
         NotifyCode(NoticeAdapterLost);
@@ -275,11 +287,12 @@ bool TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int
                 continue;
             NotifyCode(NoticeSendError);
         }
-        const bool event = core_.WaitAnswer(std::chrono::milliseconds(timeoutMs));
+        const bool event = core_.WaitAnswer(std::chrono::milliseconds(timeoutMs * TimeoutScale()));
         if (attempts > 0)
             --attempts;
         if (event && core_.Answered()) {
-            answer = core_.Pending().Data;
+            lastAnswer_ = core_.Pending();
+            answer = lastAnswer_.Data;
             return true;
         }
         if (event) {

@@ -78,6 +78,8 @@ public:
                  const std::uint8_t *data, bool isRequest, bool isAnswer);
     void EnqueueRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd);
     int QueuedCount() const { return txQueue_.Count(); }
+    // The last answer a Request received, with its flags and data length.
+    const TLanMsg &LastAnswer() const { return lastAnswer_; }
 
     bool RaiseOnTimeout() const { return raiseOnTimeout_; }
     void SetRaiseOnTimeout(bool on) { raiseOnTimeout_ = on; }
@@ -134,6 +136,7 @@ private:
     bool raiseOnTimeout_ = false;
     bool inRequest_ = false;
     std::uint8_t lastMode_ = 0;
+    TLanMsg lastAnswer_;
     std::atomic<bool> linkLost_{false};
 };
 
