@@ -45,7 +45,13 @@ struct TSimTrace
 // frame on the bus, and returns every message a module sends as a type-25 frame.
 //
 // All of the simulator's own work runs on one thread; every public method is thread-safe.
-// Memories live as long as the simulator: Reset restores factory contents.
+// Memories live as long as the simulator: Reset restores factory contents; with a state file
+// in the options they are loaded from it and saved back when the simulator ends or resets.
+//
+// With pacing, bytes from the program reach the adapter once they have crossed the line and
+// the adapter's frames become readable one after another at their wire times; the bus delay
+// is added to every message on the bus. Events run on their nominal times, so a late wake-up
+// of the simulator's thread does not stretch the timeline.
 class TSimulator : private TSimContext
 {
 public:
@@ -131,7 +137,7 @@ public:
     void SetBusDelay(int ms);
     void SetBroadcastInterval(int ms);
     void SetPollInterval(int ms);
-    // Wire time of count bytes at the configured rate (11 bits a byte).
+    // Wire time of one byte in microseconds at the configured rate (11 bits a byte).
     double ByteTimeUs() const;
 
     // --- Persistence of the memories.
