@@ -473,6 +473,32 @@ private slots:
         QCOMPARE(group.AsString(), QStringLiteral("y"));
     }
 
+    void memoKeepsToWhatTheModuleHolds()
+    {
+        TMemoryFixture m;
+        TKVMemo memo;
+        Bind(memo, stString, Addr, sb0, 6);
+        m.Attach(memo);
+        m.Preset(Addr, QByteArray(6, '\0'));
+        memo.LoadData();
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&memo));
+        QTest::keyClicks(&memo, QStringLiteral("abcdefgh"));
+        QCOMPARE(memo.Text(), QStringLiteral("abcdef"));
+        // A line break takes two bytes (CR LF).
+        memo.SetText(QString());
+        QTest::keyClicks(&memo, QStringLiteral("ab"));
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QTest::keyClicks(&memo, QStringLiteral("cdef"));
+        QCOMPARE(memo.Text(), QStringLiteral("ab\ncd"));
+        // Characters code page 1251 cannot hold are refused; Cyrillic is welcome.
+        memo.SetText(QString::fromUtf16(u"Я\u6f22€"));
+        QCOMPARE(memo.Text(), QString::fromUtf16(u"Я€"));
+        memo.StoreData();
+        QCOMPARE(m.Bytes(Addr, 6), QByteArray::fromHex("df8800000000"));
+        QVERIFY(m.Item.IsModified());
+    }
+
     void textsForLists()
     {
         TKVCheckBox box(QStringLiteral("Cap"));

@@ -17,7 +17,8 @@ bool Encodable(QChar c)
 {
     if (c == QLatin1Char('\n')) return true;
     QStringEncoder encoder("windows-1251");
-    (void)encoder.encode(QStringView(&c, 1));
+    // encode() converts only when its result is taken.
+    const QByteArray bytes = encoder.encode(QStringView(&c, 1));
     return !encoder.hasError();
 }
 

@@ -168,6 +168,7 @@ void TPageBuilder::AddControl(const TControlRow &row)
             placed = memo;
         }
         memo->SetDefaultValue(Text(row.DefaultText));
+        if (row.Type == stString) memo->SetMaxLength(row.MaxVal);
         Assign(memo->OnLoad, handlers_, row.OnLoad);
         Assign(memo->OnChange, handlers_, row.OnChange);
         FitLines(memo, row.Type == stArray ? std::clamp(row.MaxVal, 1, 8) : 1);

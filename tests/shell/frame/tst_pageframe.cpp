@@ -246,6 +246,33 @@ private slots:
         QTRY_VERIFY(page.CategoryPanels()->Category(0)->Header()->hasFocus());
     }
 
+    void tabGoesThroughCaptionsAndTheirControls()
+    {
+        TSamplePage page(nullptr, 2);
+        page.FinishCreate(Qt::white);
+        page.CategoryPanels()->ExpandAll();
+        page.resize(500, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        TCategoryPanels *list = page.CategoryPanels();
+        list->setFocus();
+        QTRY_VERIFY(list->Category(0)->Header()->hasFocus());
+        QStringList order;
+        for (int i = 0; i < 12; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            order << (w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className())
+                                                : w->objectName());
+            QTest::keyClick(w, Qt::Key_Tab);
+        }
+        const int cb = order.indexOf(QStringLiteral("cbOne"));
+        const int header1 = order.indexOf(QStringLiteral("korvan::TCategoryHeader"), 1);
+        const int memo = order.indexOf(QStringLiteral("mFour"));
+        // Caption 1, its controls, caption 2, its controls.
+        QCOMPARE(order.first(), QStringLiteral("korvan::TCategoryHeader"));
+        QVERIFY2(cb == 1, qPrintable(order.join(u' ')));
+        QVERIFY2(header1 > cb && memo > header1, qPrintable(order.join(u' ')));
+    }
+
     void builderMakesTheTable()
     {
         TSamplePage page(nullptr, 2);
