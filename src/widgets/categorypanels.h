@@ -73,7 +73,7 @@ private:
 
     QWidget *column_;
     QList<TCategoryPanel *> categories_;
-    TOptions options_ = coPlusMinus;
+    TOptions options_ = TOptions(coGradientFill | coShowCaptions | coBoldCaptions | coPlusMinus);
     TGradientDirection direction_ = gdHorizontal;
     QColor bodyColor_;
     QColor gradientColor_;

@@ -62,6 +62,8 @@ private slots:
         QVERIFY(f.list->Category(0)->y() < f.list->Category(1)->y());
         QVERIFY(f.list->Category(1)->y() < f.list->Category(2)->y());
         QCOMPARE(f.list->Category(3), nullptr);
+        // A list names its categories unless told otherwise.
+        QVERIFY(f.list->Options().testFlag(TCategoryPanels::coShowCaptions));
     }
 
     void clickTogglesAtOnce()

@@ -56,7 +56,8 @@ void TKVFrame::BuildCategories()
     if (!list) {
         list = new TCategoryPanels(this);
         list->setObjectName(QStringLiteral("CategoryPanels1"));
-        list->SetOptions(TCategoryPanels::coPlusMinus);
+        // Plain, but its categories still carry their names.
+        list->SetOptions(TCategoryPanels::coPlusMinus | TCategoryPanels::coShowCaptions);
         list->SetGradientDirection(TCategoryPanels::gdHorizontal);
     }
     categoryPanels_ = list;

@@ -33,6 +33,14 @@ struct TShowContext
 // Bind attaches their bound controls to the memory items once; ShowPage brings one to the
 // front; a page is hidden only when another is shown, and keeps its values.
 //
+//     auto *host = new TPageHost(mainWindow);          // the central panel
+//     host->CreatePages(registry, generalColor);
+//     host->Bind(devices, statusText);                 // "Загрузка элементов: ..."
+//     TShowContext context;
+//     context.Read = [&](TLanDevice &d, TMemoryLocation kind) { /* run the read actions */ };
+//     if (host->ShowPageForAction(action->objectName(), context))
+//         /* history, modules window */;
+//
 // ShowPage(name) with the component name (the action's name without its leading "a"):
 //  1. a name without a page changes nothing and returns false;
 //  2. the current page gets Deactivate (also when it is shown again);

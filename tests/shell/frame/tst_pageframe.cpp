@@ -216,7 +216,7 @@ private slots:
         page.FinishCreate(Qt::white);
         TCategoryPanels *list = page.CategoryPanels();
         QVERIFY(list);
-        QCOMPARE(list->Options(), TCategoryPanels::TOptions(TCategoryPanels::coPlusMinus));
+        QCOMPARE(list->Options(), TCategoryPanels::coPlusMinus | TCategoryPanels::coShowCaptions);
         QCOMPARE(list->GradientDirection(), TCategoryPanels::gdHorizontal);
         QCOMPARE(list->Count(), 1);
     }
