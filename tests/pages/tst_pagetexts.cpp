@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QtTest>
 
+#include "pages/pageset.h"
 #include "pages/pincode.h"
 #include "pages/slidertexts.h"
 #include "pages/specialfob.h"
@@ -39,6 +40,8 @@ private slots:
     void mainModel_data();
     void mainModel();
     void modelNames();
+    void helpPages_data();
+    void helpPages();
 };
 
 void TstPageTexts::sliderLists()
@@ -294,6 +297,31 @@ void TstPageTexts::modelNames()
         names.insert(name);
     }
     QCOMPARE(names.size(), 5);
+}
+
+void TstPageTexts::helpPages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("properties") << "MainProperties" << QString::fromUtf16(u"Тихая постановка");
+    QTest::newRow("options") << "MainOptions" << QString::fromUtf16(u"ПИН");
+    QTest::newRow("times") << "MainTimes" << QString::fromUtf16(u"Световая дорожка");
+    QTest::newRow("sensors") << "MainSensors" << QString::fromUtf16(u"макимум");
+    QTest::newRow("key fob") << "MainTX" << QString::fromUtf16(u"особый");
+    QTest::newRow("learning") << "MainLearn" << QString::fromUtf16(u"Рестарт системы");
+    QTest::newRow("versions") << "VersionInfo" << QString::fromUtf16(u"Не подключен");
+}
+
+void TstPageTexts::helpPages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, mentions);
+    InitPagesHelp();
+    QFile file(QStringLiteral(":/korvan/help/") + page + QStringLiteral(".html"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QString html = QString::fromUtf8(file.readAll());
+    QVERIFY(html.contains(QLatin1String("<h1>")));
+    QVERIFY2(html.contains(mentions), qPrintable(page));
 }
 
 QTEST_GUILESS_MAIN(TstPageTexts)

@@ -1,0 +1,54 @@
+#include "pageset.h"
+
+#include <QtGlobal>
+
+#include "mainlearn.h"
+#include "mainoptions.h"
+#include "mainproperties.h"
+#include "mainsensors.h"
+#include "maintimes.h"
+#include "maintx.h"
+#include "shell/frame/pageregistry.h"
+#include "versioninfo.h"
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitPagesResources()
+{
+    Q_INIT_RESOURCE(pages);
+}
+
+namespace korvan {
+
+namespace {
+
+template <class TPage> TPageRegistry::TFactory Factory()
+{
+    return [](QWidget *owner, std::uint8_t address) -> TKVFrame * {
+        return new TPage(owner, address);
+    };
+}
+
+} // namespace
+
+void InitPagesHelp()
+{
+    static const bool done = [] {
+        InitPagesResources();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+void RegisterPages(TPageRegistry &registry)
+{
+    InitPagesHelp();
+    registry.Register(QStringLiteral("MainProperties"), Factory<TMainProperties>());
+    registry.Register(QStringLiteral("MainOptions"), Factory<TMainOptions>());
+    registry.Register(QStringLiteral("MainTimes"), Factory<TMainTimes>());
+    registry.Register(QStringLiteral("MainSensors"), Factory<TMainSensors>());
+    registry.Register(QStringLiteral("MainTX"), Factory<TMainTX>());
+    registry.Register(QStringLiteral("MainLearn"), Factory<TMainLearn>());
+    registry.Register(QStringLiteral("VersionInfo"), Factory<TVersionInfo>());
+}
+
+} // namespace korvan

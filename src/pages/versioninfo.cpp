@@ -1,0 +1,289 @@
+#include "versioninfo.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+#include "bound/controls/kvdata.h"
+#include "bound/controls/kvlabel.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
+#include "devmem/msgmemoryitem.h"
+#include "shell/frame/pagebuilder.h"
+#include "versiontexts.h"
+#include "widgets/categorypanel.h"
+
+namespace korvan {
+
+namespace {
+
+struct TModuleRow
+{
+    TVersionInfo::TCategory Category;
+    const char *Panel;
+    const char *Lamp;
+    const char *Version;
+    const char *Data;
+    std::uint8_t Address;
+};
+
+// The modules in page order: panel, presence lamp, version label, version data item and bus
+// address.
+const TModuleRow Modules[] = {
+    {TVersionInfo::catMain, "pnlMain", "LMainExist", "lblMainVersion", "kvdMainVersion", 2},
+    {TVersionInfo::catGSM, "pnlGSM", "LGSMExist", "lblGSMVersion", "kvdGSMV", 3},
+    {TVersionInfo::catSlave, "pnlSlave", "LSlaveExist", "lblSlaveVersion", "kvdSlaveV", 4},
+    {TVersionInfo::catShock, "pnlShock", "LShockExist", "lblShockVersion", "kvdShockV", 20},
+    {TVersionInfo::catRadar, "pnlRadar", "LMWExist", "lblRadarVersion", "kvdRadarV", 21},
+    {TVersionInfo::catRadar2, "pnlRadar2", "LMW2Exist", "lblRadar2Version", "mrdRadar2V", 22},
+    {TVersionInfo::catTilt, "pnlTilt", "LTiltExist", "lblTiltVersion", "kvdTiltV", 23},
+    {TVersionInfo::catValidator, "pnlValidator", "LValidatorExist", "lblValidatorVersion",
+     "kvdValidatorV", 14},
+};
+
+// clang-format off
+const TPanelRow Panels[] = {
+    {.Name = "pnlMain", .Caption = u"Главный модуль"},
+    {.Name = "pnlGSM", .Caption = u"GSM"},
+    {.Name = "pnlSlave", .Caption = u"Slave-модуль"},
+    {.Name = "pnlShock", .Caption = u"Датчик удара"},
+    {.Name = "pnlRadar", .Caption = u"Микроволновый датчик"},
+    {.Name = "pnlRadar2", .Caption = u"Микроволновый датчик 2"},
+    {.Name = "pnlTilt", .Caption = u"Датчик наклона"},
+    {.Name = "pnlValidator", .Caption = u"Validator"},
+};
+
+// The lamps belong to no module (the page drives them); the data items take the version
+// answers from the message memories and the model byte from the main unit's settings.
+const TControlRow Controls[] = {
+    {.Name = "LMainExist", .Class = ccLabel, .Panel = "pnlMain", .Caption = u"Подключен"},
+    {.Name = "lblMainVersionRow", .Class = ccWidget, .Panel = "pnlMain"},
+    {.Name = "LGSMExist", .Class = ccLabel, .Panel = "pnlGSM", .Caption = u"Подключен"},
+    {.Name = "lblGSMVersionRow", .Class = ccWidget, .Panel = "pnlGSM"},
+    {.Name = "LSlaveExist", .Class = ccLabel, .Panel = "pnlSlave", .Caption = u"Подключен"},
+    {.Name = "lblSlaveVersionRow", .Class = ccWidget, .Panel = "pnlSlave"},
+    {.Name = "LShockExist", .Class = ccLabel, .Panel = "pnlShock", .Caption = u"Подключен"},
+    {.Name = "lblShockVersionRow", .Class = ccWidget, .Panel = "pnlShock"},
+    {.Name = "LMWExist", .Class = ccLabel, .Panel = "pnlRadar", .Caption = u"Подключен"},
+    {.Name = "lblRadarVersionRow", .Class = ccWidget, .Panel = "pnlRadar"},
+    {.Name = "LMW2Exist", .Class = ccLabel, .Panel = "pnlRadar2", .Caption = u"Подключен"},
+    {.Name = "lblRadar2VersionRow", .Class = ccWidget, .Panel = "pnlRadar2"},
+    {.Name = "LTiltExist", .Class = ccLabel, .Panel = "pnlTilt", .Caption = u"Подключен"},
+    {.Name = "lblTiltVersionRow", .Class = ccWidget, .Panel = "pnlTilt"},
+    {.Name = "LValidatorExist", .Class = ccLabel, .Panel = "pnlValidator", .Caption = u"Подключен"},
+    {.Name = "lblValidatorVersionRow", .Class = ccWidget, .Panel = "pnlValidator"},
+    {.Name = "kvdMainVersion", .Class = ccData, .LanAddr = 2, .Mem = mlMsg, .Addr = 130,
+     .Type = stArray, .MaxVal = 5, .OnLoad = "kvdMainVersionLoad"},
+    {.Name = "KVData1", .Class = ccData, .LanAddr = 2, .Mem = mlExt, .Addr = 0, .Type = stArray,
+     .MaxVal = 1, .OnLoad = "KVData1Load"},
+    {.Name = "kvdGSMV", .Class = ccData, .LanAddr = 3, .Mem = mlMsg, .Addr = 2, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "kvdGSMVLoad"},
+    {.Name = "kvdSlaveV", .Class = ccData, .LanAddr = 4, .Mem = mlMsg, .Addr = 0, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "kvdSlaveVLoad"},
+    {.Name = "kvdValidatorV", .Class = ccData, .LanAddr = 14, .Mem = mlMsg, .Addr = 0,
+     .Type = stArray, .MaxVal = 2, .OnLoad = "kvdValidatorVLoad"},
+    {.Name = "kvdShockV", .Class = ccData, .LanAddr = 20, .Mem = mlMsg, .Addr = 0, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "kvdShockVLoad"},
+    {.Name = "kvdRadarV", .Class = ccData, .LanAddr = 21, .Mem = mlMsg, .Addr = 0, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "kvdRadarVLoad"},
+    {.Name = "mrdRadar2V", .Class = ccData, .LanAddr = 22, .Mem = mlMsg, .Addr = 0, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "mrdRadar2VLoad"},
+    {.Name = "kvdTiltV", .Class = ccData, .LanAddr = 23, .Mem = mlMsg, .Addr = 0, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "kvdTiltVLoad"},
+};
+// clang-format on
+
+// The lamp images: 0 a dark lamp, 1 a lit one.
+QList<QPixmap> LampImages()
+{
+    QList<QPixmap> images;
+    for (const QColor &color : {QColor(0x80, 0x80, 0x80), QColor(0x20, 0xC0, 0x20)}) {
+        QPixmap pixmap(10, 10);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(color.darker(150));
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(0.5, 0.5, 9, 9));
+        images << pixmap;
+    }
+    return images;
+}
+
+} // namespace
+
+TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
+    : TKVFrame(owner, deviceAddress), menu_(new QMenu(this))
+{
+    for (const TModuleRow &m : Modules) {
+        auto *row = new QWidget(this);
+        row->setObjectName(QLatin1String(m.Version) + QLatin1String("Row"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QLabel(QString::fromUtf16(u"Версия ПО:"), row));
+        auto *version = new QLabel(QStringLiteral("?"), row);
+        version->setObjectName(QLatin1String(m.Version));
+        QFont bold = version->font();
+        bold.setBold(true);
+        version->setFont(bold);
+        layout->addWidget(version);
+        layout->addStretch(1);
+        versions_[m.Category] = version;
+    }
+
+    handlers_.Add<TLoadDataEvent>(
+        "kvdMainVersionLoad",
+        [this](QObject *, std::uint8_t src, int index) { MainVersionLoad(src, index); });
+    handlers_.Add<TLoadDataEvent>("KVData1Load",
+                                  [this](QObject *, std::uint8_t src, int) { ModelLoad(src); });
+    handlers_.Add<TLoadDataEvent>("kvdGSMVLoad", [this](QObject *, std::uint8_t src, int index) {
+        GsmVersionLoad(src, index);
+    });
+    for (const TModuleRow &m : Modules) {
+        if (m.Category == catMain || m.Category == catGSM) continue;
+        const TCategory category = m.Category;
+        handlers_.Add<TLoadDataEvent>(std::string(m.Data) + "Load",
+                                      [this, category](QObject *, std::uint8_t src, int index) {
+                                          ModuleVersionLoad(category, src, index);
+                                      });
+    }
+
+    TPageBuilder builder(*this, handlers_);
+    builder.Build(Panels, Controls);
+
+    const QList<QPixmap> images = LampImages();
+    for (const TModuleRow &m : Modules) {
+        auto *lamp = qobject_cast<TKVLabel *>(builder.Component(m.Lamp));
+        lamp->SetImages(images, 1);
+        lamp->SetActive(false);
+        lamps_[m.Category] = lamp;
+    }
+
+    QAction *refresh = menu_->addAction(QString::fromUtf16(u"Обновить"));
+    refresh->setObjectName(QStringLiteral("VersionInfoRefresh"));
+    connect(refresh, &QAction::triggered, this, &TVersionInfo::Refresh);
+}
+
+QLabel *TVersionInfo::VersionLabel(TCategory category) const
+{
+    return category >= 0 && category < CategoryCount ? versions_[category] : nullptr;
+}
+
+TKVLabel *TVersionInfo::Lamp(TCategory category) const
+{
+    return category >= 0 && category < CategoryCount ? lamps_[category] : nullptr;
+}
+
+TLanDevices *TVersionInfo::Devices() const
+{
+    for (const TModuleRow &m : Modules) {
+        auto *data = findChild<TKVData *>(QLatin1String(m.Data));
+        auto *item = data ? dynamic_cast<TDeviceMemoryItem *>(data->GetMem()) : nullptr;
+        if (item && item->Device() && item->Device()->Owner()) return item->Device()->Owner();
+    }
+    return nullptr;
+}
+
+void TVersionInfo::UpdateLamps()
+{
+    TLanDevices *devices = Devices();
+    if (!devices) return;
+    for (const TModuleRow &m : Modules) {
+        bool present = false;
+        if (TLanDevice *device = devices->DeviceByAddr(m.Address)) {
+            try {
+                present = device->IsPresent();
+            } catch (const std::exception &) {
+                present = false;
+            }
+        }
+        TKVLabel *lamp = lamps_[m.Category];
+        lamp->SetActive(present);
+        lamp->setText(present ? QString::fromUtf16(u"Подключен")
+                              : QString::fromUtf16(u"Не подключен"));
+    }
+}
+
+void TVersionInfo::Refresh()
+{
+    if (auto *action = window()->findChild<QAction *>(QStringLiteral("aVersionInfo"))) {
+        action->trigger();
+        return;
+    }
+    // No main window: ask the modules that answer for their versions again.
+    TLanDevices *devices = Devices();
+    if (!devices) return;
+    for (const TModuleRow &m : Modules) {
+        TLanDevice *device = devices->DeviceByAddr(m.Address);
+        if (!device) continue;
+        try {
+            if (!device->IsPresent()) continue;
+            if (auto *messages = dynamic_cast<TMsgMemoryItem *>(device->ItemByMemID(mlMsg)))
+                messages->Refresh();
+        } catch (const std::exception &) {
+        }
+    }
+    UpdateLamps();
+}
+
+void TVersionInfo::Activate()
+{
+    UpdateLamps();
+    TKVFrame::Activate();
+}
+
+void TVersionInfo::contextMenuEvent(QContextMenuEvent *event)
+{
+    menu_->popup(event->globalPos());
+    event->accept();
+}
+
+void TVersionInfo::MainVersionLoad(std::uint8_t src, int index)
+{
+    if (index < 0 || index >= static_cast<int>(mainVersion_.size())) return;
+    mainVersion_[static_cast<std::size_t>(index)] = src;
+    if (index != 4) return;
+    SetVariant(mainVersion_[0]);
+    versions_[catMain]->setText(versiontext::Main(mainVersion_));
+}
+
+void TVersionInfo::GsmVersionLoad(std::uint8_t src, int index)
+{
+    if (index < 0 || index > 1) return;
+    auto &bytes = moduleVersion_[catGSM];
+    bytes[static_cast<std::size_t>(index)] = src;
+    versions_[catGSM]->setText(versiontext::Gsm(bytes[0], bytes[1]));
+    SetCaption(catGSM, versiontext::GsmCaption(bytes[0]));
+}
+
+void TVersionInfo::ModuleVersionLoad(TCategory category, std::uint8_t src, int index)
+{
+    if (index < 0 || index > 1) return;
+    auto &bytes = moduleVersion_[category];
+    bytes[static_cast<std::size_t>(index)] = src;
+    versions_[category]->setText(versiontext::Module(bytes[0], bytes[1]));
+}
+
+void TVersionInfo::ModelLoad(std::uint8_t src)
+{
+    const versiontext::TMainModel model = versiontext::MainModel(src);
+    SetVariant(model.Variant);
+    SetCaption(catMain, versiontext::MainCaption(model));
+}
+
+void TVersionInfo::SetCaption(TCategory category, const QString &caption)
+{
+    TCategoryPanels *list = CategoryPanels();
+    if (list && category < list->Count()) list->Category(category)->SetCaption(caption);
+}
+
+void TVersionInfo::SetVariant(int variant)
+{
+    if (TLanDevices *devices = Devices()) devices->SetMainVariant(variant);
+}
+
+} // namespace korvan
