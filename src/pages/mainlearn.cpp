@@ -46,8 +46,8 @@ TMainLearn::TMainLearn(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(ow
         button->setProperty("actionName", QLatin1String(b.Action));
         button->setText(QString::fromUtf16(b.Caption));
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        button->setMinimumWidth(160);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedWidth(220);
         button->setEnabled(false);
     }
     TPageBuilder(*this, handlers_).Build(Panels, Controls);

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include "bound/controls/kvlabel.h"
@@ -83,11 +82,13 @@ private slots:
         QCOMPARE(f->Devices.MainVariant(), 3);
         QTRY_COMPARE(Version(TVersionInfo::catGSM), QStringLiteral("2.7"));
         QCOMPARE(Caption(TVersionInfo::catGSM), U(u"GSM (модуль)"));
-        const QRegularExpression plain(QStringLiteral("^\\d+\\.\\d+$"));
-        for (int i = TVersionInfo::catSlave; i < TVersionInfo::CategoryCount; ++i) {
-            const auto category = TVersionInfo::TCategory(i);
-            QTRY_VERIFY2(plain.match(Version(category)).hasMatch(), qPrintable(Version(category)));
-        }
+        // The simulated modules' answers, as "%d.%d" of their two bytes.
+        const std::pair<TVersionInfo::TCategory, const char *> versions[] = {
+            {TVersionInfo::catSlave, "5.16"}, {TVersionInfo::catShock, "1.4"},
+            {TVersionInfo::catRadar, "2.1"},  {TVersionInfo::catRadar2, "2.1"},
+            {TVersionInfo::catTilt, "1.2"},   {TVersionInfo::catValidator, "1.2"}};
+        for (const auto &[category, text] : versions)
+            QTRY_COMPARE(Version(category), QLatin1String(text));
         for (int i = 0; i < TVersionInfo::CategoryCount; ++i) {
             TKVLabel *lamp = Page()->Lamp(TVersionInfo::TCategory(i));
             QVERIFY(lamp->Active());
@@ -185,7 +186,7 @@ private slots:
         QCOMPARE(tilt->text(), U(u"Не подключен"));
         QVERIFY(!tilt->Active());
         QVERIFY(Page()->Lamp(TVersionInfo::catMain)->Active());
-        QTRY_VERIFY(Version(TVersionInfo::catShock) != QLatin1String("?"));
+        QTRY_COMPARE(Version(TVersionInfo::catShock), QStringLiteral("1.4"));
         QCOMPARE(Version(TVersionInfo::catTilt), QStringLiteral("?"));
     }
 
@@ -193,15 +194,14 @@ private slots:
     {
         QVERIFY(Start());
         QVERIFY(f->Show(QStringLiteral("VersionInfo")));
-        QTRY_VERIFY(Version(TVersionInfo::catShock) != QLatin1String("?"));
-        const QString shock = Version(TVersionInfo::catShock);
+        QTRY_COMPARE(Version(TVersionInfo::catShock), QStringLiteral("1.4"));
         QCOMPARE(f->Command(QStringLiteral("present 20 off")), QStringLiteral("ok"));
         // The presence answer is kept for a second; the page asks again each time it is shown.
         QTRY_VERIFY_WITH_TIMEOUT((f->Show(QStringLiteral("VersionInfo")),
                                   !Page()->Lamp(TVersionInfo::catShock)->Active()),
                                  10000);
         QCOMPARE(Page()->Lamp(TVersionInfo::catShock)->text(), U(u"Не подключен"));
-        QCOMPARE(Version(TVersionInfo::catShock), shock);
+        QCOMPARE(Version(TVersionInfo::catShock), QStringLiteral("1.4"));
         QVERIFY(Page()->Lamp(TVersionInfo::catGSM)->Active());
     }
 
