@@ -1,39 +1,14 @@
 // korvan [--adapter DESC]: the configuration program's window.
 
-#include <QCommandLineParser>
-#include <QPainter>
-#include <QPixmap>
-#include <QSplashScreen>
+#include <memory>
 
+#include <QCommandLineParser>
+
+#include "shell/aux/aboutform.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/singleinstance.h"
 #include "sim/simbackend.h"
-
-namespace {
-
-QPixmap SplashPicture()
-{
-    QPixmap picture(360, 160);
-    picture.fill(QColor(0xFF, 0xFB, 0xF0));
-    QPainter painter(&picture);
-    painter.setPen(QColor(0x20, 0x30, 0x60));
-    QFont font = painter.font();
-    font.setPointSize(26);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 20, 360, 60), Qt::AlignCenter, QStringLiteral("Korvan"));
-    font.setPointSize(10);
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 80, 360, 30), Qt::AlignCenter,
-                     QString::fromUtf16(u"программа настройки охранных систем Brenmar"));
-    painter.drawText(QRect(0, 115, 360, 30), Qt::AlignCenter,
-                     QStringLiteral("%1.%2").arg(KORVAN_VERSION_MAJOR).arg(KORVAN_VERSION_MINOR));
-    return picture;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -61,16 +36,17 @@ int main(int argc, char **argv)
 
     korvan::sim::RegisterSimBackend();
 
-    QSplashScreen splash(SplashPicture());
-    splash.show();
-    splash.repaint();
-    QApplication::processEvents();
+    // The about window, without an owner, stands as the splash screen while the window is
+    // built.
+    auto splash = std::make_unique<korvan::TAboutForm>();
+    splash->show();
+    splash->RepaintNow();
 
     korvan::TMainWindow::TStartOptions start;
     start.AdapterOverride = parser.value(adapter);
     korvan::TMainWindow window(start);
     instance.SetWindow(&window);
     window.show();
-    splash.finish(&window);
+    splash.reset();
     return QApplication::exec();
 }

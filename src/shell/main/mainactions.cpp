@@ -10,18 +10,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "actiontables.h"
 #include "buslink/adapter.h"
 #include "exceptionhandler.h"
 #include "monitor/logger.h"
 #include "monitor/ui/logform.h"
+#include "shell/aux/aboutform.h"
+#include "shell/aux/elementsform.h"
+#include "shell/aux/indicatorform.h"
 
 namespace korvan {
 
@@ -32,15 +32,6 @@ constexpr int ToolButtonSize = 42;
 QString Text(const char16_t *text)
 {
     return QString::fromUtf16(text);
-}
-
-// Stand-in content of a tool window whose real content is not there yet.
-QWidget *BlankContent(const QString &name)
-{
-    auto *content = new QWidget;
-    content->setObjectName(name + QStringLiteral("Content"));
-    content->setMinimumSize(24, 24);
-    return content;
 }
 
 } // namespace
@@ -98,11 +89,10 @@ void TMainWindow::CreateActions()
     toggle(QStringLiteral("aShowToolBar"), u"Показать панель кнопок",
            [this]() -> QWidget * { return toolBar_; });
 
-    // The program settings dialog, the commands window, the firmware upload and the update
-    // check come with their own windows.
-    NewAction(QStringLiteral("aShowFunc"), Text(u"Настройки"))->setEnabled(false);
-    NewAction(QStringLiteral("aTest"), Text(u"Окно команд"), QStringLiteral("F10"))
-        ->setEnabled(false);
+    bind(NewAction(QStringLiteral("aShowFunc"), Text(u"Настройки")), [this] { ShowSettings(); });
+    bind(NewAction(QStringLiteral("aTest"), Text(u"Окно команд"), QStringLiteral("F10")),
+         [this] { ShowCommands(); });
+    // The firmware upload and the update check come with their own windows.
     NewAction(QStringLiteral("aFirmware"), Text(u"Запись ПО"))->setEnabled(false);
     NewAction(QStringLiteral("aCheckUpdate"), Text(u"Проверить наличие обновлений..."))
         ->setEnabled(false);
@@ -118,9 +108,8 @@ void TMainWindow::CreateActions()
     bind(NewAction(QStringLiteral("aHelp"), Text(u"Справка"), QStringLiteral("F1")),
          [this] { ShowHelp(); });
     bind(NewAction(QStringLiteral("aAbout"), Text(u"О программе")), [this] {
-        QMessageBox::about(this, Text(u"О программе"),
-                           QApplication::applicationDisplayName() + QStringLiteral("\n") +
-                               Text(u"Версия ") + QApplication::applicationVersion());
+        TAboutForm about(this);
+        about.exec();
     });
     connect(NewAction(QStringLiteral("aExit"), Text(u"Выход")), &QAction::triggered, this,
             &QWidget::close);
@@ -291,43 +280,16 @@ void TMainWindow::CreateDockForms()
         connect(widget, &QDockWidget::visibilityChanged, this, [this] { UpdateIdleActions(); });
         docks_[form] = widget;
     };
-    const auto dock = [this, &place](TDockForm form, const QString &name, const char16_t *caption,
-                                     QWidget *content) {
-        auto *widget = new QDockWidget(Text(caption), this);
-        widget->setObjectName(name);
-        widget->setWidget(content);
-        place(form, widget);
-    };
 
-    // The modules window: the page actions grouped by module.
-    auto *index = new QWidget;
-    index->setObjectName(QStringLiteral("ElementsFormContent"));
-    auto *column = new QVBoxLayout(index);
-    column->setContentsMargins(2, 2, 2, 2);
-    column->setSpacing(1);
-    QString groupName;
-    for (const TPageActionRow &row : PageActionRows()) {
-        if (groupName != Text(row.Group)) {
-            groupName = Text(row.Group);
-            auto *heading = new QLabel(QStringLiteral("<b>") + groupName.toHtmlEscaped() +
-                                       QStringLiteral("</b>"));
-            column->addWidget(heading);
-        }
-        auto *b = new QToolButton;
-        b->setDefaultAction(Action(QLatin1String(row.Name)));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setFixedHeight(21);
-        column->addWidget(b);
-    }
-    column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("ElementsFormScroll"));
-    scroll->setWidget(index);
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumSize(24, 24);
+    QList<QAction *> actions;
+    for (const auto &[name, action] : actions_)
+        actions.append(action);
+    auto *elements = new TElementsForm(actions, this);
+    elements->SetCategoryColors(ToQColor(options_.ModuleNameColor),
+                                ToQColor(options_.ModuleNameGrColor));
+    place(TDockForm::Elements, elements);
+    elementsForm_ = elements;
 
-    dock(TDockForm::Elements, QStringLiteral("ElementsForm"), u"Модули", scroll);
     if (adapter_ && dynamic_cast<TLogger *>(adapter_->Logger())) {
         auto *log = new TLogForm(*static_cast<TLogger *>(adapter_->Logger()), adapter_.get(), this);
         log->SetHeaderColor(ToQColor(options_.LogHeaderColor));
@@ -336,11 +298,16 @@ void TMainWindow::CreateDockForms()
         place(TDockForm::Log, log);
         logForm_ = log;
     } else {
-        dock(TDockForm::Log, QStringLiteral("LogForm"), u"Журнал",
-             BlankContent(QStringLiteral("LogForm")));
+        // Without a working bus there is no log to show.
+        auto *log = new QDockWidget(Text(u"Журнал"), this);
+        log->setObjectName(QStringLiteral("LogForm"));
+        log->setWidget(new QWidget);
+        place(TDockForm::Log, log);
     }
-    dock(TDockForm::Indicator, QStringLiteral("IndicatorForm"), u"Индикатор",
-         BlankContent(QStringLiteral("IndicatorForm")));
+
+    auto *indicator = new TIndicatorForm(this);
+    place(TDockForm::Indicator, indicator);
+    indicatorForm_ = indicator;
 }
 
 } // namespace korvan

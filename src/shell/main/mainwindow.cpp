@@ -29,12 +29,16 @@
 #include "devmem/msgmemoryitem.h"
 #include "exceptionhandler.h"
 #include "helpwindow.h"
-#include "itemchooser.h"
 #include "messageboxquestions.h"
 #include "monitor/logger.h"
 #include "monitor/ui/logform.h"
 #include "regdef.h"
-#include "waitwindow.h"
+#include "shell/aux/elementsform.h"
+#include "shell/aux/funcform.h"
+#include "shell/aux/indicatorform.h"
+#include "shell/aux/progress.h"
+#include "shell/aux/selectdevice.h"
+#include "shell/aux/testform.h"
 #include "windowlayout.h"
 
 namespace korvan {
@@ -140,7 +144,10 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     CreateStatusBar();
     CreateDockForms();
 
-    progress_ = new TWaitWindow(this);
+    progress_ = new TProgress(this);
+    // The indicator's data item is bound like a page's controls.
+    if (devices_ && indicatorForm_)
+        devices_->BindControls(indicatorForm_, [this](const QString &text) { BindStatus(text); });
 
     updateTimer_ = new QTimer(this);
     updateTimer_->setInterval(OnlineIntervalMs);
@@ -392,9 +399,12 @@ void TMainWindow::IdleStep()
 void TMainWindow::Busy(bool on)
 {
     if (on) {
-        if (busyDepth_++ == 0) setEnabled(false);
-        progress_->ResetBar();
-        progress_->ShowCentred();
+        if (busyDepth_++ == 0) {
+            wasActive_ = isActiveWindow();
+            setEnabled(false);
+        }
+        progress_->Reset();
+        progress_->ShowCentered();
         return;
     }
     if (busyDepth_ == 0) return;
@@ -403,15 +413,21 @@ void TMainWindow::Busy(bool on)
         setEnabled(true);
         progress_->SetText(QString());
         progress_->hide();
+        // The progress window took the activation; give it back once the window system has
+        // dealt with the hidden progress window.
+        if (wasActive_) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && busyDepth_ == 0) activateWindow();
+            });
+        }
     }
 }
 
 void TMainWindow::Progress(const QString &name, int position, int total)
 {
     progress_->SetText(QString::fromUtf16(u"Обработка: %1").arg(name));
-    progress_->SetMaximum(total);
-    progress_->SetPosition(position);
-    progress_->repaint();
+    progress_->SetProgress(total, position);
+    progress_->RepaintNow();
     // Keeps the program responsive during long transfers; the window itself is disabled.
     QCoreApplication::processEvents();
 }
@@ -534,7 +550,13 @@ void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
     currentPage_ = page;
     if (IPageHooks *hooks = HooksOf(page)) hooks->Activate();
     UpdateIdleActions();
+    SelectInModules(action);
     emit pageShown(page);
+}
+
+void TMainWindow::SelectInModules(QAction *action)
+{
+    if (elementsForm_ && action) elementsForm_->Select(action);
 }
 
 void TMainWindow::UpdateHistoryActions()
@@ -716,7 +738,7 @@ void TMainWindow::LoadConfiguration(const QString &fileName)
         file = std::make_unique<TFileRW>(fileName, false);
     }
     {
-        TItemChooser chooser(this);
+        TSelectDevice chooser(this);
         chooser.FillFromFile(*file, *devices_);
         if (chooser.exec() != QDialog::Accepted) return;
         items = chooser.CollectSelected(*devices_);
@@ -745,7 +767,7 @@ void TMainWindow::SaveConfiguration(const QString &fileName)
     if (!devices_ || !CanSaveConfiguration()) return;
     TMemList items;
     {
-        TItemChooser chooser(this);
+        TSelectDevice chooser(this);
         chooser.FillFromDevices(*devices_);
         if (chooser.exec() == QDialog::Accepted) items = chooser.CollectSelected(*devices_);
     }
@@ -758,6 +780,71 @@ void TMainWindow::SaveConfiguration(const QString &fileName)
     devices_->SaveToFile(items, file, [this](const QString &name, int position, int total) {
         Progress(name, position, total);
     });
+}
+
+bool TMainWindow::ShowSettings()
+{
+    TFuncForm dialog(adapter_.get(), this);
+    dialog.SetElementsForm(elementsForm_);
+    connect(&dialog, &TFuncForm::helpRequested, this, [this] { ShowHelp(); });
+    dialog.OnDefaultLayout = [this] {
+        options_.DefaultLayoutRequested = true;
+        struct TClear
+        {
+            TOptionsData &options;
+            ~TClear() { options.DefaultLayoutRequested = false; }
+        } clear{options_};
+        RestoreLayout(true);
+    };
+    dialog.OnLogHeaderColor = [this](int bgr) {
+        if (logForm_) logForm_->SetHeaderColor(ToQColor(bgr));
+    };
+    TFuncValues values;
+    values.SaveLayout = options_.SaveLayout;
+    values.DataLostNotification = options_.DataLostNotification;
+    // The port list shows the adapter in use (which may come from the command line).
+    const QString shownPort = adapter_ ? adapter_->Description() : options_.PortName;
+    values.PortName = shownPort;
+    for (int i = 0; i < TOptionsData::ColorCount; ++i)
+        values.Colors[static_cast<std::size_t>(i)] = options_.Color(i);
+    values.ModuleNameColor = options_.ModuleNameColor;
+    values.ModuleNameGrColor = options_.ModuleNameGrColor;
+    values.LogHeaderColor = options_.LogHeaderColor;
+    dialog.Load(values);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    dialog.Apply(values);
+    options_.SaveLayout = values.SaveLayout;
+    options_.DataLostNotification = values.DataLostNotification;
+    // A port given on the command line is kept for this run only, unless the user chose
+    // another one here.
+    if (values.PortName != shownPort || start_.AdapterOverride.isEmpty())
+        options_.PortName = values.PortName;
+    for (int i = 0; i < TOptionsData::ColorCount; ++i)
+        options_.SetColor(i, values.Colors[static_cast<std::size_t>(i)]);
+    options_.ModuleNameColor = values.ModuleNameColor;
+    options_.ModuleNameGrColor = values.ModuleNameGrColor;
+    options_.LogHeaderColor = values.LogHeaderColor;
+    if (logForm_) {
+        for (int address = 1; address < TOptionsData::ColorCount; ++address)
+            logForm_->SetSourceColor(address, ToQColor(options_.Color(address)));
+        logForm_->update();
+    }
+    ScheduleIdle();
+    return true;
+}
+
+void TMainWindow::ShowCommands()
+{
+    if (!adapter_) return;
+    TLanDevices *devices = devices_.get();
+    TAdapter::TMessageHook hook;
+    if (devices) {
+        hook = [devices](TAdapter &adapter, const TLanMsg &msg, bool &handled) {
+            devices->DispatchMessage(adapter, msg, handled);
+        };
+    }
+    TTestForm dialog(*adapter_, std::move(hook), this);
+    dialog.exec();
 }
 
 bool TMainWindow::MainUnitReady()
@@ -827,6 +914,15 @@ TLayoutForms TMainWindow::LayoutForms() const
     forms.Elements = DockForm(TDockForm::Elements);
     forms.Log = DockForm(TDockForm::Log);
     forms.Indicator = DockForm(TDockForm::Indicator);
+    if (elementsForm_) {
+        QPointer<TElementsForm> elements = elementsForm_;
+        forms.CategoryStates = [elements] {
+            return elements ? elements->CollapsedStates() : std::vector<bool>();
+        };
+        forms.SetCategoryStates = [elements](const std::vector<bool> &states) {
+            if (elements) elements->SetCollapsedStates(states);
+        };
+    }
     if (logForm_) {
         QPointer<TLogForm> log = logForm_;
         forms.RestoreLogValues = [log](TRegDef &reg) {

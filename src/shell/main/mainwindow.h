@@ -31,8 +31,10 @@ class TLanDevices;
 class TLanRW;
 class TLogForm;
 class THelpWindow;
+class TElementsForm;
+class TIndicatorForm;
 class TMessageBoxQuestions;
-class TWaitWindow;
+class TProgress;
 struct TLayoutForms;
 
 // The docked tool windows, by component name: ElementsForm, LogForm, IndicatorForm.
@@ -124,7 +126,7 @@ public:
     int BusyDepth() const { return busyDepth_; }
     // The progress callback of device-list operations.
     void Progress(const QString &name, int position, int total);
-    TWaitWindow *ProgressWindow() const { return progress_; }
+    TProgress *ProgressWindow() const { return progress_; }
 
     void SetStatus(const QString &text, bool refreshNow = false);
     QString StatusText() const;
@@ -163,6 +165,11 @@ public:
     void RestartSystem();
     void ShowHelp();
     THelpWindow *HelpWindow() const { return help_; }
+
+    // The program settings dialog; true when it was confirmed.
+    bool ShowSettings();
+    // The modules window's button of the action becomes the selected one.
+    void SelectInModules(QAction *action);
 
     // Unwritten changes in some storable memory of some module.
     bool HasUnsavedChanges() const;
@@ -214,6 +221,7 @@ private:
     void LoadFileCommand();
     void SaveFileCommand();
     bool MainUnitReady();
+    void ShowCommands();
 
     TOptionsData options_;
     TStartOptions start_;
@@ -244,12 +252,15 @@ private:
     QWidget *statusSpare_ = nullptr;
     std::map<TDockForm, QDockWidget *> docks_;
     QPointer<TLogForm> logForm_;
-    TWaitWindow *progress_ = nullptr;
+    QPointer<TElementsForm> elementsForm_;
+    QPointer<TIndicatorForm> indicatorForm_;
+    TProgress *progress_ = nullptr;
     THelpWindow *help_ = nullptr;
 
     QTimer *updateTimer_ = nullptr;
     QTimer *idleTimer_ = nullptr;
     int busyDepth_ = 0;
+    bool wasActive_ = false;
     bool writePossible_ = false;
     bool modified_ = false;
     bool scanPending_ = false;

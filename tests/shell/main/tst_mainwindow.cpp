@@ -1,9 +1,12 @@
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,12 +25,15 @@
 #include "devmem/lanrw.h"
 #include "modalanswer.h"
 #include "monitor/logger.h"
+#include "shell/aux/actionbutton.h"
+#include "shell/aux/elementsform.h"
+#include "shell/aux/funcform.h"
+#include "shell/aux/progress.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/helpwindow.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/optionsdata.h"
 #include "shell/main/regdef.h"
-#include "shell/main/waitwindow.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
 
@@ -135,6 +141,8 @@ private slots:
     void exceptionHandler();
     void failingCommandIsReported();
     void helpOpensOwnPages();
+    void settingsDialog();
+    void commandsWindow();
 
 private:
     std::unique_ptr<TMainWindow> Open(const QString &adapter = QStringLiteral("sim"));
@@ -493,6 +501,8 @@ void TstMainWindow::modifiedEnablesWriteAndCtrlSWrites()
 
     // Ctrl+S writes to the modules, not to a file.
     TModalAnswer noDialog(TModalAnswer::Click(QMessageBox::Cancel));
+    // The window has its activation back after the read's progress window.
+    QTRY_COMPARE(QApplication::activeWindow(), w.get());
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
     QByteArray after = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext);
     QCOMPARE((after[BoxAddr] & 1) != 0, !moduleBit);
@@ -735,6 +745,11 @@ void TstMainWindow::historyEntriesAndPosition()
 
     w->Action(QStringLiteral("aMainOptions"))->trigger();
     w->Action(QStringLiteral("aGSMOptions"))->trigger();
+    // The modules window follows the shown page.
+    auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
+    QVERIFY(elements);
+    QVERIFY(elements->SelectedButton());
+    QCOMPARE(elements->SelectedButton()->Action(), w->Action(QStringLiteral("aGSMOptions")));
     // The shock sensor's properties are the main unit's sensor page, recorded under it.
     w->Action(QStringLiteral("aShockProperties"))->trigger();
     QCOMPARE(w->CurrentPage(), sensors);
@@ -885,6 +900,16 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(Show(*w));
         QCOMPARE(w->size(), QSize(670, 555));
         QCOMPARE(w->pos(), QPoint(0, 0));
+        // No category states stored yet: every category of the modules window is collapsed.
+        auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
+        QVERIFY(elements);
+        const std::vector<bool> states = elements->CollapsedStates();
+        QVERIFY(states.size() > 2);
+        QCOMPARE(states, std::vector<bool>(states.size(), true));
+        std::vector<bool> changed = states;
+        changed[0] = false;
+        changed[2] = false;
+        elements->SetCollapsedStates(changed);
         w->Options().LastDir = QStringLiteral("/srv/настройки");
         w->Options().SetColor(3, 0x123456);
         w->Options().DataLostNotification = false;
@@ -911,6 +936,11 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
     QVERIFY(Show(*w));
     QCOMPARE(w->size(), QSize(700, 520));
     QCOMPARE(w->pos(), QPoint(20, 10));
+    auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
+    const std::vector<bool> states = elements->CollapsedStates();
+    QVERIFY(!states[0]);
+    QVERIFY(states[1]);
+    QVERIFY(!states[2]);
 }
 
 void TstMainWindow::saveLayoutOff()
@@ -1069,6 +1099,66 @@ void TstMainWindow::helpOpensOwnPages()
     // A topic without a page shows the contents.
     w->HelpWindow()->ShowTopic(QStringLiteral("NoSuchPage"));
     QCOMPARE(w->HelpWindow()->CurrentTopic(), QStringLiteral("index"));
+}
+
+void TstMainWindow::settingsDialog()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QDockWidget *log = w->DockForm(TDockForm::Log);
+    w->removeDockWidget(log);
+    w->addDockWidget(Qt::RightDockWidgetArea, log);
+    log->show();
+    QCOMPARE(w->dockWidgetArea(log), Qt::RightDockWidgetArea);
+    QVERIFY(w->Options().DataLostNotification);
+
+    QString shownPort;
+    {
+        TModalAnswer answer([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFuncForm *>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString::fromUtf16(u"Свойства программы"));
+            shownPort = dialog->PortBox()->currentText();
+            dialog->DataLostBox()->setChecked(false);
+            dialog->DefaultLayoutBox()->setChecked(true);
+            dialog->OkButton()->click();
+        });
+        w->Action(QStringLiteral("aShowFunc"))->trigger();
+        QCOMPARE(answer.Seen, 1);
+    }
+    // The dialog shows the adapter in use; confirming it does not store the command line's.
+    QCOMPARE(shownPort, QStringLiteral("sim"));
+    QCOMPARE(w->Options().PortName, QStringLiteral("Korvan USB adapter"));
+    QVERIFY(!w->Options().DataLostNotification);
+    QVERIFY(!w->Options().DefaultLayoutRequested);
+    // "Вернуть стандартное расположение " put the log back at the bottom.
+    QCOMPARE(w->dockWidgetArea(log), Qt::BottomDockWidgetArea);
+    QTRY_VERIFY(!w->Adapter()->IsOffline());
+
+    // Cancelling changes nothing.
+    TModalAnswer cancel([](QWidget *modal) {
+        auto *dialog = qobject_cast<TFuncForm *>(modal);
+        dialog->DataLostBox()->setChecked(true);
+        dialog->CancelButton()->click();
+    });
+    w->Action(QStringLiteral("aShowFunc"))->trigger();
+    QCOMPARE(cancel.Seen, 1);
+    QVERIFY(!w->Options().DataLostNotification);
+}
+
+void TstMainWindow::commandsWindow()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QString title;
+    TModalAnswer answer([&](QWidget *modal) {
+        title = modal->windowTitle();
+        qobject_cast<QDialog *>(modal)->reject();
+    });
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    QCOMPARE(answer.Seen, 1);
+    QCOMPARE(title, QString::fromUtf16(u"Команды"));
+    QVERIFY(w->isEnabled());
 }
 
 QTEST_MAIN(TstMainWindow)
