@@ -9,10 +9,10 @@
 
 #include "bound/boundtypes.h"
 #include "devmem/landevices.h"
+#include "kvframe.h"
 
 namespace korvan {
 
-class TKVFrame;
 class TLanDevice;
 class TPageRegistry;
 
