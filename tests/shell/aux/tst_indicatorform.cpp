@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QImage>
 #include <QToolBar>
 
 #include "auxfixture.h"
@@ -97,6 +98,23 @@ private slots:
         }
         QVERIFY(form.LampByTag(80)->Digit().isEmpty());
         QVERIFY(form.LampByTag(0)->Digit().isEmpty());
+    }
+
+    void lampsAreDrawn()
+    {
+        TIndicatorForm form;
+        TLampButton *program = form.LampByTag(81);
+        TLampButton *plain = form.LampByTag(80);
+        program->resize(plain->size());
+        const QImage darkProgram = program->grab().toImage();
+        const QImage darkPlain = plain->grab().toImage();
+        // The digit sits on the lamp, lit or not.
+        QVERIFY(darkProgram != darkPlain);
+        form.LampUpdate(1, 81);
+        form.LampUpdate(1, 80);
+        const QImage litProgram = program->grab().toImage();
+        QVERIFY(litProgram != plain->grab().toImage());
+        QVERIFY(litProgram != darkProgram);
     }
 
     void lampUpdate_data()
