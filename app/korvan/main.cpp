@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 
+#include "pages/pageset.h"
 #include "shell/aux/aboutform.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/mainwindow.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
 
     korvan::TMainWindow::TStartOptions start;
     start.AdapterOverride = parser.value(adapter);
+    korvan::RegisterPages(start.Pages);
     korvan::TMainWindow window(start);
     instance.SetWindow(&window);
     window.show();

@@ -22,6 +22,8 @@
 #include "shell/aux/aboutform.h"
 #include "shell/aux/elementsform.h"
 #include "shell/aux/indicatorform.h"
+#include "shell/frame/kvframe.h"
+#include "shell/frame/pagehost.h"
 
 namespace korvan {
 
@@ -113,6 +115,24 @@ void TMainWindow::CreateActions()
     });
     connect(NewAction(QStringLiteral("aExit"), Text(u"Выход")), &QAction::triggered, this,
             &QWidget::close);
+}
+
+void TMainWindow::CreatePageActions()
+{
+    // A page registered outside the program's catalogue gets an action of its own.
+    QMenu *others = nullptr;
+    for (TKVFrame *page : central_->Pages()) {
+        const QString name = QLatin1Char('a') + page->objectName();
+        if (Action(name)) continue;
+        const QString caption =
+            page->windowTitle().isEmpty() ? page->objectName() : page->windowTitle();
+        QAction *action = NewAction(name, caption);
+        pageActions_.append(action);
+        connect(action, &QAction::triggered, this,
+                [this, action] { Run([this, action] { ShowPage(action, true, -1); }); });
+        if (!others) others = pageMenu_->addMenu(Text(u"Другие страницы"));
+        others->addAction(action);
+    }
 }
 
 void TMainWindow::CreateMenus()

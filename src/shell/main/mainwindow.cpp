@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStackedLayout>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -39,6 +38,8 @@
 #include "shell/aux/progress.h"
 #include "shell/aux/selectdevice.h"
 #include "shell/aux/testform.h"
+#include "shell/frame/kvframe.h"
+#include "shell/frame/pagehost.h"
 #include "windowlayout.h"
 
 namespace korvan {
@@ -102,9 +103,14 @@ std::vector<std::pair<IBoundControl *, TDeviceMemoryItem *>> BoundControls(QWidg
     return result;
 }
 
-IPageHooks *HooksOf(QWidget *page)
+// Reports a failure of a page's read or refresh the way every error is reported.
+void ReportFailure(QWidget *owner, const std::exception &error)
 {
-    return dynamic_cast<IPageHooks *>(page);
+    if (dynamic_cast<const EAdapter *>(&error)) return;
+    if (const auto *korvan = dynamic_cast<const EKorvan *>(&error))
+        ShowException(owner, std::make_exception_ptr(EKorvan(korvan->Text())));
+    else
+        ShowException(owner, std::make_exception_ptr(std::runtime_error(error.what())));
 }
 
 QString FileFilter()
@@ -123,9 +129,8 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
 
     CreateDeviceActions();
 
-    central_ = new QWidget(this);
+    central_ = new TPageHost(this);
     central_->setObjectName(QStringLiteral("CentralPanel"));
-    pages_ = new QStackedLayout(central_);
     setCentralWidget(central_);
 
     {
@@ -145,6 +150,11 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     CreateDockForms();
 
     progress_ = new TProgress(this);
+
+    // Every page, created hidden, then bound once.
+    central_->CreatePages(start_.Pages, ToQColor(options_.GeneralColor()));
+    CreatePageActions();
+    if (devices_) central_->Bind(*devices_, [this](const QString &text) { BindStatus(text); });
     // The indicator's data item is bound like a page's controls.
     if (devices_ && indicatorForm_)
         devices_->BindControls(indicatorForm_, [this](const QString &text) { BindStatus(text); });
@@ -468,29 +478,14 @@ void TMainWindow::BindStatus(const QString &text)
 // ---------------------------------------------------------------------------------------
 // Pages and history
 
-void TMainWindow::AddPage(QWidget *page)
+TKVFrame *TMainWindow::FindPage(const QString &name) const
 {
-    if (!page) return;
-    pages_->addWidget(page);
-    page->hide();
-    if (pages_->currentWidget() != currentPage_ && currentPage_)
-        pages_->setCurrentWidget(currentPage_);
+    return name.isEmpty() ? nullptr : central_->Page(name);
 }
 
-QWidget *TMainWindow::FindPage(const QString &name) const
+int TMainWindow::PageAddress(const TKVFrame *page)
 {
-    if (name.isEmpty()) return nullptr;
-    for (int i = 0; i < pages_->count(); ++i) {
-        QWidget *page = pages_->widget(i);
-        if (page && page->objectName() == name) return page;
-    }
-    return nullptr;
-}
-
-int TMainWindow::PageAddress(const QWidget *page)
-{
-    const auto *hooks = dynamic_cast<const IPageHooks *>(page);
-    return hooks ? hooks->DeviceAddress() : 0;
+    return page ? page->DeviceAddress() : 0;
 }
 
 void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
@@ -506,49 +501,24 @@ void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
 void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
 {
     if (!action) return;
-    TWaitCursor cursor;
-    if (currentPage_) {
-        if (IPageHooks *hooks = HooksOf(currentPage_)) hooks->Deactivate();
+    const QString name = TPageRegistry::PageNameForAction(action->objectName());
+    TKVFrame *page = FindPage(name);
+    if (!page) {
+        SelectInModules(action);
+        return;
     }
-    QWidget *page = FindPage(action->objectName().mid(1));
-    if (!page) return;
     if (addToHistory) {
         history_.append({action->objectName(), tag});
         historyPos_ = static_cast<int>(history_.size()) - 1;
         UpdateHistoryActions();
     }
-    pages_->setCurrentWidget(page);
-
-    // Availability of each module once per run of its controls; one read per unread memory.
-    TLanDevice *previous = nullptr;
-    bool available = false;
-    std::set<TDeviceMemoryItem *> readTried;
-    std::set<TDeviceMemoryItem *> refreshed;
-    for (const auto &[control, item] : BoundControls(page)) {
-        TLanDevice *device = item->Device();
-        if (device != previous || !previous) {
-            previous = device;
-            available = device && device->IsPresent() && device->HasAccess();
-        }
-        const TMemoryLocation kind = item->MemID();
-        if (available && !item->IsValid() && InMemorySet(StorableMemories, kind) &&
-            readTried.insert(item).second)
-            ReadForPage(device->Addr(), kind);
-        if (kind == mlMsg && available && refreshed.insert(item).second) {
-            if (auto *msg = dynamic_cast<TMsgMemoryItem *>(item))
-                Guarded(this, [msg] { msg->Refresh(); });
-        }
-        if (auto *widget = dynamic_cast<QWidget *>(control)) {
-            widget->setEnabled(available && !control->IsReadOnly());
-            QWidget *parent = widget->parentWidget();
-            if (parent && parent != page) parent->setEnabled(available);
-        }
-    }
-
-    page->show();
-    page->raise();
+    TShowContext context;
+    context.Read = [this](TLanDevice &device, TMemoryLocation kind) {
+        ReadForPage(device.Addr(), kind);
+    };
+    context.Failed = [this](const std::exception &error) { ReportFailure(this, error); };
+    central_->ShowPage(name, context);
     currentPage_ = page;
-    if (IPageHooks *hooks = HooksOf(page)) hooks->Activate();
     UpdateIdleActions();
     SelectInModules(action);
     emit pageShown(page);

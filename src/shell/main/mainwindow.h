@@ -13,12 +13,13 @@
 
 #include "bound/boundtypes.h"
 #include "optionsdata.h"
+#include "shell/frame/kvframe.h"
+#include "shell/frame/pageregistry.h"
 
 class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
-class QStackedLayout;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -33,6 +34,7 @@ class TLogForm;
 class THelpWindow;
 class TElementsForm;
 class TIndicatorForm;
+class TPageHost;
 class TMessageBoxQuestions;
 class TProgress;
 struct TLayoutForms;
@@ -52,20 +54,6 @@ struct THistoryEntry
     bool operator==(const THistoryEntry &) const = default;
 };
 
-// What a page offers the main window. Pages are widgets in the central panel named after
-// their showing action without the leading "a"; the page framework's pages implement this.
-class IPageHooks
-{
-public:
-    virtual ~IPageHooks() = default;
-    // The bus address of the page's module, 0 for a page of no single module.
-    virtual int DeviceAddress() const = 0;
-    // Called when the page has been brought to the front.
-    virtual void Activate() {}
-    // Called on the current page when another page is about to be shown.
-    virtual void Deactivate() {}
-};
-
 // Korvan's main window. It owns the adapter, the bus channel, the device list, the options
 // and the pages, offers every user command as an action, keeps the per-module actions
 // enabled by presence, access and modification, runs busy sections with the progress window
@@ -79,6 +67,8 @@ public:
     {
         // Adapter description for this run instead of the stored PortName; never stored.
         QString AdapterOverride;
+        // The pages to create in the central panel.
+        TPageRegistry Pages;
     };
     using TDeviceHandler = std::function<void(QAction *)>;
 
@@ -134,12 +124,12 @@ public:
     void BindStatus(const QString &text);
 
     // Pages.
-    QWidget *CentralPanel() const { return central_; }
-    void AddPage(QWidget *page);
-    QWidget *FindPage(const QString &name) const;
-    QWidget *CurrentPage() const { return currentPage_; }
-    static int PageAddress(const QWidget *page);
-    // Shows the page of a page action (the action's name without the leading "a").
+    TPageHost *CentralPanel() const { return central_; }
+    TKVFrame *FindPage(const QString &name) const;
+    TKVFrame *CurrentPage() const { return currentPage_; }
+    static int PageAddress(const TKVFrame *page);
+    // Shows the page of a page action (the action's name without the leading "a"): reads
+    // what it shows that is unread, records it in the history when asked.
     void ShowPage(QAction *action, bool addToHistory, int tag);
     // Runs every enabled read action of the module whose memory set holds the kind.
     void ReadForPage(int address, TMemoryLocation kind);
@@ -192,7 +182,7 @@ public:
     void Shutdown();
 
 signals:
-    void pageShown(QWidget *page);
+    void pageShown(TKVFrame *page);
     // The memory-update timer found the adapter offline and asked it to reconnect.
     void reconnectRequested();
 
@@ -208,6 +198,7 @@ private:
     void CreateStatusBar();
     void CreateDockForms();
     void CreateBus();
+    void CreatePageActions();
     QAction *NewAction(const QString &name, const QString &caption, const QString &shortcut = {});
     void Run(const std::function<void()> &command);
     bool AskDataLoss(const QString &question);
@@ -235,9 +226,8 @@ private:
     QList<QAction *> pageActions_;
     std::map<QAction *, TDeviceHandler> deviceHandlers_;
 
-    QWidget *central_ = nullptr;
-    QStackedLayout *pages_ = nullptr;
-    QPointer<QWidget> currentPage_;
+    TPageHost *central_ = nullptr;
+    QPointer<TKVFrame> currentPage_;
     QList<THistoryEntry> history_;
     int historyPos_ = -1;
 

@@ -25,10 +25,13 @@
 #include "devmem/lanrw.h"
 #include "modalanswer.h"
 #include "monitor/logger.h"
+#include "pages/pageset.h"
 #include "shell/aux/actionbutton.h"
 #include "shell/aux/elementsform.h"
 #include "shell/aux/funcform.h"
 #include "shell/aux/progress.h"
+#include "shell/frame/kvframe.h"
+#include "shell/frame/pageregistry.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/helpwindow.h"
 #include "shell/main/mainwindow.h"
@@ -42,37 +45,37 @@ using korvan::test::TModalAnswer;
 
 namespace {
 
-// A page as the page framework makes them: a widget named after its showing action, with
-// bound controls, telling its module's address and counting its activations.
-class TTestPage : public QWidget, public IPageHooks
+constexpr int BoxAddr = 10;
+
+// A page of the page framework with one check box on the main unit's settings memory (for
+// the main unit's pages), counting its activations.
+class TTestPage : public TKVFrame
 {
 public:
-    TTestPage(const QString &name, int address) : address_(address) { setObjectName(name); }
-
-    int DeviceAddress() const override { return address_; }
-    void Activate() override { ++Activated; }
-    void Deactivate() override { ++Deactivated; }
-
-    TKVCheckBox *AddBox(int lanAddr, TMemoryLocation memory, int addr, TStartBit bit)
+    TTestPage(QWidget *owner, std::uint8_t address) : TKVFrame(owner, address)
     {
-        auto *box = new TKVCheckBox(QStringLiteral("bit %1.%2").arg(addr).arg(int(bit)), this);
-        box->setObjectName(QStringLiteral("cb%1_%2").arg(addr).arg(int(bit)));
-        box->SetLanAddr(static_cast<std::uint8_t>(lanAddr));
-        box->SetMemID(memory);
-        box->SetAddr(addr);
-        box->SetDataType(stBit);
-        box->SetStartBit(bit);
-        return box;
+        if (address == AddrMain) {
+            Box = new TKVCheckBox(QStringLiteral("bit 0"), this);
+            Box->setObjectName(QStringLiteral("cbTest"));
+            Box->SetLanAddr(AddrMain);
+            Box->SetMemID(mlExt);
+            Box->SetAddr(BoxAddr);
+            Box->SetDataType(stBit);
+            Box->SetStartBit(sb0);
+        }
     }
 
+    void Activate() override
+    {
+        TKVFrame::Activate();
+        ++Activated;
+    }
+    void Deactivate() override { ++Deactivated; }
+
+    TKVCheckBox *Box = nullptr;
     int Activated = 0;
     int Deactivated = 0;
-
-private:
-    int address_;
 };
-
-constexpr int BoxAddr = 10;
 
 bool LoggerHas(TMainWindow &w, const QString &text, int from = 0)
 {
@@ -142,6 +145,7 @@ private slots:
     void failingCommandIsReported();
     void helpOpensOwnPages();
     void settingsDialog();
+    void programPagesShowAndHaveHelp();
     void commandsWindow();
 
 private:
@@ -151,7 +155,8 @@ private:
     bool ScanDone(TMainWindow &w);
     // A main-unit page with one box bound to the main unit's settings memory, shown and read.
     TTestPage *ShowMainPage(TMainWindow &w, TKVCheckBox **box);
-    TTestPage *AddPage(TMainWindow &w, const QString &name, int address);
+    // The test page of that component name.
+    static TTestPage *Page(TMainWindow &w, const QString &name);
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::uint32_t tick_ = 0;
@@ -184,6 +189,12 @@ std::unique_ptr<TMainWindow> TstMainWindow::Open(const QString &adapter)
 {
     TMainWindow::TStartOptions start;
     start.AdapterOverride = adapter;
+    // Two pages of the main unit, one of the GSM module and one of no single module.
+    for (const char *name : {"MainOptions", "MainSensors", "GSMOptions", "MainDiag"}) {
+        start.Pages.Register(QLatin1String(name), [](QWidget *owner, std::uint8_t address) {
+            return new TTestPage(owner, address);
+        });
+    }
     auto w = std::make_unique<TMainWindow>(start);
     // Every presence query asks the module: the test changes the system between queries.
     w->Devices()->SetTickSource([this] { return tick_ += 5000; });
@@ -204,18 +215,15 @@ bool TstMainWindow::ScanDone(TMainWindow &w)
     return QTest::qWaitFor([&] { return !w.ScanPending(); }, 10000);
 }
 
-TTestPage *TstMainWindow::AddPage(TMainWindow &w, const QString &name, int address)
+TTestPage *TstMainWindow::Page(TMainWindow &w, const QString &name)
 {
-    auto *page = new TTestPage(name, address);
-    w.AddPage(page);
-    return page;
+    return dynamic_cast<TTestPage *>(w.FindPage(name));
 }
 
 TTestPage *TstMainWindow::ShowMainPage(TMainWindow &w, TKVCheckBox **box)
 {
-    TTestPage *page = AddPage(w, QStringLiteral("MainOptions"), AddrMain);
-    *box = page->AddBox(AddrMain, mlExt, BoxAddr, sb0);
-    w.Devices()->BindControls(page);
+    TTestPage *page = Page(w, QStringLiteral("MainOptions"));
+    *box = page->Box;
     w.Action(QStringLiteral("aMainOptions"))->trigger();
     return page;
 }
@@ -538,7 +546,6 @@ void TstMainWindow::savingRefusedOnPageOfAddressZero()
 {
     auto w = Open();
     QVERIFY(Show(*w));
-    AddPage(*w, QStringLiteral("MainDiag"), 0);
     TKVCheckBox *box = nullptr;
     ShowMainPage(*w, &box);
     QVERIFY(w->CanSaveConfiguration());
@@ -681,9 +688,6 @@ void TstMainWindow::busyNesting()
 
     // A read started while another section runs (as when showing a page reads its memory)
     // nests too.
-    TTestPage *page = AddPage(*w, QStringLiteral("MainOptions"), AddrMain);
-    page->AddBox(AddrMain, mlExt, BoxAddr, sb0);
-    w->Devices()->BindControls(page);
     int deepest = 0;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] { deepest = std::max(deepest, w->BusyDepth()); });
@@ -734,9 +738,10 @@ void TstMainWindow::historyEntriesAndPosition()
 {
     auto w = Open();
     QVERIFY(Show(*w));
-    auto *options = AddPage(*w, QStringLiteral("MainOptions"), AddrMain);
-    auto *gsm = AddPage(*w, QStringLiteral("GSMOptions"), AddrGSM);
-    auto *sensors = AddPage(*w, QStringLiteral("MainSensors"), AddrMain);
+    TKVFrame *options = Page(*w, QStringLiteral("MainOptions"));
+    TKVFrame *gsm = Page(*w, QStringLiteral("GSMOptions"));
+    TKVFrame *sensors = Page(*w, QStringLiteral("MainSensors"));
+    QVERIFY(options && gsm && sensors);
     QAction *prev = w->Action(QStringLiteral("aPrev"));
     QAction *next = w->Action(QStringLiteral("aNext"));
     QCOMPARE(w->HistoryPosition(), -1);
@@ -761,6 +766,7 @@ void TstMainWindow::historyEntriesAndPosition()
     QVERIFY(prev->isEnabled());
     QVERIFY(!next->isEnabled());
 
+    QTRY_COMPARE(QApplication::activeWindow(), w.get());
     QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(w->HistoryPosition(), 1);
     QCOMPARE(w->CurrentPage(), gsm);
@@ -794,7 +800,7 @@ void TstMainWindow::samePageTwice()
 {
     auto w = Open();
     QVERIFY(Show(*w));
-    auto *page = AddPage(*w, QStringLiteral("MainOptions"), AddrMain);
+    TTestPage *page = Page(*w, QStringLiteral("MainOptions"));
     w->Action(QStringLiteral("aMainOptions"))->trigger();
     QCOMPARE(page->Activated, 1);
     QCOMPARE(page->Deactivated, 0);
@@ -1159,6 +1165,32 @@ void TstMainWindow::commandsWindow()
     QCOMPARE(answer.Seen, 1);
     QCOMPARE(title, QString::fromUtf16(u"Команды"));
     QVERIFY(w->isEnabled());
+}
+
+void TstMainWindow::programPagesShowAndHaveHelp()
+{
+    TMainWindow::TStartOptions start;
+    start.AdapterOverride = QStringLiteral("sim");
+    RegisterPages(start.Pages);
+    TMainWindow w(start);
+    QVERIFY(Show(w));
+    QVERIFY(w.FindPage(QStringLiteral("MainTimes")));
+    QVERIFY(w.FindPage(QStringLiteral("VersionInfo")));
+    w.Action(QStringLiteral("aMainTimes"))->trigger();
+    QCOMPARE(w.CurrentPage()->objectName(), QStringLiteral("MainTimes"));
+    QVERIFY(w.CurrentPage()->isVisible());
+    // Showing the page read the main unit's settings memory it shows.
+    QVERIFY(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid());
+    QVERIFY(w.CanSaveConfiguration());
+    // F1 opens the page's own help.
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
+    QTest::keyClick(&w, Qt::Key_F1);
+    QTRY_VERIFY(w.HelpWindow() && w.HelpWindow()->isVisible());
+    QCOMPARE(w.HelpWindow()->CurrentTopic(), QStringLiteral("MainTimes"));
+    // The version page belongs to no single module: no configuration file from it.
+    w.Action(QStringLiteral("aVersionInfo"))->trigger();
+    QCOMPARE(w.CurrentPage()->objectName(), QStringLiteral("VersionInfo"));
+    QVERIFY(!w.CanSaveConfiguration());
 }
 
 QTEST_MAIN(TstMainWindow)
