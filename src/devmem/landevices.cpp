@@ -180,7 +180,15 @@ void TLanDevices::DispatchMessage(TAdapter &, const TLanMsg &msg, bool &handled)
     for (const auto &device : devices_) {
         if (device->Addr() != msg.Src) continue;
         auto *item = dynamic_cast<TMsgMemoryItem *>(device->ItemByMemID(mlMsg));
-        if (item && item->Accepts(msg.Cmd)) item->HandleMessage(msg, handled);
+        if (!item || !item->Accepts(msg.Cmd)) continue;
+        // The message comes from the event loop, where no exception may go.
+        try {
+            item->HandleMessage(msg, handled);
+        } catch (const EKorvan &e) {
+            if (OnError) OnError(e.Text());
+        } catch (const std::exception &e) {
+            if (OnError) OnError(QString::fromLocal8Bit(e.what()));
+        }
     }
 }
 

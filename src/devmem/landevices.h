@@ -89,6 +89,9 @@ public:
     // Events.
     std::function<void()> OnModified;
     TProgressHandler OnProgress;
+    // A control failed while a received message was being shown (the message arrives from
+    // the event loop, where an exception must not go); the text is the error's.
+    std::function<void(const QString &text)> OnError;
 
 private:
     bool CanOperate(TLanDevice *device) const;
