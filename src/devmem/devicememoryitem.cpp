@@ -431,10 +431,12 @@ void TEEMemoryItem::Update(TRW *channel)
             SetValid(false);
             throw;
         }
-        NotifyChanged();
     }
+    // The item is up to date before its controls load, so that a control that corrects a
+    // value while loading can mark the item modified (and be heard).
     SetValid(true);
     if (channel->Commits) SetModified(false);
+    NotifyChanged();
 }
 
 } // namespace korvan
