@@ -340,7 +340,9 @@ void TMainWindow::OnModified()
 
 void TMainWindow::SetScanPending()
 {
+    // A scan under way starts again: the modules it has visited may have changed since.
     scanPending_ = true;
+    scanRunning_ = false;
     ScheduleIdle();
 }
 

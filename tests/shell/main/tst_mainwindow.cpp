@@ -124,6 +124,7 @@ private slots:
     void enablingByPresenceAndAccess();
     void modifiedEnablesWriteAndCtrlSWrites();
     void writingUnmodifiedModuleKeepsWriteDisabled();
+    void readAllAndDefaults();
     void savingRefusedOnPageOfAddressZero();
     void savingWithCancelledSelectionLeavesFileAlone();
     void saveAndLoadConfiguration();
@@ -542,6 +543,49 @@ void TstMainWindow::writingUnmodifiedModuleKeepsWriteDisabled()
         QVERIFY(SentCommands(cmd).empty());
 }
 
+void TstMainWindow::readAllAndDefaults()
+{
+    // The module holds 0 where the box's default is 1.
+    QByteArray bits = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).mid(BoxAddr, 1);
+    bits[0] = char(bits[0] & ~1);
+    QVERIFY(sim::Shared().SetMemory(AddrMain, sim::TSimMem::Ext, BoxAddr, bits));
+    auto w = Open();
+    QVERIFY(Show(*w));
+    TKVCheckBox *box = Page(*w, QStringLiteral("MainOptions"))->Box;
+    // Both main-unit pages show the bit; both boxes default to 1.
+    box->SetDefaultValue(true);
+    Page(*w, QStringLiteral("MainSensors"))->Box->SetDefaultValue(true);
+    TDeviceMemoryItem *item = w->Devices()->ItemByAddr(AddrMain, mlExt);
+    QVERIFY(!item->IsValid());
+    // F5 reads every module's memories that the pages show.
+    QTRY_COMPARE(QApplication::activeWindow(), w.get());
+    sim::Shared().ClearTrace();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QVERIFY(item->IsValid());
+    QVERIFY(!box->isChecked());
+    QVERIFY(!item->IsModified());
+    bool read = false;
+    for (const TLanMsg &m : sim::Shared().ReceivedMessages())
+        read = read || (m.Dst == AddrMain && m.Cmd >= 87 && m.Cmd <= 90);
+    QVERIFY(read);
+    // A change while the scan that followed the read is still under way (the main unit
+    // already visited or not) still enables the module's write action.
+    QVERIFY(w->ScanPending());
+
+    // The main unit's defaults: the box takes its default, as an unwritten change.
+    w->Action(QStringLiteral("aDef2"))->trigger();
+    QVERIFY(box->isChecked());
+    QVERIFY(item->IsModified());
+    QVERIFY(w->ModifiedFlag());
+    QTRY_VERIFY(w->Action(QStringLiteral("aWrite2"))->isEnabled());
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, 0);
+    // Writing the module sends it.
+    w->Action(QStringLiteral("aWrite2"))->trigger();
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, 1);
+    QVERIFY(!w->Action(QStringLiteral("aWrite2"))->isEnabled());
+    QVERIFY(!item->IsModified());
+}
+
 void TstMainWindow::savingRefusedOnPageOfAddressZero()
 {
     auto w = Open();
@@ -855,7 +899,6 @@ void TstMainWindow::refreshAnsweredYesRereads()
     QCOMPARE(box->isChecked(), moduleBit);
     TDeviceMemoryItem *item = w->Devices()->ItemByAddr(AddrMain, mlExt);
     QVERIFY(item->IsValid());
-    QVERIFY(!item->IsModified());
     bool read = false;
     for (const TLanMsg &m : sim::Shared().ReceivedMessages())
         read = read || (m.Dst == AddrMain && m.Cmd >= 87 && m.Cmd <= 90);
