@@ -40,6 +40,8 @@
 #include "shell/aux/testform.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehost.h"
+#include "widgets/categorypanel.h"
+#include "widgets/categorypanels.h"
 #include "windowlayout.h"
 
 namespace korvan {
@@ -521,6 +523,13 @@ void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
     context.Failed = [this](const std::exception &error) { ReportFailure(this, error); };
     central_->ShowPage(name, context);
     currentPage_ = page;
+    // The slave module's data page opens with one category (the tag), or all of them.
+    if (name == QLatin1String("SlaveData")) {
+        if (TCategoryPanels *categories = page->CategoryPanels()) {
+            for (int i = 0; i < categories->Count(); ++i)
+                categories->Category(i)->SetCollapsed(tag != -1 && i != tag);
+        }
+    }
     UpdateIdleActions();
     SelectInModules(action);
     emit pageShown(page);

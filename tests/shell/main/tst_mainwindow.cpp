@@ -31,6 +31,7 @@
 #include "shell/aux/funcform.h"
 #include "shell/aux/progress.h"
 #include "shell/frame/kvframe.h"
+#include "shell/frame/kvpanel.h"
 #include "shell/frame/pageregistry.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/helpwindow.h"
@@ -39,6 +40,8 @@
 #include "shell/main/regdef.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
+#include "widgets/categorypanel.h"
+#include "widgets/categorypanels.h"
 
 using namespace korvan;
 using korvan::test::TModalAnswer;
@@ -54,6 +57,15 @@ class TTestPage : public TKVFrame
 public:
     TTestPage(QWidget *owner, std::uint8_t address) : TKVFrame(owner, address)
     {
+        if (address == AddrSlave) {
+            // Three captioned panels become three categories.
+            for (int i = 0; i < 3; ++i) {
+                auto *panel = new TKVPanel(this);
+                panel->SetCaption(QStringLiteral("Event %1").arg(i + 1));
+                panel->SetStartCollapsed(true);
+                panel->setMinimumHeight(20);
+            }
+        }
         if (address == AddrMain) {
             Box = new TKVCheckBox(QStringLiteral("bit 0"), this);
             Box->setObjectName(QStringLiteral("cbTest"));
@@ -133,6 +145,7 @@ private slots:
     void progressCallback();
     void historyEntriesAndPosition();
     void samePageTwice();
+    void slaveDataCategoriesFollowTheTag();
     void refreshAnsweredNoKeepsValues();
     void refreshAnsweredYesRereads();
     void closingAsksWhenModified();
@@ -191,7 +204,7 @@ std::unique_ptr<TMainWindow> TstMainWindow::Open(const QString &adapter)
     TMainWindow::TStartOptions start;
     start.AdapterOverride = adapter;
     // Two pages of the main unit, one of the GSM module and one of no single module.
-    for (const char *name : {"MainOptions", "MainSensors", "GSMOptions", "MainDiag"}) {
+    for (const char *name : {"MainOptions", "MainSensors", "GSMOptions", "MainDiag", "SlaveData"}) {
         start.Pages.Register(QLatin1String(name), [](QWidget *owner, std::uint8_t address) {
             return new TTestPage(owner, address);
         });
@@ -853,6 +866,33 @@ void TstMainWindow::samePageTwice()
     QCOMPARE(page->Activated, 2);
     QCOMPARE(w->History().size(), 2);
     QVERIFY(page->isVisible());
+}
+
+void TstMainWindow::slaveDataCategoriesFollowTheTag()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    TKVFrame *page = Page(*w, QStringLiteral("SlaveData"));
+    TCategoryPanels *categories = page->CategoryPanels();
+    QCOMPARE(categories->Count(), 3);
+    const auto collapsed = [&] {
+        QList<bool> states;
+        for (int i = 0; i < categories->Count(); ++i)
+            states << categories->Category(i)->Collapsed();
+        return states;
+    };
+    QCOMPARE(collapsed(), (QList<bool>{true, true, true}));
+    // The action shows every category.
+    w->Action(QStringLiteral("aSlaveData"))->trigger();
+    QCOMPARE(collapsed(), (QList<bool>{false, false, false}));
+    // An entry with a tag shows only that category.
+    w->ShowPage(w->Action(QStringLiteral("aSlaveData")), true, 1);
+    QCOMPARE(collapsed(), (QList<bool>{true, false, true}));
+    QCOMPARE(w->History().last(), (THistoryEntry{QStringLiteral("aSlaveData"), 1}));
+    w->GoBack();
+    QCOMPARE(collapsed(), (QList<bool>{false, false, false}));
+    w->GoForward();
+    QCOMPARE(collapsed(), (QList<bool>{true, false, true}));
 }
 
 void TstMainWindow::refreshAnsweredNoKeepsValues()
