@@ -431,12 +431,13 @@ void TEEMemoryItem::Update(TRW *channel)
             SetValid(false);
             throw;
         }
+        NotifyChanged();
     }
-    // The item is up to date before its controls load, so that a control that corrects a
-    // value while loading can mark the item modified (and be heard).
+    // Showing the fresh values makes the controls report changes; a read from the module
+    // leaves nothing modified afterwards. A page that must correct a loaded value marks the
+    // item once the read is over.
     SetValid(true);
     if (channel->Commits) SetModified(false);
-    NotifyChanged();
 }
 
 } // namespace korvan

@@ -357,29 +357,24 @@ private slots:
         QCOMPARE(c.Value, int(std::uint8_t(f.Module(AddrSlave, mlInt, 12, 1)[0])));
     }
 
-    void controlMayMarkTheItemWhileLoading()
+    void readLeavesNothingModified()
     {
         TSimFixture f;
-        // A control that finds a value it has to correct marks the memory modified.
-        struct TCorrecting : TTestControl
+        // A control whose shown value changes while it loads reports the change, as a check
+        // box does; the read still leaves the memory unmodified.
+        struct TReporting : TTestControl
         {
             void LoadData() override
             {
                 TTestControl::LoadData();
-                if (Value != 0x5A) GetMem()->SetModified(true);
+                GetMem()->SetModified(true);
             }
         };
-        TCorrecting c;
+        TReporting c;
         Bind(c, AddrTS, mlInt, 7, stByte);
         f.Devices.BindControl(&c);
-        QVERIFY(f.Sim->SetMemory(AddrTS, sim::TSimMem::Int, 7, QByteArray("\x01", 1)));
-        int events = 0;
-        f.Devices.OnModified = [&] { ++events; };
         f.Devices.ReadDevice(f.Devices.DeviceByAddr(AddrTS), StorableMemories);
-        QVERIFY(f.Item(AddrTS, mlInt)->IsModified());
-        QCOMPARE(events, 1);
-        QVERIFY(f.Sim->SetMemory(AddrTS, sim::TSimMem::Int, 7, QByteArray("\x5A", 1)));
-        f.Devices.ReadDevice(f.Devices.DeviceByAddr(AddrTS), StorableMemories);
+        QVERIFY(f.Item(AddrTS, mlInt)->IsValid());
         QVERIFY(!f.Item(AddrTS, mlInt)->IsModified());
     }
 
