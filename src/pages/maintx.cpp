@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "bound/controls/controlhelpers.h"
 #include "bound/controls/kvdata.h"
 #include "devmem/basedevicememoryitem.h"
 #include "shell/frame/pagebuilder.h"
@@ -85,13 +86,16 @@ void TMainTX::Load(int button, std::uint8_t src)
     int index = specialfob::IndexOf(src);
     if (index < 0) {
         index = specialfob::DefaultIndex[static_cast<std::size_t>(button)];
-        MarkModified(button, true);
+        // A byte the module does not let change stays as it is.
+        if (IsSelfEnabled(ButtonBox(button))) MarkModified(button, true);
     }
     ButtonBox(button)->setCurrentIndex(index);
 }
 
 void TMainTX::Store(int button, std::uint8_t &value)
 {
+    // Like the other controls, a button the module does not let change keeps its byte.
+    if (!IsSelfEnabled(ButtonBox(button))) return;
     const int index = ButtonBox(button)->currentIndex();
     if (index >= 0 && index < specialfob::CommandCount)
         value = specialfob::Codes[static_cast<std::size_t>(index)];
@@ -99,6 +103,7 @@ void TMainTX::Store(int button, std::uint8_t &value)
 
 void TMainTX::Default(int button, std::uint8_t &value)
 {
+    if (!IsSelfEnabled(ButtonBox(button))) return;
     const int index = specialfob::DefaultIndex[static_cast<std::size_t>(button)];
     ButtonBox(button)->setCurrentIndex(index);
     value = specialfob::Codes[static_cast<std::size_t>(index)];

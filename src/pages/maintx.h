@@ -14,7 +14,8 @@ class TKVData;
 
 // The special key fob: which fob it is and the command each of its three buttons sends. A
 // button's byte that stands for no command selects the button's default command and marks
-// the memory modified, so that the next write corrects the module.
+// the memory modified, so that the next write corrects the module. A button whose byte the
+// module marks read-only is disabled and keeps its byte.
 class TMainTX : public TKVFrame
 {
     Q_OBJECT

@@ -476,6 +476,33 @@ private slots:
         QCOMPARE((f->Byte(196) >> 5) & 3, 3);
     }
 
+    // A button whose byte the module marks read-only is disabled and keeps its byte, even an
+    // unknown one, through writes and defaults.
+    void keyFobReadOnly()
+    {
+        QVERIFY(f->SetByte(266, 0xBF)); // bit 6: button 1
+        QVERIFY(f->Set(2, "ext", 234, QByteArray::fromHex("9d9697")));
+        QVERIFY(f->Show(QStringLiteral("MainTX")));
+        auto *page = qobject_cast<TMainTX *>(f->Host->Page(QStringLiteral("MainTX")));
+        QVERIFY(!page->ButtonBox(0)->isEnabled());
+        QVERIFY(page->ButtonBox(1)->isEnabled());
+        QCOMPARE(page->ButtonBox(0)->currentIndex(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!f->Settings()->IsModified());
+
+        QComboBox *second = page->ButtonBox(1);
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Down);
+        QCOMPARE(second->currentIndex(), 1);
+        QVERIFY(f->Settings()->IsModified());
+        f->Write();
+        QCOMPARE(f->Memory(2, "ext", 234, 3), QByteArray::fromHex("9d9797"));
+
+        f->Defaults();
+        f->Write();
+        QCOMPARE(f->Memory(2, "ext", 234, 3), QByteArray::fromHex("9d9997"));
+    }
+
     // Defaults of the main unit: every control takes its default, and the write stores them.
     void defaults()
     {
