@@ -70,11 +70,6 @@ std::optional<int> ParseNumber(const QString &text, int min, int max)
     return value;
 }
 
-bool IsStorable(TMemoryLocation id)
-{
-    return id == mlInt || id == mlExt || id == mlFlash;
-}
-
 std::optional<TMemoryLocation> MemoryByName(const QString &name)
 {
     if (name == QLatin1String("int"))
@@ -381,12 +376,10 @@ std::vector<TRange> FileRanges(const TFileRW &file, const TDeviceMemoryItem *ite
     const QString section = item->Device()->Name();
     const QString &name = item->Name();
     for (const QString &key : file.Ini().Keys(section)) {
-        if (key.size() <= name.size() || !key.startsWith(name, Qt::CaseInsensitive))
+        const std::optional<int> parsed = TFileRW::ChunkOfKey(key, name);
+        if (!parsed || *parsed < 0)
             continue;
-        bool ok = false;
-        const int chunk = key.mid(name.size()).toInt(&ok, 10);
-        if (!ok || chunk < 0)
-            continue;
+        const int chunk = *parsed;
         const QString value = file.Ini().Value(section, key).value_or(QString());
         const int count = std::min<int>(static_cast<int>(value.size() / 2), TFileRW::ChunkSize);
         const int address = chunk * TFileRW::ChunkSize;
@@ -485,7 +478,7 @@ int TCliApp::Read(const QStringList &args)
             const bool wanted =
                 memories.empty()
                     ? item->Name() == U(u"Память настроек")
-                    : IsStorable(item->MemID()) &&
+                    : InMemorySet(StorableMemories, item->MemID()) &&
                           std::find(memories.begin(), memories.end(), item->MemID()) != memories.end();
             if (wanted)
                 items.push_back(item);
@@ -565,7 +558,7 @@ int TCliApp::Write(const QStringList &args)
             continue;
         for (int j = 0; j < device->Count(); ++j) {
             TDeviceMemoryItem *item = device->Item(j);
-            if (!IsStorable(item->MemID()) || !file.HoldsItem(item))
+            if (!InMemorySet(StorableMemories, item->MemID()) || !file.HoldsItem(item))
                 continue;
             TPlan plan{item, FileRanges(file, item, problems), {}};
             if (plan.Ranges.empty())

@@ -82,11 +82,18 @@ bool TFileRW::HoldsItem(const TDeviceMemoryItem *item) const
     const QStringList keys = ini_.Keys(DeviceName(item->Device()));
     const QString &name = item->Name();
     return std::any_of(keys.begin(), keys.end(), [&](const QString &key) {
-        if (key.size() <= name.size() || !key.startsWith(name, Qt::CaseInsensitive)) return false;
-        bool ok = false;
-        key.mid(name.size()).toInt(&ok, 10);
-        return ok;
+        return ChunkOfKey(key, name).has_value();
     });
+}
+
+std::optional<int> TFileRW::ChunkOfKey(const QString &key, const QString &itemName)
+{
+    if (key.size() <= itemName.size() || !key.startsWith(itemName, Qt::CaseInsensitive))
+        return std::nullopt;
+    bool ok = false;
+    const int chunk = key.mid(itemName.size()).toInt(&ok, 10);
+    if (!ok) return std::nullopt;
+    return chunk;
 }
 
 void TFileRW::Note(const QString &text)

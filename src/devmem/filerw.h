@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,10 @@ public:
     bool HasItem(const TDeviceMemoryItem *item) const;
     // The device's section has at least one chunk key of exactly this item.
     bool HoldsItem(const TDeviceMemoryItem *item) const;
+
+    // The chunk number of a key of an item (the item's name followed by a decimal number),
+    // or nothing when the key is not one of that item's chunk keys.
+    static std::optional<int> ChunkOfKey(const QString &key, const QString &itemName);
 
     // Writes the file. Raises EFile when it cannot be written; the old file stays.
     void Flush();
