@@ -1,6 +1,8 @@
 #include "adapter.h"
 
+#include <algorithm>
 #include <map>
+#include <thread>
 
 #include "adapterframe.h"
 #include "adaptertexts.h"
@@ -257,7 +259,8 @@ void TAdapter::SendNextQueued()
 }
 
 bool TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
-                       const std::uint8_t *data, TAnswer &answer, int timeoutMs)
+                       const std::uint8_t *data, TAnswer &answer, int timeoutMs,
+                       const TRequestRule &rule)
 {
     if (IsOffline())
         return false;
@@ -276,31 +279,40 @@ bool TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int
         ~EndGuard() { core.EndRequest(); }
     } endGuard{core_};
 
-    int attempts = 1;
-    while (attempts != 0) {
-        core_.BeginRequest(src, dst, cmd);
+    const int tries = std::max(1, rule.Tries);
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        if (attempt > 1) {
+            // Whatever arrives during the pause (a late answer to the last try) is not taken
+            // for the answer to the next one.
+            core_.EndRequest();
+            if (rule.PauseMs > 0)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(rule.PauseMs * TimeoutScale()));
+            if (IsOffline()) break;
+            ++retries_;
+            if (!rule.QuietRetries) {
+                const QString text =
+                    QString::fromUtf16(u"%1 не отвечает на запрос, повтор %2 из %3")
+                        .arg(LanNodeName(dst))
+                        .arg(attempt)
+                        .arg(tries);
+                Notify(NoticeNoAnswer, text);
+            }
+        }
+        core_.BeginRequest(src, dst, cmd, rule.Shape);
         try {
             SendFrame(FrameSend, frame.Length, frame.Bytes.data());
         } catch (...) {
-            --attempts;
-            if (attempts > 0)
-                continue;
             NotifyCode(NoticeSendError);
+            continue;
         }
         const bool event = core_.WaitAnswer(std::chrono::milliseconds(timeoutMs * TimeoutScale()));
-        if (attempts > 0)
-            --attempts;
         if (event && core_.Answered()) {
             lastAnswer_ = core_.Pending();
             answer = lastAnswer_.Data;
             return true;
         }
-        if (event) {
-            NotifyCode(NoticeNoise);
-            if (attempts > 0)
-                continue;
-        }
-        break;
+        if (event) NotifyCode(NoticeNoise);
     }
     core_.EndRequest();
     if (raiseOnTimeout_) {
@@ -312,10 +324,10 @@ bool TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int
     return false;
 }
 
-bool TAdapter::RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
-                             TAnswer &answer)
+bool TAdapter::RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, TAnswer &answer,
+                             const TRequestRule &rule)
 {
-    return Request(src, dst, cmd, 0, nullptr, answer, 100);
+    return Request(src, dst, cmd, 0, nullptr, answer, 100, rule);
 }
 
 void TAdapter::Send(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,

@@ -26,6 +26,19 @@ QString AdapterText(int code);
 void RegisterLinkBackend(const QString &prefix, TLinkBackendFactory factory);
 std::unique_ptr<TLinkBackend> CreateLinkBackend(const QString &description);
 
+// How a request is carried out: what counts as its answer, and how many times it is sent
+// before it fails. Between tries the adapter waits PauseMs, so that a late answer to the
+// previous try passes by before the request goes out again.
+struct TRequestRule
+{
+    TAnswerShape Shape;
+    int Tries = 1;
+    int PauseMs = 0;
+    // Retries are not noted in the log (the presence query of a module not seen yet: most
+    // such modules are simply not installed).
+    bool QuietRetries = false;
+};
+
 // The connection to the bus adapter: link life cycle, sending frames, the receive side and
 // the request/answer transactions. All public operations run on the UI thread.
 class TAdapter : public QObject
@@ -66,10 +79,13 @@ public:
     void CheckLink();
 
     // Transactions. Request and RequestNoData return true when the answer arrived; without
-    // one they notify (or raise with RaiseOnTimeout) and return false.
+    // one they notify (or raise with RaiseOnTimeout) and return false. Only a whole answer
+    // that fits the rule's shape counts; every try after the first is noted in the log.
     bool Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
-                 const std::uint8_t *data, TAnswer &answer, int timeoutMs);
-    bool RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, TAnswer &answer);
+                 const std::uint8_t *data, TAnswer &answer, int timeoutMs,
+                 const TRequestRule &rule = {});
+    bool RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, TAnswer &answer,
+                       const TRequestRule &rule = {});
     void Send(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
               const std::uint8_t *data, bool isRequest, bool isAnswer);
     void SendAnswer(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, bool isRequest,
@@ -78,6 +94,8 @@ public:
                  const std::uint8_t *data, bool isRequest, bool isAnswer);
     void EnqueueRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd);
     int QueuedCount() const { return txQueue_.Count(); }
+    // Tries that had to be repeated since the adapter was created.
+    int Retries() const { return retries_; }
     // The last answer a Request received, with its flags and data length.
     const TLanMsg &LastAnswer() const { return lastAnswer_; }
 
@@ -137,6 +155,7 @@ private:
     bool inRequest_ = false;
     std::uint8_t lastMode_ = 0;
     TLanMsg lastAnswer_;
+    int retries_ = 0;
     std::atomic<bool> linkLost_{false};
 };
 

@@ -61,6 +61,16 @@ bool EncodeBusFrame(bool isAnswer, bool isRequest, std::uint8_t src, std::uint8_
                     std::uint8_t cmd, int dataLen, const std::uint8_t *data, TBusFrame &out);
 bool EncodeBusFrame(const TLanMsg &msg, TBusFrame &out);
 
+// How many data bytes an answer must carry to count (a block read asks for an exact count).
+struct TAnswerShape
+{
+    int MinLen = 0;
+    int MaxLen = LanMaxData;
+    static constexpr TAnswerShape Exactly(int n) { return {n, n}; }
+    static constexpr TAnswerShape AtLeast(int n) { return {n, LanMaxData}; }
+    bool Fits(int dataLen) const { return dataLen >= MinLen && dataLen <= MaxLen; }
+};
+
 // M answers the pending request R when it comes from R's addressee to R's sender with the
 // same command, and carries the answer flag when R has the request flag.
 bool IsAnswerTo(const TLanMsg &m, const TLanMsg &r);

@@ -23,13 +23,17 @@ bool TLinkCore::WaitAck(std::chrono::milliseconds timeout)
     return cond_.wait_for(lock, timeout, [this] { return ack_; });
 }
 
-void TLinkCore::BeginRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd)
+void TLinkCore::BeginRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+                             TAnswerShape shape)
 {
     std::lock_guard lock(mutex_);
-    // Only the addresses and the command are written; the flags stay those of the last answer.
+    // Nothing of an earlier answer may survive into this one.
+    pending_ = TLanMsg();
     pending_.Src = src;
     pending_.Dst = dst;
     pending_.Cmd = cmd;
+    pending_.IsRequest = true;
+    shape_ = shape;
     requestPending_ = true;
     answerEvent_ = false;
     answered_ = false;
@@ -69,7 +73,7 @@ bool TLinkCore::OfferAnswer(const TLanMsg &msg)
 {
     {
         std::lock_guard lock(mutex_);
-        if (!requestPending_ || !IsAnswerTo(msg, pending_))
+        if (!requestPending_ || !IsAnswerTo(msg, pending_) || !shape_.Fits(msg.DataLen))
             return false;
         pending_.Assign(msg);
         requestPending_ = false;
@@ -85,10 +89,11 @@ bool TLinkCore::OfferLineStatus()
     bool pending;
     {
         std::lock_guard lock(mutex_);
-        answered_ = false;
         pending = requestPending_;
-        if (pending)
+        if (pending) {
+            answered_ = false;
             answerEvent_ = true;
+        }
     }
     if (pending)
         cond_.notify_all();

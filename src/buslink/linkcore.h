@@ -23,8 +23,11 @@ public:
     void SetAck();
     bool WaitAck(std::chrono::milliseconds timeout);
 
-    // Requester side (UI thread).
-    void BeginRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd);
+    // Requester side (UI thread). The awaited record starts empty with the request flag set,
+    // so only a message from dst to src with the same command, the answer flag and a data
+    // count that fits the shape is taken as the answer.
+    void BeginRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd,
+                      TAnswerShape shape = {});
     // Waits for the answer event; true when it was set (answer or line status).
     bool WaitAnswer(std::chrono::milliseconds timeout);
     bool Answered() const;
@@ -34,8 +37,8 @@ public:
 
     // Receiver side: hands over the awaited answer. True when the message was taken.
     bool OfferAnswer(const TLanMsg &msg);
-    // Receiver side: a line-status frame arrived; true when a request was pending (and is
-    // woken up).
+    // Receiver side: a line-status frame arrived; true when a request was still waiting for
+    // its answer (and is woken up). An answer already handed over is left as it is.
     bool OfferLineStatus();
 
 private:
@@ -46,6 +49,7 @@ private:
     bool answered_ = false;
     bool requestPending_ = false;
     TLanMsg pending_;
+    TAnswerShape shape_;
 };
 
 } // namespace korvan

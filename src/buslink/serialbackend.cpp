@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +25,18 @@ speed_t SpeedFor(int baud)
     }
 }
 } // namespace
+
+bool RequestLowLatency(int fd)
+{
+    // The kernel's FTDI driver keeps the chip's latency timer at 16 ms unless low latency is
+    // asked for; then it sets 1 ms. No privilege is needed. Pseudo-terminals and other ttys
+    // refuse the request, which is fine: they have no such timer.
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return false;
+    if (ss.flags & ASYNC_LOW_LATENCY) return true;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &ss) == 0;
+}
 
 TSerialBackend::TSerialBackend(std::string path, int baud) : path_(std::move(path)), baud_(baud) {}
 
@@ -55,6 +69,7 @@ bool TSerialBackend::Open()
         return false;
     }
     ::tcflush(fd_, TCIFLUSH);
+    lowLatency_ = RequestLowLatency(fd_);
     return true;
 }
 

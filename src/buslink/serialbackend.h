@@ -19,11 +19,18 @@ public:
     int Write(const std::uint8_t *data, int length) override;
     int Read(std::uint8_t *buffer, int capacity, int timeoutMs) override;
     bool CheckStatus() override;
+    // The driver took the low-latency request (false on pseudo-terminals).
+    bool LowLatency() const { return lowLatency_; }
 
 private:
     std::string path_;
     int baud_;
     int fd_ = -1;
+    bool lowLatency_ = false;
 };
+
+// Asks a serial driver for low latency (the FTDI driver's 1 ms latency timer); false when
+// the tty refuses.
+bool RequestLowLatency(int fd);
 
 } // namespace korvan

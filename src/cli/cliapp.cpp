@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <QFileInfo>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -86,7 +87,10 @@ constexpr int Piece = 256;
 
 } // namespace
 
-TCliApp::TCliApp(QTextStream &out, QTextStream &err) : out_(out), err_(err) {}
+TCliApp::TCliApp(QTextStream &out, QTextStream &err)
+    : out_(out), err_(err), errIsTerminal_(err.string() == nullptr && ::isatty(STDERR_FILENO) == 1)
+{
+}
 
 TCliApp::~TCliApp()
 {
@@ -414,6 +418,109 @@ static TLanDevice *FindModule(TLanDevices &devices, const QString &text)
     return nullptr;
 }
 
+namespace {
+
+// What became of one module in a read or a write.
+struct TModuleResult
+{
+    enum class TState { Done, Absent, Refused, Failed };
+    TLanDevice *Device = nullptr;
+    TState State = TState::Done;
+    QString Detail;
+    // The module was asked for, is held by the file, or answered the presence query: anything
+    // short of Done makes the command fail.
+    bool Required = false;
+};
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKorvan *>(&e)) return k->Text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// "Память настроек: нет ответа по адресу 0x0078, прочитано 120 из 1024 байт"
+QString TransferFailure(const TDeviceMemoryItem &item, const std::exception &e,
+                        const char16_t *verb, int done, int total)
+{
+    QString what;
+    if (const auto *n = dynamic_cast<const ENoAnswer *>(&e))
+        what = QString::fromUtf16(u"нет ответа по адресу 0x%1")
+                   .arg(n->Address, 4, 16, QLatin1Char('0'));
+    else
+        what = ErrorText(e);
+    return QString::fromUtf16(u"%1: %2, %3 %4 из %5 байт")
+        .arg(item.Name(), what, QString::fromUtf16(verb))
+        .arg(done)
+        .arg(total);
+}
+
+// One line per module on stdout: address, name, state, detail. True when any failed.
+bool PrintResults(QTextStream &out, const std::vector<TModuleResult> &results, const char *doneWord)
+{
+    bool failed = false;
+    for (const TModuleResult &r : results) {
+        const char *state = doneWord;
+        switch (r.State) {
+        case TModuleResult::TState::Done:
+            break;
+        case TModuleResult::TState::Absent:
+            state = "absent";
+            break;
+        case TModuleResult::TState::Refused:
+            state = "refused";
+            break;
+        case TModuleResult::TState::Failed:
+            state = "failed";
+            break;
+        }
+        out << r.Device->Addr() << '\t' << r.Device->Name() << '\t' << state << '\t' << r.Detail
+            << '\n';
+        failed = failed || (r.Required && r.State != TModuleResult::TState::Done);
+    }
+    out.flush();
+    return failed;
+}
+
+// Checks presence and access; false (with the result filled in) when the module cannot be used.
+bool CheckModule(TLanDevice *device, TModuleResult &result)
+{
+    if (!device->IsPresent()) {
+        result.State = TModuleResult::TState::Absent;
+        result.Detail = QString::fromUtf16(u"не отвечает");
+        return false;
+    }
+    result.Required = true;
+    if (!device->HasAccess()) {
+        if (device->AccessAnswered) {
+            result.State = TModuleResult::TState::Refused;
+            result.Detail = QString::fromUtf16(u"отказано в доступе");
+        } else {
+            result.State = TModuleResult::TState::Failed;
+            result.Detail = QString::fromUtf16(u"нет ответа на запрос доступа");
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TCliApp::ShowProgress(const QString &name, int done, int total)
+{
+    // On a terminal the line is rewritten in place; into a file or a pipe only whole lines go.
+    if (errIsTerminal_) {
+        err_ << '\r' << name << ": " << done << '/' << total << Qt::flush;
+        if (done >= total) err_ << Qt::endl;
+    } else if (done >= total) {
+        err_ << name << ": " << done << '/' << total << Qt::endl;
+    }
+}
+
+void TCliApp::BreakProgressLine()
+{
+    if (errIsTerminal_) err_ << Qt::endl;
+}
+
 int TCliApp::Read(const QStringList &args)
 {
     QStringList moduleArgs;
@@ -449,30 +556,8 @@ int TCliApp::Read(const QStringList &args)
         return Failed;
     OpenDevices();
 
-    std::vector<TLanDevice *> chosen;
-    if (!moduleArgs.isEmpty()) {
-        for (const QString &m : moduleArgs) {
-            TLanDevice *device = FindModule(*devices_, m);
-            if (std::find(chosen.begin(), chosen.end(), device) != chosen.end())
-                continue;
-            if (!device->IsPresent())
-                return Fail(QString::fromUtf16(u"модуль \"%1\" (адрес %2) не отвечает")
-                                .arg(device->Name())
-                                .arg(device->Addr()));
-            if (!device->HasAccess())
-                return Fail(QString::fromUtf16(u"\"%1\": отказано в доступе").arg(device->Name()));
-            chosen.push_back(device);
-        }
-    } else {
-        for (int i = 0; i < devices_->Count(); ++i) {
-            TLanDevice *device = devices_->Device(i);
-            if (device->IsPresent() && device->HasAccess())
-                chosen.push_back(device);
-        }
-    }
-
-    std::vector<TDeviceMemoryItem *> items;
-    for (TLanDevice *device : chosen) {
+    const auto wantedItems = [&](TLanDevice *device) {
+        std::vector<TDeviceMemoryItem *> items;
         for (int i = 0; i < device->Count(); ++i) {
             TDeviceMemoryItem *item = device->Item(i);
             const bool wanted =
@@ -483,24 +568,68 @@ int TCliApp::Read(const QStringList &args)
             if (wanted)
                 items.push_back(item);
         }
-    }
-    if (items.empty())
-        return Fail(U(u"нет памяти для чтения у выбранных модулей"));
+        return items;
+    };
 
-    // Everything is read before the file is touched: a failed read leaves no file behind.
-    std::vector<std::vector<std::uint8_t>> images;
-    for (TDeviceMemoryItem *item : items) {
-        std::vector<std::uint8_t> image(static_cast<std::size_t>(item->Size()));
-        rw_->SetDevice(item->Device());
-        rw_->SetItem(item);
-        for (int pos = 0; pos < item->Size(); pos += Piece) {
-            const int n = std::min(Piece, item->Size() - pos);
-            rw_->Read(pos, n, image.data() + pos);
-            err_ << '\r' << item->FullName() << ": " << pos + n << '/' << item->Size() << Qt::flush;
-        }
-        err_ << Qt::endl;
-        images.push_back(std::move(image));
+    // The modules to read: those asked for, or every catalogue module with such a memory.
+    std::vector<TLanDevice *> candidates;
+    for (const QString &m : moduleArgs) {
+        TLanDevice *device = FindModule(*devices_, m);
+        if (std::find(candidates.begin(), candidates.end(), device) == candidates.end())
+            candidates.push_back(device);
     }
+    if (moduleArgs.isEmpty()) {
+        for (int i = 0; i < devices_->Count(); ++i)
+            if (!wantedItems(devices_->Device(i)).empty())
+                candidates.push_back(devices_->Device(i));
+    }
+    for (TLanDevice *device : candidates)
+        if (wantedItems(device).empty())
+            return Fail(
+                QString::fromUtf16(u"у модуля \"%1\" нет такой памяти").arg(device->Name()));
+
+    std::vector<TModuleResult> results;
+    std::vector<TDeviceMemoryItem *> items;
+    std::vector<std::vector<std::uint8_t>> images;
+    for (TLanDevice *device : candidates) {
+        TModuleResult result{device, TModuleResult::TState::Done, {}, !moduleArgs.isEmpty()};
+        if (CheckModule(device, result)) {
+            int bytes = 0;
+            for (TDeviceMemoryItem *item : wantedItems(device)) {
+                std::vector<std::uint8_t> image(static_cast<std::size_t>(item->Size()));
+                rw_->SetDevice(device);
+                rw_->SetItem(item);
+                int pos = 0;
+                try {
+                    for (; pos < item->Size(); pos += Piece) {
+                        const int n = std::min(Piece, item->Size() - pos);
+                        rw_->Confirmed = 0;
+                        rw_->Read(pos, n, image.data() + pos);
+                        ShowProgress(item->FullName(), pos + n, item->Size());
+                    }
+                } catch (const std::exception &e) {
+                    BreakProgressLine();
+                    result.State = TModuleResult::TState::Failed;
+                    result.Detail =
+                        TransferFailure(*item, e, u"прочитано", pos + rw_->Confirmed, item->Size());
+                    break;
+                }
+                bytes += item->Size();
+                items.push_back(item);
+                images.push_back(std::move(image));
+            }
+            if (result.State == TModuleResult::TState::Done)
+                result.Detail = QString::fromUtf16(u"прочитано %1 байт").arg(bytes);
+        }
+        results.push_back(result);
+    }
+
+    const bool failed = PrintResults(out_, results, "saved");
+    // A backup is written whole or not at all: a failed module leaves FILE as it was.
+    if (failed)
+        return Fail(
+            QString::fromUtf16(u"не все модули прочитаны, файл %1 не записан").arg(outFile));
+    if (items.empty()) return Fail(U(u"ни один модуль не ответил, файл не записан"));
 
     TFileRW file(outFile, true);
     file.AcceptAll = true;
@@ -550,6 +679,7 @@ int TCliApp::Write(const QStringList &args)
         TDeviceMemoryItem *Item;
         std::vector<TRange> Ranges;
         std::vector<std::uint8_t> Image;
+        int Total = 0;
     };
     std::vector<TPlan> plans;
     for (int i = 0; i < catalogue.Count(); ++i) {
@@ -560,9 +690,11 @@ int TCliApp::Write(const QStringList &args)
             TDeviceMemoryItem *item = device->Item(j);
             if (!InMemorySet(StorableMemories, item->MemID()) || !file.HoldsItem(item))
                 continue;
-            TPlan plan{item, FileRanges(file, item, problems), {}};
+            TPlan plan{item, FileRanges(file, item, problems), {}, 0};
             if (plan.Ranges.empty())
                 continue;
+            for (const TRange &r : plan.Ranges)
+                plan.Total += r.Count;
             plan.Image.resize(static_cast<std::size_t>(item->Size()));
             file.SetDevice(device);
             file.SetItem(item);
@@ -577,57 +709,46 @@ int TCliApp::Write(const QStringList &args)
     if (plans.empty())
         return Fail(U(u"в файле нет данных модулей: ") + fileName);
 
-    if (!OpenAdapter())
-        return Failed;
-    OpenDevices();
-
-    // The modules to write, in catalogue order.
-    std::vector<TLanDevice *> chosen;
     const auto inFile = [&](int address) {
         return std::any_of(plans.begin(), plans.end(),
                            [&](const TPlan &p) { return p.Item->Device()->Addr() == address; });
     };
+    // The modules to write, in catalogue order (or as named): every one the file holds.
+    std::vector<TLanDevice *> chosen;
+    for (const QString &m : moduleArgs) {
+        TLanDevice *device = FindModule(catalogue, m);
+        if (!inFile(device->Addr()))
+            return Fail(
+                QString::fromUtf16(u"в файле нет данных модуля \"%1\"").arg(device->Name()));
+    }
+
+    if (!OpenAdapter()) return Failed;
+    OpenDevices();
     if (!moduleArgs.isEmpty()) {
         for (const QString &m : moduleArgs) {
             TLanDevice *device = FindModule(*devices_, m);
-            if (std::find(chosen.begin(), chosen.end(), device) != chosen.end())
-                continue;
-            if (!inFile(device->Addr()))
-                return Fail(QString::fromUtf16(u"в файле нет данных модуля \"%1\"").arg(device->Name()));
-            chosen.push_back(device);
+            if (std::find(chosen.begin(), chosen.end(), device) == chosen.end())
+                chosen.push_back(device);
         }
     } else {
-        for (int i = 0; i < devices_->Count(); ++i) {
-            TLanDevice *device = devices_->Device(i);
-            if (!inFile(device->Addr()))
-                continue;
-            if (!device->IsPresent()) {
-                err_ << QString::fromUtf16(u"модуль \"%1\" не отвечает, пропущен").arg(device->Name()) << Qt::endl;
-                continue;
-            }
-            chosen.push_back(device);
-        }
+        for (int i = 0; i < devices_->Count(); ++i)
+            if (inFile(devices_->Device(i)->Addr())) chosen.push_back(devices_->Device(i));
     }
-    for (TLanDevice *device : chosen) {
-        if (!device->IsPresent())
-            return Fail(QString::fromUtf16(u"модуль \"%1\" (адрес %2) не отвечает")
-                            .arg(device->Name())
-                            .arg(device->Addr()));
-        if (!device->HasAccess())
-            return Fail(QString::fromUtf16(u"\"%1\": отказано в доступе").arg(device->Name()));
-    }
-    if (chosen.empty())
-        return Fail(U(u"ни один модуль из файла не отвечает"));
 
-    // Write every byte the file holds, module by module, each pass ended by its finish command.
+    // Write every byte the file holds, module by module; each pass that changed a module is
+    // ended by its finish command, even when a memory failed part-way.
+    std::vector<TModuleResult> results;
     for (TLanDevice *device : chosen) {
+        TModuleResult result{device, TModuleResult::TState::Done, {}, true};
+        if (!CheckModule(device, result)) {
+            results.push_back(result);
+            continue;
+        }
+        int confirmed = 0;
         for (TPlan &plan : plans) {
             if (plan.Item->Device()->Addr() != device->Addr())
                 continue;
             TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
-            int total = 0;
-            for (const TRange &r : plan.Ranges)
-                total += r.Count;
             int done = 0;
             rw_->SetDevice(device);
             rw_->SetItem(item);
@@ -635,50 +756,71 @@ int TCliApp::Write(const QStringList &args)
                 for (const TRange &r : plan.Ranges) {
                     for (int pos = r.Address; pos < r.Address + r.Count; pos += Piece) {
                         const int n = std::min(Piece, r.Address + r.Count - pos);
+                        rw_->Confirmed = 0;
                         rw_->Write(pos, n, plan.Image.data() + pos);
                         done += n;
-                        err_ << '\r' << item->FullName() << ": " << done << '/' << total << Qt::flush;
+                        ShowProgress(item->FullName(), done, plan.Total);
                     }
                 }
-            } catch (const EKorvan &e) {
-                err_ << Qt::endl;
-                return Fail(QString::fromUtf16(u"запись прервана: %1\n  %2: записано %3 байт из %4")
-                                .arg(e.Text(), item->FullName())
-                                .arg(done)
-                                .arg(total));
+            } catch (const std::exception &e) {
+                BreakProgressLine();
+                done += rw_->Confirmed;
+                result.State = TModuleResult::TState::Failed;
+                result.Detail = TransferFailure(*item, e, u"записано", done, plan.Total);
+                confirmed += done;
+                break;
             }
-            err_ << Qt::endl;
+            confirmed += done;
         }
-        rw_->SetDevice(device);
-        rw_->Finish();
+        if (confirmed > 0) {
+            rw_->SetDevice(device);
+            rw_->Finish();
+            if (result.State == TModuleResult::TState::Failed)
+                result.Detail += QString::fromUtf16(u"; команда завершения отправлена");
+        }
+        results.push_back(result);
     }
 
-    // Read back what was written and compare.
-    for (TLanDevice *device : chosen) {
-        for (const TPlan &plan : plans) {
-            if (plan.Item->Device()->Addr() != device->Addr())
-                continue;
-            TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
-            rw_->SetDevice(device);
-            rw_->SetItem(item);
-            for (const TRange &r : plan.Ranges) {
-                std::vector<std::uint8_t> back(static_cast<std::size_t>(r.Count));
-                for (int pos = 0; pos < r.Count; pos += Piece)
-                    rw_->Read(r.Address + pos, std::min(Piece, r.Count - pos), back.data() + pos);
-                for (int k = 0; k < r.Count; ++k) {
-                    const std::uint8_t want = plan.Image[std::size_t(r.Address + k)];
-                    if (back[std::size_t(k)] != want)
-                        return Fail(QString::fromUtf16(
-                                        u"%1: по адресу 0x%2 записано %3, прочитано %4")
-                                        .arg(item->FullName())
-                                        .arg(r.Address + k, 4, 16, QLatin1Char('0'))
-                                        .arg(int(want), 2, 16, QLatin1Char('0'))
-                                        .arg(int(back[std::size_t(k)]), 2, 16, QLatin1Char('0')));
+    // Read back what was written in full and compare.
+    for (TModuleResult &result : results) {
+        if (result.State != TModuleResult::TState::Done) continue;
+        TLanDevice *device = result.Device;
+        int total = 0;
+        try {
+            for (const TPlan &plan : plans) {
+                if (plan.Item->Device()->Addr() != device->Addr()) continue;
+                TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
+                total += plan.Total;
+                rw_->SetDevice(device);
+                rw_->SetItem(item);
+                for (const TRange &r : plan.Ranges) {
+                    std::vector<std::uint8_t> back(static_cast<std::size_t>(r.Count));
+                    for (int pos = 0; pos < r.Count; pos += Piece)
+                        rw_->Read(r.Address + pos, std::min(Piece, r.Count - pos),
+                                  back.data() + pos);
+                    for (int k = 0; k < r.Count; ++k) {
+                        const std::uint8_t want = plan.Image[std::size_t(r.Address + k)];
+                        if (back[std::size_t(k)] != want)
+                            throw EKorvan(
+                                QString::fromUtf16(u"%1: по адресу 0x%2 записано %3, прочитано %4")
+                                    .arg(item->Name())
+                                    .arg(r.Address + k, 4, 16, QLatin1Char('0'))
+                                    .arg(int(want), 2, 16, QLatin1Char('0'))
+                                    .arg(int(back[std::size_t(k)]), 2, 16, QLatin1Char('0')));
+                    }
                 }
             }
+            result.Detail = QString::fromUtf16(u"записано и проверено %1 байт").arg(total);
+        } catch (const std::exception &e) {
+            result.State = TModuleResult::TState::Failed;
+            result.Detail =
+                QString::fromUtf16(u"записано, команда завершения отправлена, но проверка "
+                                   u"не удалась: %1")
+                    .arg(ErrorText(e));
         }
-        err_ << QString::fromUtf16(u"%1: записано и проверено").arg(device->Name()) << Qt::endl;
     }
+    if (PrintResults(out_, results, "verified"))
+        return Fail(U(u"записано не всё, см. строки модулей выше"));
     return Ok;
 }
 

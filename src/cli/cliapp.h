@@ -41,10 +41,15 @@ private:
     int Send(const QStringList &args);
 
     QString VersionText(int address);
+    // Progress of one memory on stderr.
+    void ShowProgress(const QString &name, int done, int total);
+    // Ends a progress line cut short by a failure.
+    void BreakProgressLine();
 
     QTextStream &out_;
     QTextStream &err_;
     QString description_;
+    bool errIsTerminal_;
     std::unique_ptr<TAdapter> adapter_;
     std::unique_ptr<TLanRW> rw_;
     std::unique_ptr<TLanDevices> devices_;

@@ -118,6 +118,7 @@ void TDeviceMemoryItem::Clear(TRW *) {}
 
 bool TDeviceMemoryItem::Transfer(TRW *channel)
 {
+    plannedBytes_ = 0;
     if (!channel || !InMemorySet(channel->Memories, memID_) || !valid_) return false;
     // A memory the module does not have (size 0, the main unit's flash on variant 2) was never
     // read, so its controls could not store anything.
@@ -163,6 +164,7 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
     int total = 0;
     for (const TClusterInfo &c : clusters_)
         total += c.Count;
+    plannedBytes_ = total;
     int done = 0;
     const QString fullName = FullName();
     try {

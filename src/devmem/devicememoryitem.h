@@ -47,6 +47,8 @@ public:
 
     // Writes the dirty bytes to a channel; true when at least one cluster was written.
     bool Transfer(TRW *channel);
+    // Bytes the last Transfer set out to write.
+    int PlannedBytes() const { return plannedBytes_; }
 
     void SetMemID(TMemoryLocation id) { memID_ = id; }
     TMemoryLocation MemID() const { return memID_; }
@@ -127,6 +129,7 @@ protected:
     bool valid_ = false;
     bool modified_ = false;
     int clusterSize_ = 0;
+    int plannedBytes_ = 0;
 };
 
 // Items whose bytes change on their own (RAM, message memories): reading a byte clears its

@@ -33,6 +33,11 @@ constexpr int QueryTimeoutMs = 100;
 constexpr std::uint8_t PresenceCmd = 3;
 constexpr std::uint8_t AccessCmd = 0;
 constexpr std::uint8_t AccessRefused = 0x10;
+// A damaged frame must not make a module look absent or refusing: the queries are tried three
+// times. A module already found absent is asked once per check, so a system with modules
+// not installed stays quick to scan.
+constexpr int QueryTries = 3;
+constexpr int QueryPauseMs = 20;
 
 } // namespace
 
@@ -65,6 +70,7 @@ bool TLanDevice::IsPresent()
     const std::uint32_t now = owner_ ? owner_->Tick() : 0;
     if (Checked && now - LastCheck <= PresenceCacheMs) return Online;
     LastCheck = now;
+    const int tries = !Checked || Online ? QueryTries : 1;
     Checked = true;
     TAdapter *adapter = owner_ ? owner_->Adapter() : nullptr;
     if (!adapter || adapter->IsOffline()) {
@@ -74,7 +80,8 @@ bool TLanDevice::IsPresent()
     TRaiseOnTimeout raise(*adapter);
     try {
         TAdapter::TAnswer answer{};
-        Online = adapter->RequestNoData(AddrPC, addr_, PresenceCmd, answer);
+        Online = adapter->RequestNoData(AddrPC, addr_, PresenceCmd, answer,
+                                        TRequestRule{{}, tries, QueryPauseMs, !Online});
     } catch (...) {
         Online = false;
     }
@@ -90,14 +97,18 @@ bool TLanDevice::HasAccess()
         Access = false;
         return false;
     }
+    AccessAnswered = false;
     TRaiseOnTimeout raise(*adapter);
     try {
         TAdapter::TAnswer answer{};
         const std::uint8_t data[1] = {0};
-        if (!adapter->Request(AddrPC, addr_, AccessCmd, 1, data, answer, QueryTimeoutMs)) {
+        // The answer's first data byte carries the refusal bit: an answer without it is none.
+        if (!adapter->Request(AddrPC, addr_, AccessCmd, 1, data, answer, QueryTimeoutMs,
+                              TRequestRule{TAnswerShape::AtLeast(1), QueryTries, QueryPauseMs})) {
             Access = false;
             return false;
         }
+        AccessAnswered = true;
         const bool granted = (answer[0] & AccessRefused) == 0;
         if (ReportAccess || granted != Access) {
             ReportAccess = false;

@@ -53,6 +53,8 @@ public:
     std::uint32_t LastCheck = 0;
     bool Online = false;
     bool Access = false;
+    // The last access query was answered (false when Access is false for want of an answer).
+    bool AccessAnswered = false;
     bool ReportAccess = true;
     // LastCheck has been set at least once (so the first query is never skipped).
     bool Checked = false;

@@ -8,6 +8,7 @@
 #include "buslink/adapter.h"
 #include "devicememoryitem.h"
 #include "devicequestions.h"
+#include "devmemerrors.h"
 #include "filerw.h"
 #include "landevice.h"
 #include "lanrw.h"
@@ -60,6 +61,12 @@ private:
 bool IsSettingsItem(const TDeviceMemoryItem *item)
 {
     return dynamic_cast<const TEEMemoryItem *>(item) != nullptr;
+}
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKorvan *>(&e)) return k->Text();
+    return QString::fromLocal8Bit(e.what());
 }
 
 bool IsReadable(const TDeviceMemoryItem *item)
@@ -235,6 +242,7 @@ void TLanDevices::ReadAll(const TProgressHandler &handler)
 
 void TLanDevices::WriteAll(const TProgressHandler &handler)
 {
+    lastWriteProblems_.clear();
     for (const auto &device : devices_)
         WriteDevice(device.get(), StorableMemories, handler);
 }
@@ -279,8 +287,10 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
     if (!CanOperate(device)) return;
     rw_->SetDevice(device);
     TProgressScope progress(*this, handler);
-    bool wrote = false;
-    bool confirmed = true;
+    // Bytes the module confirmed in this pass, over all its memories.
+    rw_->Confirmed = 0;
+    QStringList failures;
+    std::exception_ptr stopped;
     for (int id = mlInt; id <= mlMsg; ++id) {
         if (!InMemorySet(set, id)) continue;
         if (device->Addr() == AddrMain && id == mlExt) {
@@ -293,21 +303,49 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
         }
         TDeviceMemoryItem *item = device->ItemByMemID(id);
         if (!IsSettingsItem(item)) continue;
+        const int confirmedBefore = rw_->Confirmed;
         try {
-            if (item->Transfer(rw_)) wrote = true;
-        } catch (const std::exception &) {
-            confirmed = false;
+            item->Transfer(rw_);
+        } catch (const std::exception &e) {
+            const QString failure = WriteFailureText(
+                *item, ErrorText(e), rw_->Confirmed - confirmedBefore, item->PlannedBytes());
+            failures << failure;
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
-                                     QStringLiteral("\r\n") +
+                                     QStringLiteral("\r\n") + failure + QStringLiteral("\r\n") +
                                      QString::fromUtf16(u" Продолжить запись?");
-            if (!AskYes(question)) throw;
+            if (!AskYes(question)) {
+                stopped = std::current_exception();
+                break;
+            }
         }
     }
-    // The finish command commits the pass: only when every block was confirmed.
-    if (wrote && confirmed) {
+    // The finish command ends the pass for whatever reached the module, even when a memory
+    // failed: the module must hear the end of every pass that changed it. Unconfirmed
+    // clusters stay dirty and their items modified.
+    if (rw_->Confirmed > 0) {
         rw_->SetDevice(device);
         rw_->Finish();
     }
+    lastWriteProblems_ << failures;
+    if (stopped) {
+        const QString summary =
+            QString::fromUtf16(u"Запись прервана: %1").arg(failures.join(QStringLiteral("\r\n")));
+        throw ELanDev(summary);
+    }
+    if (!failures.isEmpty() && questions_)
+        questions_->Inform(QString::fromUtf16(u"%1: записано не всё.\r\n").arg(device->Name()) +
+                           failures.join(QStringLiteral("\r\n")));
+}
+
+QString TLanDevices::WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,
+                                      int written, int total)
+{
+    return QString::fromUtf16(u"%1: модулю передано %2 байт из %3, остальные изменения не записаны "
+                              u"и ждут записи (%4)")
+        .arg(item.FullName())
+        .arg(written)
+        .arg(total)
+        .arg(reason);
 }
 
 void TLanDevices::ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)

@@ -25,6 +25,12 @@ std::uint8_t Hi(int address)
     return static_cast<std::uint8_t>(address >> 8 & 0xFF);
 }
 
+// A block is sent up to three times; the pause lets a late answer to the last try pass by.
+TRequestRule BlockRule(TAnswerShape shape)
+{
+    return TRequestRule{shape, TLanRW::Tries, TLanRW::TimeoutMs};
+}
+
 } // namespace
 
 TLanRW::TLanRW(TAdapter *adapter) : adapter_(adapter)
@@ -46,9 +52,10 @@ void TLanRW::RaiseNoAnswer(int address) const
 {
     const QString device = device_ ? device_->Name() : QString();
     const QString item = item_ ? item_->Name() : QString();
-    throw ENoAnswer(QString::fromUtf16(u"%1 : %2 - нет ответа на запрос по адресу %3")
-                        .arg(device, item, QString::number(address, 16)),
-                    address);
+    throw ENoAnswer(
+        QString::fromUtf16(u"%1 : %2 - нет ответа на запрос по адресу 0x%3")
+            .arg(device, item, QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0'))),
+        address);
 }
 
 void TLanRW::Read(int address, int count, std::uint8_t *buffer)
@@ -60,9 +67,11 @@ void TLanRW::Read(int address, int count, std::uint8_t *buffer)
         // Single-byte devices: one request per byte with the address's low byte.
         for (int i = 0; i < count; ++i) {
             const std::uint8_t data[1] = {Lo(address + i)};
-            if (!adapter_->Request(AddrPC, dst, SingleByteRead, 1, data, answer, TimeoutMs))
+            if (!adapter_->Request(AddrPC, dst, SingleByteRead, 1, data, answer, TimeoutMs,
+                                   BlockRule(TAnswerShape::Exactly(1))))
                 RaiseNoAnswer(address + i);
             buffer[i] = answer[0];
+            ++Confirmed;
         }
         return;
     }
@@ -73,10 +82,12 @@ void TLanRW::Read(int address, int count, std::uint8_t *buffer)
     while (count > 0) {
         const int n = std::min(count, block);
         const std::uint8_t data[3] = {static_cast<std::uint8_t>(n), Lo(address), Hi(address)};
+        // Only an answer with exactly the bytes asked for counts.
         if (!adapter_->Request(AddrPC, dst, static_cast<std::uint8_t>(cmd), 3, data, answer,
-                               TimeoutMs))
+                               TimeoutMs, BlockRule(TAnswerShape::Exactly(n))))
             RaiseNoAnswer(address);
         std::copy_n(answer.begin(), n, buffer);
+        Confirmed += n;
         address += n;
         buffer += n;
         count -= n;
@@ -100,12 +111,14 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
         data[0] = Lo(address);
         data[1] = Hi(address);
         std::copy_n(buffer, n, data + 2);
+        const TAnswerShape shape = checkEcho ? TAnswerShape::AtLeast(3) : TAnswerShape();
         if (!adapter_->Request(AddrPC, device_->Addr(), static_cast<std::uint8_t>(cmd), n + 2, data,
-                               answer, TimeoutMs))
+                               answer, TimeoutMs, BlockRule(shape)))
             RaiseNoAnswer(address);
         if (checkEcho && (answer[0] != n || answer[1] != Lo(address) || answer[2] != Hi(address)))
             throw ELanDev(QString::fromUtf16(u"%1 : %2 - ошибка при записи данных")
                               .arg(device_->Name(), item_->Name()));
+        Confirmed += n;
         address += n;
         buffer += n;
         count -= n;

@@ -9,12 +9,14 @@ class TAdapter;
 // The bus channel: block reads and writes to the selected device with 16-bit little-endian
 // addresses, one request per block, 250 ms per answer.
 //
-// A block that gets no answer stops the transfer with ENoAnswer (naming device, memory and
+// A block is tried three times; one that gets no whole answer (a read answer must carry
+// exactly the bytes asked for) stops the transfer with ENoAnswer (naming device, memory and
 // the block's address); the request has already logged "%s не отвечает на запрос".
 class TLanRW : public TRW
 {
 public:
     static constexpr int TimeoutMs = 250;
+    static constexpr int Tries = 3;
 
     explicit TLanRW(TAdapter *adapter = nullptr);
 

@@ -39,6 +39,9 @@ public:
     bool Commits = false;
     // The channel is the bus.
     bool Live = false;
+    // Bytes the module confirmed (read answers taken, write blocks acknowledged); the caller
+    // resets it to count one operation.
+    int Confirmed = 0;
 
 protected:
     TLanDevice *device_ = nullptr;

@@ -86,7 +86,9 @@ QString TSimControl::Help()
 {
     return QStringLiteral(
         "present ADDR on|off; refuse ADDR [on|off]; silent ADDR [on|off]; "
-        "silent-after ADDR N; wrong ADDR none|command|echo; noise [STATUS]; quiet; "
+        "silent-after ADDR N; wrong ADDR none|command|echo|short|long|noflag|late [COUNT [MS "
+        "[SKIP]]]; "
+        "damage N checksum|cut; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
         "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
@@ -134,16 +136,39 @@ QString TSimControl::Execute(const QString &line)
     }
     if (cmd == QLatin1String("wrong")) {
         static const std::pair<const char *, TSimWrongAnswer> kinds[] = {
-            {"none", TSimWrongAnswer::None},
-            {"command", TSimWrongAnswer::Command},
-            {"echo", TSimWrongAnswer::Echo}};
-        if (argc == 3 && Number(args[1], 1, 31, address) && sim_.IsPresent(address))
+            {"none", TSimWrongAnswer::None}, {"command", TSimWrongAnswer::Command},
+            {"echo", TSimWrongAnswer::Echo}, {"short", TSimWrongAnswer::Short},
+            {"long", TSimWrongAnswer::Long}, {"noflag", TSimWrongAnswer::NoFlag},
+            {"late", TSimWrongAnswer::Late}};
+        int count = -1;
+        int lateMs = 500;
+        int skip = 0;
+        const bool argsOk = argc >= 3 && argc <= 6 && Number(args[1], 1, 31, address) &&
+                            (argc < 4 || Number(args[3], 1, 1000000, count)) &&
+                            (argc < 5 || Number(args[4], 1, 60000, lateMs)) &&
+                            (argc < 6 || Number(args[5], 0, 1000000, skip));
+        if (argsOk && sim_.IsPresent(address))
             for (const auto &[name, kind] : kinds)
                 if (args[2] == QLatin1String(name)) {
-                    sim_.SetWrongAnswers(address, kind);
+                    sim_.SetWrongAnswers(address, kind, count, lateMs, skip);
                     return Ok();
                 }
-        return Error(QStringLiteral("usage: wrong ADDR none|command|echo"));
+        return Error(QStringLiteral(
+            "usage: wrong ADDR none|command|echo|short|long|noflag|late [COUNT [MS [SKIP]]]"));
+    }
+    if (cmd == QLatin1String("damage")) {
+        int nth = 0;
+        if (argc == 3 && Number(args[1], 1, 1000000, nth)) {
+            if (args[2] == QLatin1String("checksum")) {
+                sim_.DamageFrame(nth, TSimulator::TSimDamage::Checksum);
+                return Ok();
+            }
+            if (args[2] == QLatin1String("cut")) {
+                sim_.DamageFrame(nth, TSimulator::TSimDamage::Cut);
+                return Ok();
+            }
+        }
+        return Error(QStringLiteral("usage: damage N checksum|cut"));
     }
     if (cmd == QLatin1String("noise") || cmd == QLatin1String("quiet")) {
         int status = cmd == QLatin1String("quiet") ? 64 : 0;

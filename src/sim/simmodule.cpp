@@ -59,12 +59,38 @@ void TSimModule::Answer(const TLanMsg &request, const TBytes &data)
     answer.Src = address_;
     answer.Dst = request.Src;
     answer.Cmd = request.Cmd;
-    if (wrong_ == TSimWrongAnswer::Command)
-        answer.Cmd = static_cast<std::uint8_t>((request.Cmd + 1) & 0x7F);
     answer.IsAnswer = true;
     answer.DataLen = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), LanMaxData));
     std::copy_n(data.begin(), answer.DataLen, answer.Data.begin());
-    ctx_.Post(answer);
+    bool late = false;
+    if (wrongSkip_ > 0 && wrong_ != TSimWrongAnswer::None) {
+        --wrongSkip_;
+    } else if (wrong_ != TSimWrongAnswer::None && wrong_ != TSimWrongAnswer::Echo) {
+        switch (wrong_) {
+        case TSimWrongAnswer::Command:
+            answer.Cmd = static_cast<std::uint8_t>((request.Cmd + 1) & 0x7F);
+            break;
+        case TSimWrongAnswer::Short:
+            if (answer.DataLen > 0) answer.Data[--answer.DataLen] = 0;
+            break;
+        case TSimWrongAnswer::Long:
+            if (answer.DataLen < LanMaxData) answer.Data[answer.DataLen++] = 0xEE;
+            break;
+        case TSimWrongAnswer::NoFlag:
+            answer.IsAnswer = false;
+            break;
+        case TSimWrongAnswer::Late:
+            late = true;
+            break;
+        default:
+            break;
+        }
+        if (wrongLeft_ > 0 && --wrongLeft_ == 0) wrong_ = TSimWrongAnswer::None;
+    }
+    if (late)
+        Later(lateMs_, [this, answer] { ctx_.Post(answer); });
+    else
+        ctx_.Post(answer);
     if (answersLeft_ > 0 && --answersLeft_ == 0) silent_ = true;
 }
 
@@ -176,7 +202,9 @@ void TSimModule::Write(const TLanMsg &msg)
     for (int i = 0; i < count && address + i < memory.size(); ++i)
         memory[address + i] = msg.Data[static_cast<std::size_t>(2 + i)];
     if (EchoesWrites(mem)) {
-        const int echoed = wrong_ == TSimWrongAnswer::Echo ? count + 1 : count;
+        const bool wrongEcho = wrong_ == TSimWrongAnswer::Echo && wrongSkip_ == 0;
+        if (wrongEcho && wrongLeft_ > 0 && --wrongLeft_ == 0) wrong_ = TSimWrongAnswer::None;
+        const int echoed = wrongEcho ? count + 1 : count;
         Answer(msg, {static_cast<std::uint8_t>(echoed), msg.Data[0], msg.Data[1]});
     } else
         Answer(msg, {});

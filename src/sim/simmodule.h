@@ -23,6 +23,10 @@ enum class TSimWrongAnswer {
     None,
     Command, // every answer carries the request's command + 1, so it answers nothing
     Echo,    // the flash write echo carries count + 1 (the write itself is stored)
+    Short,   // an answer that carries data lacks its last byte
+    Long,    // an answer carries one data byte more (0xEE) than it should
+    NoFlag,  // the answer goes out without the answer flag, like a report of the module's own
+    Late,    // the answer goes out LateMs after the request instead of at once
 };
 using TBytes = std::vector<std::uint8_t>;
 
@@ -69,7 +73,15 @@ public:
     bool Silent() const { return silent_; }
     // Answers that many more requests, then falls silent (-1: no limit).
     void SetSilentAfter(int answers) { answersLeft_ = answers; }
-    void SetWrongAnswers(TSimWrongAnswer kind) { wrong_ = kind; }
+    // After skip right answers, the next count answers (every one with -1) are wrong in
+    // that way.
+    void SetWrongAnswers(TSimWrongAnswer kind, int count = -1, int skip = 0)
+    {
+        wrong_ = kind;
+        wrongLeft_ = count;
+        wrongSkip_ = skip;
+    }
+    void SetLateMs(int ms) { lateMs_ = ms; }
 
     int FinishCount() const { return finishCount_; }
     int PollsSent() const { return pollsSent_; }
@@ -141,6 +153,9 @@ private:
     TSimClock::time_point busyUntil_{};
     bool retired_ = false;
     TSimWrongAnswer wrong_ = TSimWrongAnswer::None;
+    int wrongLeft_ = -1;
+    int wrongSkip_ = 0;
+    int lateMs_ = 500;
 };
 
 } // namespace korvan::sim

@@ -120,6 +120,7 @@ void TSimulator::BuildLocked()
 {
     events_ = {};
     ++generation_;
+    damageCountdown_ = 0;
     modules_.clear();
     retired_.clear();
     toHost_.clear();
@@ -373,7 +374,25 @@ void TSimulator::DeliverLocked(const TLanMsg &msg, bool fromHost)
 
 void TSimulator::ToHostFrameLocked(std::uint8_t type, const std::vector<std::uint8_t> &payload)
 {
+    if (type == FrameBus && damageCountdown_ > 0 && --damageCountdown_ == 0) {
+        if (damage_ == TSimDamage::Checksum) {
+            ToHostLocked(RawFrame(type, payload, static_cast<std::uint8_t>(payload.size()), 1));
+        } else {
+            std::vector<std::uint8_t> bytes =
+                EncodeAdapterFrame(type, payload.data(), static_cast<int>(payload.size()));
+            bytes.resize(bytes.size() / 2);
+            ToHostLocked(std::move(bytes));
+        }
+        return;
+    }
     ToHostLocked(EncodeAdapterFrame(type, payload.data(), static_cast<int>(payload.size())));
+}
+
+void TSimulator::DamageFrame(int nth, TSimDamage damage)
+{
+    std::lock_guard lock(mutex_);
+    damageCountdown_ = std::max(0, nth);
+    damage_ = damage;
 }
 
 void TSimulator::ToHostLocked(std::vector<std::uint8_t> bytes, bool forcePace)
@@ -460,10 +479,13 @@ void TSimulator::SetSilentAfter(int address, int answers)
     }
 }
 
-void TSimulator::SetWrongAnswers(int address, TSimWrongAnswer kind)
+void TSimulator::SetWrongAnswers(int address, TSimWrongAnswer kind, int count, int lateMs, int skip)
 {
     std::lock_guard lock(mutex_);
-    if (TSimModule *m = ModuleLocked(address)) m->SetWrongAnswers(kind);
+    if (TSimModule *m = ModuleLocked(address)) {
+        m->SetWrongAnswers(kind, count, skip);
+        m->SetLateMs(lateMs);
+    }
 }
 
 QByteArray TSimulator::Memory(int address, TSimMem mem) const

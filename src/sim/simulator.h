@@ -86,8 +86,10 @@ public:
     void SetSilent(int address, bool silent);
     // The module answers that many more requests, then falls silent.
     void SetSilentAfter(int address, int answers);
-    // The module answers wrongly (or right again with None).
-    void SetWrongAnswers(int address, TSimWrongAnswer kind);
+    // The module answers wrongly (or right again with None): after skip right answers, its
+    // next count answers, or all of them with -1. Late answers go out lateMs after the request.
+    void SetWrongAnswers(int address, TSimWrongAnswer kind, int count = -1, int lateMs = 500,
+                         int skip = 0);
     // A copy of one memory; empty when the module or memory does not exist.
     QByteArray Memory(int address, TSimMem mem) const;
     // Overwrites bytes of a memory from offset on; false when it does not exist or the bytes
@@ -120,6 +122,10 @@ public:
     void SendLineStatus(std::uint8_t status);
     // A noisy line-status frame.
     void InjectNoise() { SendLineStatus(0x00); }
+    // The nth bus frame (type 25) the adapter sends from now on goes out damaged: with a bad
+    // checksum, or cut in half (its first half runs into the next frame).
+    enum class TSimDamage { Checksum, Cut };
+    void DamageFrame(int nth, TSimDamage damage);
     void InjectMalformed(TSimMalformed kind);
     // Raw bytes on the link, as they are.
     void InjectRaw(const QByteArray &bytes);
@@ -208,6 +214,8 @@ private:
     bool vanished_ = false;
     TFrameAssembler hostAssembler_;
     int malformedFromHost_ = 0;
+    int damageCountdown_ = 0;
+    TSimDamage damage_ = TSimDamage::Checksum;
     std::deque<TChunk> toHost_;
     std::size_t toHostBytes_ = 0;
     TSimClock::time_point rxFree_{};

@@ -160,7 +160,8 @@ private slots:
     void readDefaultsToSettingsOfPresentModules()
     {
         const QString file = Path("default.ini");
-        const TRun r = RunCli({QStringLiteral("--adapter"), QStringLiteral("sim:refuse=4;broadcast=0;poll=0"),
+        const TRun r = RunCli({QStringLiteral("--adapter"),
+                               QStringLiteral("sim:modules=2,3,20;broadcast=0;poll=0"),
                                QStringLiteral("read"), QStringLiteral("--out"), file});
         QCOMPARE(r.Status, 0);
         const QByteArray bytes = ReadFileBytes(file);
@@ -168,7 +169,7 @@ private slots:
         const QString text = cp1251(bytes);
         QVERIFY(text.contains(U(u"[Главный модуль]\r\nПамять настроек0=")));
         QVERIFY(text.contains(U(u"[GSM]\r\n")));
-        QVERIFY(!text.contains(U(u"[Slave-модуль]"))); // refuses access
+        QVERIFY(!text.contains(U(u"[Slave-модуль]"))); // not installed
         QVERIFY(!text.contains(U(u"Flash")));
         // Whole images: the main unit's 1024 bytes in chunks of 1023 and 1.
         const QRegularExpression chunk1(U(u"Память настроек1=([0-9A-F]*)\r\n"));
@@ -201,8 +202,8 @@ private slots:
         const TRun r = RunCli({QStringLiteral("--adapter"), QStringLiteral("sim:") + options + QStringLiteral(";broadcast=0;poll=0"),
                                QStringLiteral("read"), QStringLiteral("--module"), module, QStringLiteral("--out"), file});
         QCOMPARE(r.Status, int(TCliApp::Failed));
-        QVERIFY2(r.Err.contains(message), qPrintable(r.Err));
-        QVERIFY(r.Err.contains(QStringLiteral("Validator")));
+        QVERIFY2(r.Out.contains(QStringLiteral("14\tValidator\t")), qPrintable(r.Out));
+        QVERIFY2(r.Out.contains(message), qPrintable(r.Out));
         QCOMPARE(ReadFileBytes(file), QByteArray("[old]\r\nkeep=1\r\n"));
     }
 
@@ -214,7 +215,7 @@ private slots:
         const TRun r = RunCli(Quiet + QStringList{QStringLiteral("read"), QStringLiteral("--module"), QStringLiteral("2"),
                                                   QStringLiteral("--out"), file});
         QCOMPARE(r.Status, int(TCliApp::Failed));
-        QVERIFY2(r.Err.contains(U(u"Главный модуль")), qPrintable(r.Err));
+        QVERIFY2(r.Out.startsWith(U(u"2\tГлавный модуль\tfailed\t")), qPrintable(r.Out));
         QVERIFY(!QFile::exists(file));
     }
 

@@ -199,10 +199,11 @@ private slots:
         QVERIFY(!main->HasAccess());
         QCOMPARE(f.Log().CountOf(NoticeAccessDenied), 3);
         QCOMPARE(CountTo(f.Sent(), AddrMain, 0), 6);
-        // A module that does not answer has no access, and no notice is logged.
+        // A module that does not answer has no access: its query is tried three times, the
+        // retries are noted, the failure itself raises instead of logging.
         f.Sim->SetSilent(AddrMain, true);
         QVERIFY(!main->HasAccess());
-        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 0);
+        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 2);
         QVERIFY(!f.Adapter.RaiseOnTimeout());
     }
 

@@ -209,14 +209,15 @@ private slots:
         } catch (const ENoAnswer &e) {
             QCOMPARE(e.Address, 0x012B);
             QCOMPARE(e.Text(), QString::fromUtf16(u"Главный модуль : Память настроек - нет ответа "
-                                                  u"на запрос по адресу 12b"));
+                                                  u"на запрос по адресу 0x012b"));
         }
         // The first block arrived, nothing was made up for the second, the third was not asked.
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer), 8),
                  f.Module(AddrMain, mlExt, 0x123, 8));
         QCOMPARE(buffer[8], std::uint8_t{0xCC});
-        QCOMPARE(f.Sent(88).size(), std::size_t{2});
-        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 1);
+        // The second block was tried three times, each retry noted.
+        QCOMPARE(f.Sent(88).size(), std::size_t{1 + 3});
+        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 3);
         QCOMPARE(f.Log().Notices.back().Text,
                  QString::fromUtf16(u"Главный модуль не отвечает на запрос"));
     }
@@ -235,7 +236,7 @@ private slots:
         } catch (const ENoAnswer &e) {
             QCOMPARE(e.Address, 8);
         }
-        QCOMPARE(f.Sent(80).size(), std::size_t{2});
+        QCOMPARE(f.Sent(80).size(), std::size_t{1 + 3});
         QCOMPARE(f.Module(AddrGSM, mlInt, 0, 8), bytes.left(8));
         QCOMPARE(f.Module(AddrGSM, mlInt, 16, 16), before.mid(16, 16));
     }

@@ -9,8 +9,21 @@ namespace {
 
 const QString ReadQuestion = QString::fromUtf16(
     u"Ошибка при чтении: \"Главный модуль : Память настроек\"\r\n Повторить чтение?");
-const QString WriteQuestion = QString::fromUtf16(
-    u"Элемент недоступен: \"Главный модуль : Память настроек\"\r\n Продолжить запись?");
+const QString WriteQuestionStart =
+    QString::fromUtf16(u"Элемент недоступен: \"Главный модуль : Память настроек\"\r\n");
+const QString WriteQuestionEnd = QString::fromUtf16(u"\r\n Продолжить запись?");
+
+// The write question names the memory, what reached the module and why the rest did not.
+void CheckWriteQuestion(const QStringList &asked, const QString &start, const QString &reached)
+{
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].startsWith(start), qPrintable(asked[0]));
+    QVERIFY2(asked[0].endsWith(WriteQuestionEnd), qPrintable(asked[0]));
+    QVERIFY2(asked[0].contains(reached), qPrintable(asked[0]));
+    QVERIFY2(
+        asked[0].contains(QString::fromUtf16(u"остальные изменения не записаны и ждут записи")),
+        qPrintable(asked[0]));
+}
 
 // The clock stands still: the first presence query is the only one.
 void FreezeClock(TSimFixture &f)
@@ -49,8 +62,10 @@ private slots:
         QCOMPARE(f.Questions.Asked, QStringList{ReadQuestion});
         QCOMPARE(c.Bytes, f.Module(AddrMain, mlExt, 0, 64));
         QVERIFY(f.Item(AddrMain, mlExt)->IsValid());
-        QCOMPARE(f.Sent(88).size(), std::size_t{4 + 8});
-        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 1);
+        // Three blocks, the fourth tried three times, then the whole memory again.
+        QCOMPARE(f.Sent(88).size(), std::size_t{3 + 3 + 8});
+        // Two retries noted, then the failure.
+        QCOMPARE(f.Log().CountOf(NoticeNoAnswer), 3);
         QCOMPARE(f.Log().Notices.back().Text,
                  QString::fromUtf16(u"Главный модуль не отвечает на запрос"));
     }
@@ -114,9 +129,10 @@ private slots:
         SilentAfter(f, 1);
         f.Questions.Answers = {TQuestionAnswer::Yes};
         f.Devices.WriteDevice(main, StorableMemories);
-        QCOMPARE(f.Questions.Asked, QStringList{WriteQuestion});
-        // Three clusters, one confirmed.
-        QCOMPARE(f.Sent(81).size(), std::size_t{2});
+        CheckWriteQuestion(f.Questions.Asked, WriteQuestionStart,
+                           QString::fromUtf16(u"модулю передано 1 байт из 3"));
+        // Three clusters, one confirmed; the second tried three times.
+        QCOMPARE(f.Sent(81).size(), std::size_t{1 + 3});
         QVERIFY(!item->IsDirty(0));
         QVERIFY(item->IsDirty(20));
         QVERIFY(item->IsDirty(40));
@@ -124,8 +140,11 @@ private slots:
         QVERIFY(item->IsValid());
         QCOMPARE(f.Module(AddrMain, mlExt, 0, 1), QByteArray(1, char(a.Value)));
         QCOMPARE(f.Module(AddrMain, mlExt, 40, 1), before.mid(40, 1));
-        // No finish command after a pass with an unconfirmed block.
-        QCOMPARE(f.Sent(0).size(), std::size_t{0});
+        // The pass changed the module, so it is ended with the finish command all the same,
+        // and the user is told what stays pending.
+        QCOMPARE(f.Sent(0).size(), std::size_t{1});
+        QCOMPARE(f.Questions.Told.size(), 1);
+        QVERIFY(f.Questions.Told[0].contains(QString::fromUtf16(u"модулю передано 1 байт из 3")));
 
         // Once the module is back, the rest goes and the pass is finished.
         ModuleReturns(f);
@@ -147,8 +166,17 @@ private slots:
         f.Devices.ReadDevice(main, StorableMemories);
         a.UserSets(a.Value ^ 1);
         SilentAfter(f, 0);
-        QVERIFY_THROWS_EXCEPTION(ENoAnswer, f.Devices.WriteDevice(main, StorableMemories));
-        QCOMPARE(f.Questions.Asked, QStringList{WriteQuestion});
+        try {
+            f.Devices.WriteDevice(main, StorableMemories);
+            QFAIL("a failed write ended without an error");
+        } catch (const ELanDev &e) {
+            QVERIFY2(e.Text().contains(QString::fromUtf16(
+                         u"Главный модуль : Память настроек: модулю передано 0 байт из 1")),
+                     qPrintable(e.Text()));
+            QVERIFY(e.Text().contains(QStringLiteral("0x0008")));
+        }
+        CheckWriteQuestion(f.Questions.Asked, WriteQuestionStart,
+                           QString::fromUtf16(u"модулю передано 0 байт из 1"));
         QVERIFY(f.Item(AddrMain, mlExt)->IsDirty(8));
         QVERIFY(f.Item(AddrMain, mlExt)->IsModified());
         QCOMPARE(f.Sim->FinishCount(AddrMain), 0);
@@ -161,11 +189,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("question");
         QTest::newRow("answer with another command")
-            << int(AddrMain) << int(mlExt) << int(sim::TSimWrongAnswer::Command) << WriteQuestion;
+            << int(AddrMain) << int(mlExt) << int(sim::TSimWrongAnswer::Command)
+            << WriteQuestionStart;
+        QTest::newRow("answer without the answer flag")
+            << int(AddrMain) << int(mlExt) << int(sim::TSimWrongAnswer::NoFlag)
+            << WriteQuestionStart;
         QTest::newRow("slave flash echo with a wrong count")
             << int(AddrSlave) << int(mlFlash) << int(sim::TSimWrongAnswer::Echo)
-            << QString::fromUtf16(u"Элемент недоступен: \"Slave-модуль : Память данных\"\r\n"
-                                  u" Продолжить запись?");
+            << QString::fromUtf16(u"Элемент недоступен: \"Slave-модуль : Память данных\"\r\n");
     }
 
     void wrongAnswersAreNotConfirmations()
@@ -184,7 +215,8 @@ private slots:
         f.Sim->ClearTrace();
         f.Questions.Answers = {TQuestionAnswer::Yes};
         f.Devices.WriteDevice(device, StorableMemories);
-        QCOMPARE(f.Questions.Asked, QStringList{question});
+        CheckWriteQuestion(f.Questions.Asked, question,
+                           QString::fromUtf16(u"модулю передано 0 байт из 1"));
         TDeviceMemoryItem *item = f.Item(address, id);
         QVERIFY(item->IsDirty(2));
         QVERIFY(item->IsModified());

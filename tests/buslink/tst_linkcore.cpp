@@ -1,0 +1,117 @@
+// The hand-over of an awaited answer: what counts as the answer, and that nothing of an
+// earlier one survives.
+#include <QtTest>
+
+#include "buslink/linkcore.h"
+
+using namespace korvan;
+
+namespace {
+
+TLanMsg Message(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen, bool isAnswer,
+                std::uint8_t fill = 0x5A)
+{
+    TLanMsg m;
+    m.Src = src;
+    m.Dst = dst;
+    m.Cmd = cmd;
+    m.IsAnswer = isAnswer;
+    m.DataLen = static_cast<std::uint8_t>(dataLen);
+    for (int i = 0; i < dataLen; ++i)
+        m.Data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(fill + i);
+    return m;
+}
+
+} // namespace
+
+class TstLinkCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void whatCountsAsTheAnswer_data()
+    {
+        QTest::addColumn<int>("minLen");
+        QTest::addColumn<int>("maxLen");
+        QTest::addColumn<int>("src");
+        QTest::addColumn<int>("dst");
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("dataLen");
+        QTest::addColumn<bool>("isAnswer");
+        QTest::addColumn<bool>("taken");
+        // The request: from 1 to 2, command 88, eight bytes asked for.
+        QTest::newRow("whole answer") << 8 << 8 << 2 << 1 << 88 << 8 << true << true;
+        QTest::newRow("one byte short") << 8 << 8 << 2 << 1 << 88 << 7 << true << false;
+        QTest::newRow("one byte long") << 8 << 8 << 2 << 1 << 88 << 9 << true << false;
+        QTest::newRow("no answer flag (a report)") << 8 << 8 << 2 << 1 << 88 << 8 << false << false;
+        QTest::newRow("other command") << 8 << 8 << 2 << 1 << 89 << 8 << true << false;
+        QTest::newRow("other module") << 8 << 8 << 3 << 1 << 88 << 8 << true << false;
+        QTest::newRow("to somebody else") << 8 << 8 << 2 << 4 << 88 << 8 << true << false;
+        QTest::newRow("access answer with its byte")
+            << 1 << 14 << 2 << 1 << 88 << 1 << true << true;
+        QTest::newRow("access answer without data")
+            << 1 << 14 << 2 << 1 << 88 << 0 << true << false;
+        QTest::newRow("any length") << 0 << 14 << 2 << 1 << 88 << 0 << true << true;
+    }
+    void whatCountsAsTheAnswer()
+    {
+        QFETCH(int, minLen);
+        QFETCH(int, maxLen);
+        QFETCH(int, src);
+        QFETCH(int, dst);
+        QFETCH(int, cmd);
+        QFETCH(int, dataLen);
+        QFETCH(bool, isAnswer);
+        QFETCH(bool, taken);
+        TLinkCore core;
+        core.BeginRequest(1, 2, 88, TAnswerShape{minLen, maxLen});
+        const TLanMsg m =
+            Message(std::uint8_t(src), std::uint8_t(dst), std::uint8_t(cmd), dataLen, isAnswer);
+        QCOMPARE(core.OfferAnswer(m), taken);
+        QCOMPARE(core.WaitAnswer(std::chrono::milliseconds(0)), taken);
+        QCOMPARE(core.Answered(), taken);
+        QCOMPARE(core.RequestPending(), !taken);
+    }
+
+    void nothingOfAnEarlierAnswerSurvives()
+    {
+        TLinkCore core;
+        core.BeginRequest(1, 2, 88, TAnswerShape::Exactly(8));
+        QVERIFY(core.OfferAnswer(Message(2, 1, 88, 8, true, 0xA0)));
+        core.EndRequest();
+        // The next request gets a two-byte answer: the other twelve bytes are zero, not the
+        // tail of the last answer.
+        core.BeginRequest(1, 2, 88, TAnswerShape::Exactly(2));
+        QVERIFY(core.OfferAnswer(Message(2, 1, 88, 2, true, 0x10)));
+        const TLanMsg answer = core.Pending();
+        QCOMPARE(int(answer.DataLen), 2);
+        QCOMPARE(int(answer.Data[0]), 0x10);
+        QCOMPARE(int(answer.Data[1]), 0x11);
+        for (std::size_t i = 2; i < answer.Data.size(); ++i)
+            QCOMPARE(int(answer.Data[i]), 0);
+    }
+
+    void lineStatusAfterTheAnswerKeepsTheAnswer()
+    {
+        TLinkCore core;
+        core.BeginRequest(1, 2, 3);
+        QVERIFY(core.OfferAnswer(Message(2, 1, 3, 0, true)));
+        // The noise report arrives before the requester has looked: it does not touch the
+        // answer already handed over, and is reported as noise by the receiver instead.
+        QVERIFY(!core.OfferLineStatus());
+        QVERIFY(core.WaitAnswer(std::chrono::milliseconds(0)));
+        QVERIFY(core.Answered());
+    }
+
+    void lineStatusWhileWaitingEndsTheWait()
+    {
+        TLinkCore core;
+        core.BeginRequest(1, 2, 3);
+        QVERIFY(core.OfferLineStatus());
+        QVERIFY(core.WaitAnswer(std::chrono::milliseconds(0)));
+        QVERIFY(!core.Answered());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLinkCore)
+#include "tst_linkcore.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+// Runs korvan-cli's commands in this process, for tests that script the shared simulator.
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include "cli/cliapp.h"
+
+namespace korvan::test {
+
+struct TCliRun
+{
+    int Status;
+    QString Out;
+    QString Err;
+};
+
+inline TCliRun RunCliApp(const QStringList &args)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    TCliApp app(o, e);
+    const int status = app.Run(args);
+    o.flush();
+    e.flush();
+    return {status, out, err};
+}
+
+inline QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The result lines of read and write: address -> {name, state, detail}.
+inline QMap<int, QStringList> ModuleLines(const QString &out)
+{
+    QMap<int, QStringList> lines;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 4) lines[f[0].toInt()] = f.mid(1);
+    }
+    return lines;
+}
+
+// The time-out stretch the tests run with.
+inline int TimeoutScale()
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("KORVAN_TIMEOUT_SCALE", &ok);
+    return ok && v >= 1 ? v : 1;
+}
+
+} // namespace korvan::test
