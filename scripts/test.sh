@@ -19,11 +19,17 @@ cmake -S tests/tsan -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/d
 cmake --build build-tsan -j "$JOBS"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure)
 
-echo "== Fuzzing the receive path briefly"
+echo "== Fuzz targets: the receive path, then the configuration-file reader"
 CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j "$JOBS"
 mkdir -p build-fuzz/corpus
 build-fuzz/fuzz_receive -max_total_time="${KORVAN_FUZZ_SECONDS:-30}" -print_final_stats=1 \
     build-fuzz/corpus "$ROOT/fuzz/seeds" 2>build-fuzz/fuzz.log || { tail -50 build-fuzz/fuzz.log; exit 1; }
 grep -E "stat::number_of_executed_units|Done" build-fuzz/fuzz.log | tail -2
+
+echo "== Fuzzing the configuration-file reader briefly"
+mkdir -p build-fuzz/corpus-config
+build-fuzz/fuzz_configfile -max_total_time="${KORVAN_FUZZ_CONFIG_SECONDS:-20}" -print_final_stats=1 \
+    build-fuzz/corpus-config "$ROOT/fuzz/seeds-config" 2>build-fuzz/fuzz-config.log || { tail -50 build-fuzz/fuzz-config.log; exit 1; }
+grep -E "stat::number_of_executed_units|Done" build-fuzz/fuzz-config.log | tail -2
 echo "All tests passed."

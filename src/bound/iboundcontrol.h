@@ -39,6 +39,10 @@ public:
     virtual void LoadData() = 0;
     // Control -> memory image.
     virtual void StoreData() = 0;
+    // Why the shown value cannot be stored (an incomplete code, say), in words for the user;
+    // empty when it can. Writes and saves ask every control first, so that none starts with
+    // a value that would fail half-way.
+    virtual QString ValueProblem() { return {}; }
     // Re-reads the covered bytes through the memory item's channel, then loads them.
     virtual void ReloadData();
 

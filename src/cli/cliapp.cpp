@@ -18,6 +18,7 @@
 
 #include "buslink/adapter.h"
 #include "buslink/adaptertexts.h"
+#include "common/safefile.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
 #include "devmem/filerw.h"
@@ -545,6 +546,9 @@ int TCliApp::Read(const QStringList &args)
     }
     if (outFile.isEmpty())
         return Usage(QStringLiteral("read needs --out FILE"));
+    // Refused before the bus is touched: a FIFO would hang the save, a device node be replaced.
+    if (const QString why = CheckOutputPath(outFile); !why.isEmpty())
+        return Fail(QString::fromUtf16(u"нельзя записать в \"%1\": %2").arg(outFile, why));
 
     // Names are checked against the catalogue before the bus is touched.
     TLanDevices catalogue;
@@ -702,12 +706,23 @@ int TCliApp::Write(const QStringList &args)
             plans.push_back(std::move(plan));
         }
     }
-    // Reading the chunks notes what in them is damaged.
+    // Reading the chunks notes what in them is damaged; the check lists everything else the
+    // file holds that is not a sound chunk of a known memory.
+    file.Check(catalogue);
     problems = file.Problems() + problems;
+    problems.removeDuplicates();
     if (!problems.isEmpty())
         return Fail(U(u"файл повреждён, ничего не записано:\n  ") + problems.join(QStringLiteral("\n  ")));
     if (plans.empty())
         return Fail(U(u"в файле нет данных модулей: ") + fileName);
+    // Only whole images are restored here: a partial one holds 00 for the bytes the pages do
+    // not show, which must never reach a module.
+    for (const TPlan &plan : plans) {
+        if (!file.HoldsWholeImage(plan.Item))
+            return Fail(QString::fromUtf16(u"файл содержит неполный образ памяти \"%1\", его может "
+                                           u"загрузить только окно программы; ничего не записано")
+                            .arg(plan.Item->FullName()));
+    }
 
     const auto inFile = [&](int address) {
         return std::any_of(plans.begin(), plans.end(),
@@ -738,17 +753,54 @@ int TCliApp::Write(const QStringList &args)
     // Write every byte the file holds, module by module; each pass that changed a module is
     // ended by its finish command, even when a memory failed part-way.
     std::vector<TModuleResult> results;
+    std::map<TLanDevice *, QStringList> notes;
     for (TLanDevice *device : chosen) {
         TModuleResult result{device, TModuleResult::TState::Done, {}, true};
         if (!CheckModule(device, result)) {
             results.push_back(result);
             continue;
         }
+        // The main unit's model decides how much of its memories exists, as in the window.
+        int mainVariant = 0;
+        if (device->Addr() == AddrMain) {
+            try {
+                std::uint8_t model = 0;
+                rw_->SetDevice(device);
+                rw_->SetItem(device->ItemByMemID(mlExt));
+                rw_->Read(0, 1, &model);
+                mainVariant = TLanDevices::VariantOfModel(model);
+            } catch (const std::exception &e) {
+                result.State = TModuleResult::TState::Failed;
+                result.Detail = QString::fromUtf16(u"модель не прочитана: %1").arg(ErrorText(e));
+                results.push_back(result);
+                continue;
+            }
+        }
         int confirmed = 0;
+        QStringList skipped;
         for (TPlan &plan : plans) {
             if (plan.Item->Device()->Addr() != device->Addr())
                 continue;
             TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
+            if (mainVariant == 2 && item->MemID() == mlFlash) {
+                skipped << QString::fromUtf16(u"память Flash пропущена (у модуля её нет)");
+                plan.Ranges.clear();
+                plan.Total = 0;
+                continue;
+            }
+            if (mainVariant == 2 && item->MemID() == mlExt) {
+                std::vector<TRange> kept;
+                for (TRange r : plan.Ranges) {
+                    r.Count = std::min(r.Count, 512 - r.Address);
+                    if (r.Count > 0) kept.push_back(r);
+                }
+                plan.Ranges = kept;
+                plan.Total = 0;
+                for (const TRange &r : kept)
+                    plan.Total += r.Count;
+                skipped << QString::fromUtf16(
+                    u"записаны первые 512 байт памяти настроек, как у этой модели");
+            }
             int done = 0;
             rw_->SetDevice(device);
             rw_->SetItem(item);
@@ -778,6 +830,7 @@ int TCliApp::Write(const QStringList &args)
             if (result.State == TModuleResult::TState::Failed)
                 result.Detail += QString::fromUtf16(u"; команда завершения отправлена");
         }
+        notes[device] = skipped;
         results.push_back(result);
     }
 
@@ -811,6 +864,8 @@ int TCliApp::Write(const QStringList &args)
                 }
             }
             result.Detail = QString::fromUtf16(u"записано и проверено %1 байт").arg(total);
+            for (const QString &note : notes[device])
+                result.Detail += QStringLiteral("; ") + note;
         } catch (const std::exception &e) {
             result.State = TModuleResult::TState::Failed;
             result.Detail =

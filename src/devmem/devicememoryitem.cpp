@@ -25,6 +25,36 @@ void ReportProgress(const TLanDevice *device, const QString &text, int position,
 
 } // namespace
 
+std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &control)
+{
+    const int addr = control.GetAddr();
+    const int bit = control.GetStartBit();
+    switch (control.GetDataType()) {
+    case stBit:
+        return {{addr, static_cast<std::uint8_t>(1u << bit)}};
+    case stBits:
+        return {{addr, static_cast<std::uint8_t>(3u << bit)}};
+    case stByteLo:
+        return {{addr, std::uint8_t{0x0F}}};
+    case stByteHi:
+        return {{addr, std::uint8_t{0xF0}}};
+    default:
+        break;
+    }
+    std::vector<std::pair<int, std::uint8_t>> bits;
+    const int size = std::max(1, control.GetDataSize());
+    for (int i = 0; i < size; ++i)
+        bits.emplace_back(addr + i, std::uint8_t{0xFF});
+    return bits;
+}
+
+bool IsLockedIn(const IBoundControl &control, const std::vector<std::uint8_t> &image)
+{
+    const TComponentData &b = control.Binding();
+    if (b.ReadOnlyAddr <= 0 || b.ReadOnlyAddr >= static_cast<int>(image.size())) return false;
+    return (image[static_cast<std::size_t>(b.ReadOnlyAddr)] >> b.ReadOnlyBit & 1) == 0;
+}
+
 TDeviceMemoryItem::TUseChannel::TUseChannel(TDeviceMemoryItem &item, TRW *channel)
     : item_(item), previous_(item.rw_)
 {
@@ -356,14 +386,28 @@ void TRAMMemoryItem::ReadPlanned(TRW *channel)
     const QString fullName = FullName();
     if (!readPlan_.empty()) Progress(fullName, 0, total);
     int done = 0;
+    std::vector<std::uint8_t> before;
     for (const TClusterInfo &c : readPlan_) {
-        channel->Read(c.Start, c.Count, image_.data() + c.Start);
-        MarkChanged(c.Start, c.Count);
-        // Bytes from a file are due for the module; bytes just read from it are not.
         if (channel->IsFile())
-            MarkDirty(c.Start, c.Count);
-        else if (channel->Commits)
-            MarkDirty(c.Start, c.Count, false);
+            before.assign(image_.begin() + c.Start, image_.begin() + c.Start + c.Count);
+        channel->Read(c.Start, c.Count, image_.data() + c.Start);
+        if (channel->IsFile()) {
+            // Bytes from a file are due for the module; bytes the file does not hold keep
+            // what the image had and are not due.
+            for (int a = c.Start; a < c.Start + c.Count; ++a) {
+                if (channel->Holds(a)) {
+                    MarkChanged(a, 1);
+                    MarkDirty(a, 1);
+                } else {
+                    image_[static_cast<std::size_t>(a)] =
+                        before[static_cast<std::size_t>(a - c.Start)];
+                }
+            }
+        } else {
+            MarkChanged(c.Start, c.Count);
+            // Bytes just read from the module are not due for it.
+            if (channel->Commits) MarkDirty(c.Start, c.Count, false);
+        }
         done += c.Count;
         Progress(fullName, done, total);
     }
@@ -408,11 +452,14 @@ void TEEMemoryItem::Clear(TRW *channel)
 {
     TUseChannel use(*this, channel);
     if (!valid_) std::fill(image_.begin(), image_.end(), std::uint8_t{0});
+    const std::vector<std::uint8_t> moduleImage = image_;
     const std::vector<IBoundControl *> listeners = listeners_;
     const int n = static_cast<int>(listeners.size());
     const QString text = QString::fromUtf16(u"Очистка: ") + FullName();
     for (int i = 0; i < n; ++i) {
         IBoundControl *control = listeners[static_cast<std::size_t>(i)];
+        // A setting the module locks keeps its value.
+        if (valid_ && IsLockedIn(*control, moduleImage)) continue;
         MarkRead(control->GetAddr(), control->GetDataSize());
         control->SetDefault();
         MarkDirty(control->GetAddr(), control->GetDataSize());
@@ -420,6 +467,32 @@ void TEEMemoryItem::Clear(TRW *channel)
     }
     SetValid(true);
     SetModified(true);
+}
+
+QStringList TEEMemoryItem::KeepLocked(const std::vector<std::uint8_t> &moduleImage)
+{
+    QStringList kept;
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (IBoundControl *control : listeners) {
+        if (!IsLockedIn(*control, moduleImage)) continue;
+        bool differed = false;
+        for (const auto &[address, mask] : ControlBits(*control)) {
+            if (address < 0 || address >= Capacity()) continue;
+            auto &byte = image_[static_cast<std::size_t>(address)];
+            const std::uint8_t module = moduleImage[static_cast<std::size_t>(address)];
+            const std::uint8_t restored =
+                static_cast<std::uint8_t>((byte & ~mask) | (module & mask));
+            differed = differed || restored != byte;
+            byte = restored;
+            // Due for the module only where another setting of the byte changed it.
+            Set(dirtyBits_, address, byte != module);
+        }
+        if (differed) {
+            kept << control->GetCaption();
+            control->LoadData();
+        }
+    }
+    return kept;
 }
 
 void TEEMemoryItem::Update(TRW *channel)

@@ -11,8 +11,14 @@
 
 namespace korvan {
 
+class IBoundControl;
 class TLanDevice;
 class TRW;
+
+// The bits a control's value occupies, as (address, mask) per byte.
+std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &control);
+// The module locks the control: its read-only flag bit is 0 in image (the module's bytes).
+bool IsLockedIn(const IBoundControl &control, const std::vector<std::uint8_t> &image);
 
 // The image of one memory of one module: bytes, the read, dirty and changed bit sets, the
 // registered controls and the current channel. Transfers are planned in clusters that never
@@ -177,8 +183,14 @@ public:
     std::uint8_t GetByte(int address) override;
     void SetByte(int address, std::uint8_t value) override;
     void Progress(const QString &text, int position, int total) override;
+    // Puts the defaults of the controls the module does not lock into the image (the item
+    // must hold the module's bytes, see TLanDevices::ResetDevice).
     void Clear(TRW *channel) override;
     void Update(TRW *channel) override;
+    // After a load from a file: gives the bits of every control the module locks (judged by
+    // moduleImage, the bytes read from the module before) their module value back, so they
+    // are never written. Returns the captions of those whose file value differed.
+    QStringList KeepLocked(const std::vector<std::uint8_t> &moduleImage);
 };
 
 } // namespace korvan

@@ -21,6 +21,17 @@ public:
     int Address;
 };
 
+class IBoundControl;
+
+// A control's shown value cannot be stored (an incomplete code); nothing was written or
+// saved. Control is the control that holds it, so the window can show its page.
+class EInvalidValue : public EKorvan
+{
+public:
+    EInvalidValue(const QString &text, IBoundControl *control) : EKorvan(text), Control(control) {}
+    IBoundControl *Control;
+};
+
 // A memory item was used wrongly (writing a byte never read, an address outside it).
 class EMemory : public EKorvan
 {

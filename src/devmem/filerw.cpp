@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include "common/safefile.h"
 
 #include "devicememoryitem.h"
 #include "devmemerrors.h"
@@ -42,6 +44,10 @@ TFileRW::TFileRW(const QString &fileName, bool erase) : fileName_(fileName)
     Commits = false;
     QFile file(fileName);
     if (file.exists()) {
+        // Opening a FIFO or a device would hang or read something that is no file at all.
+        const QFileInfo info(fileName);
+        if (!info.isFile())
+            throw EFile(QString::fromUtf16(u"\"%1\" не является обычным файлом").arg(fileName));
         if (!file.open(QIODevice::ReadOnly))
             throw EFile(QString::fromUtf16(u"Не удалось открыть файл \"%1\": %2")
                             .arg(fileName, file.errorString()));
@@ -55,6 +61,16 @@ TFileRW::TFileRW(const QString &fileName, bool erase) : fileName_(fileName)
     if (erase)
         for (const QString &name : std::as_const(sections_))
             ini_.EraseSection(name);
+}
+
+TFileRW::TFileRW(const QString &fileName, const QByteArray &contents) : fileName_(fileName)
+{
+    Memories = StorableMemories;
+    Live = false;
+    Commits = false;
+    ini_.Parse(contents);
+    problems_ = ini_.Problems();
+    sections_ = ini_.SectionNames();
 }
 
 bool TFileRW::HasDevice(TLanDevice *device)
@@ -90,10 +106,122 @@ std::optional<int> TFileRW::ChunkOfKey(const QString &key, const QString &itemNa
 {
     if (key.size() <= itemName.size() || !key.startsWith(itemName, Qt::CaseInsensitive))
         return std::nullopt;
-    bool ok = false;
-    const int chunk = key.mid(itemName.size()).toInt(&ok, 10);
-    if (!ok) return std::nullopt;
+    // Plain decimal without sign, spaces or leading zeros: one key per chunk.
+    const QStringView digits = QStringView(key).mid(itemName.size());
+    if (digits.size() > 6 || (digits.size() > 1 && digits[0] == u'0')) return std::nullopt;
+    int chunk = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        chunk = chunk * 10 + (c.unicode() - u'0');
+    }
     return chunk;
+}
+
+QString TFileRW::PartialMark(const QString &itemName)
+{
+    return itemName + QString::fromUtf16(u": частичный образ, только байты страниц программы");
+}
+
+std::optional<QByteArray> TFileRW::DecodeValue(const QString &value)
+{
+    if (value.size() % 2 != 0 || value.size() > 2 * ChunkSize) return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(value.size() / 2);
+    for (qsizetype i = 0; i + 1 < value.size(); i += 2) {
+        const int hi = HexDigit(value[i]);
+        const int lo = HexDigit(value[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        bytes.append(static_cast<char>(hi << 4 | lo));
+    }
+    return bytes;
+}
+
+bool TFileRW::IsUnsound(const QString &section, const QString &key) const
+{
+    return ini_.IsAmbiguous(section, key) ||
+           unsound_.contains(section.toLower() + QLatin1Char('\n') + key.toLower());
+}
+
+void TFileRW::Check(const TLanDevices &catalogue)
+{
+    for (const QString &section : ini_.SectionNames()) {
+        const TLanDevice *device = nullptr;
+        for (int i = 0; i < catalogue.Count() && !device; ++i)
+            if (catalogue.Device(i)->Name().compare(section, Qt::CaseInsensitive) == 0)
+                device = catalogue.Device(i);
+        const auto mark = [&](const QString &key, const QString &why) {
+            unsound_.insert(section.toLower() + QLatin1Char('\n') + key.toLower());
+            Note(QString::fromUtf16(u"строка %1: [%2] %3: %4, пропущено")
+                     .arg(ini_.Line(section, key))
+                     .arg(section, key, why));
+        };
+        if (!device) {
+            Note(QString::fromUtf16(u"строка %1: неизвестный раздел [%2], пропущен")
+                     .arg(ini_.Line(section))
+                     .arg(section));
+            for (const QString &key : ini_.Keys(section))
+                unsound_.insert(section.toLower() + QLatin1Char('\n') + key.toLower());
+            continue;
+        }
+        for (const QString &key : ini_.Keys(section)) {
+            const TDeviceMemoryItem *item = nullptr;
+            std::optional<int> chunk;
+            for (int j = 0; j < device->Count() && !chunk; ++j) {
+                const TDeviceMemoryItem *candidate = device->Item(j);
+                if (!InMemorySet(StorableMemories, candidate->MemID())) continue;
+                chunk = ChunkOfKey(key, candidate->Name());
+                if (chunk) item = candidate;
+            }
+            if (!item) {
+                mark(key, QString::fromUtf16(u"неизвестный ключ"));
+                continue;
+            }
+            const std::optional<QByteArray> bytes =
+                DecodeValue(ini_.Value(section, key).value_or(QString()));
+            if (!bytes) {
+                mark(key, QString::fromUtf16(
+                              u"значение повреждено (не шестнадцатеричные цифры, нечётное "
+                              u"число цифр или длиннее %1 байт)")
+                              .arg(ChunkSize));
+                continue;
+            }
+            if (qint64(*chunk) * ChunkSize + bytes->size() > item->Capacity()) {
+                mark(key, QString::fromUtf16(u"данные за пределами памяти (%1 байт)")
+                              .arg(item->Capacity()));
+                continue;
+            }
+        }
+    }
+}
+
+bool TFileRW::HoldsWholeImage(const TDeviceMemoryItem *item) const
+{
+    if (!item || !item->Device()) return false;
+    const QString section = item->Device()->Name();
+    if (ini_.Comments(section).contains(PartialMark(item->Name()), Qt::CaseInsensitive))
+        return false;
+    const int size = item->Capacity();
+    for (int chunk = 0; chunk * ChunkSize < size; ++chunk) {
+        const QString key = item->Name() + QString::number(chunk);
+        if (IsUnsound(section, key)) return false;
+        const std::optional<QString> value = ini_.Value(section, key);
+        if (!value) return false;
+        const std::optional<QByteArray> bytes = DecodeValue(*value);
+        if (!bytes || bytes->size() != std::min(ChunkSize, size - chunk * ChunkSize)) return false;
+    }
+    return true;
+}
+
+bool TFileRW::Holds(int address)
+{
+    if (!device_ || !item_ || address < 0) return false;
+    const QString section = device_->Name();
+    const QString key = item_->Name() + QString::number(address / ChunkSize);
+    if (IsUnsound(section, key)) return false;
+    const std::optional<QString> value = ini_.Value(section, key);
+    if (!value) return false;
+    const std::optional<QByteArray> bytes = DecodeValue(*value);
+    return bytes && address % ChunkSize < bytes->size();
 }
 
 void TFileRW::Note(const QString &text)
@@ -111,6 +239,7 @@ QStringList TFileRW::Problems() const
 
 QByteArray TFileRW::ReadChunk(const QString &section, const QString &key)
 {
+    if (IsUnsound(section, key)) return {};
     const std::optional<QString> value = ini_.Value(section, key);
     if (!value) return {};
     QString text = *value;
@@ -177,23 +306,45 @@ void TFileRW::Write(int address, int count, const std::uint8_t *buffer)
         if (bytes.size() < offset + n) bytes.resize(offset + n, '\0');
         std::memcpy(bytes.data() + offset, buffer, static_cast<std::size_t>(n));
         ini_.SetValue(section, key, QString::fromLatin1(bytes.toHex().toUpper()));
+        unsound_.remove(section.toLower() + QLatin1Char('\n') + key.toLower());
+        Written(section, address, n);
         address += n;
         buffer += n;
         count -= n;
     }
 }
 
+void TFileRW::Written(const QString &section, int address, int count)
+{
+    auto it = std::find_if(written_.begin(), written_.end(), [&](const TWritten &w) {
+        return w.Section == section && w.Item == item_->Name();
+    });
+    if (it == written_.end()) {
+        written_.push_back({section, item_->Name(),
+                            std::vector<bool>(static_cast<std::size_t>(item_->Capacity()), false)});
+        it = written_.end() - 1;
+    }
+    const int end = std::min<int>(address + count, static_cast<int>(it->Bytes.size()));
+    for (int a = std::max(0, address); a < end; ++a)
+        it->Bytes[static_cast<std::size_t>(a)] = true;
+}
+
 void TFileRW::Flush()
 {
+    // A memory not written in full holds 00 where nothing was stored: say so in the file,
+    // so that it is never taken for a whole image.
+    for (const TWritten &w : written_)
+        if (std::find(w.Bytes.begin(), w.Bytes.end(), false) != w.Bytes.end())
+            ini_.AddComment(w.Section, PartialMark(w.Item));
     QByteArray bytes;
     if (!ini_.Serialize(bytes))
         throw EFile(QString::fromUtf16(u"Не удалось записать файл \"%1\": имена не "
                                        u"представимы в кодировке Windows-1251")
                         .arg(fileName_));
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFile(QString::fromUtf16(u"Не удалось записать файл \"%1\": %2")
-                        .arg(fileName_, file.errorString()));
+    const QString error = WriteFileAtomically(fileName_, bytes);
+    if (!error.isEmpty())
+        throw EFile(
+            QString::fromUtf16(u"Не удалось записать файл \"%1\": %2").arg(fileName_, error));
 }
 
 } // namespace korvan

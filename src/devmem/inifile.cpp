@@ -57,18 +57,32 @@ void TIniFile::Parse(const QByteArray &bytes)
         }
     }
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // Every line this program writes ends in a line break: text after the last one means the
+    // file was cut off in the middle of a line.
+    if (!lines.isEmpty() && lines.back().isEmpty()) {
+        lines.removeLast();
+    } else if (!lines.isEmpty()) {
+        problems_ << QString::fromUtf16(u"строка %1: файл обрезан, строка не окончена и пропущена")
+                         .arg(lines.size());
+        lines.removeLast();
+    }
     TSection *current = nullptr;
     for (qsizetype n = 0; n < lines.size(); ++n) {
+        const int lineNo = static_cast<int>(n + 1);
         QString line = lines[n];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
+        if (trimmed.isEmpty()) continue;
         const auto skip = [&] {
-            problems_ << QString::fromUtf16(u"строка %1 пропущена").arg(n + 1);
+            problems_ << QString::fromUtf16(u"строка %1 пропущена").arg(lineNo);
         };
         if (IsJunk(line)) {
             skip();
+            continue;
+        }
+        if (trimmed.startsWith(QLatin1Char(';'))) {
+            if (current) current->Comments << trimmed.mid(1).trimmed();
             continue;
         }
         if (trimmed.startsWith(QLatin1Char('['))) {
@@ -80,8 +94,14 @@ void TIniFile::Parse(const QByteArray &bytes)
             }
             const QString name = trimmed.mid(1, close - 1).trimmed();
             current = Find(name);
-            if (!current) {
-                sections_.push_back({name, {}});
+            if (current) {
+                problems_ << QString::fromUtf16(
+                                 u"строка %1: раздел [%2] повторяется (первый — в строке %3)")
+                                 .arg(lineNo)
+                                 .arg(name)
+                                 .arg(current->Line);
+            } else {
+                sections_.push_back({name, {}, lineNo, {}});
                 current = &sections_.back();
             }
             continue;
@@ -93,10 +113,19 @@ void TIniFile::Parse(const QByteArray &bytes)
         }
         const QString key = trimmed.left(eq).trimmed();
         const QString value = trimmed.mid(eq + 1).trimmed();
-        bool known = false;
-        for (const TEntry &entry : current->Entries)
-            known = known || SameName(entry.Key, key);
-        if (!known) current->Entries.push_back({key, value});
+        TEntry *known = nullptr;
+        for (TEntry &entry : current->Entries)
+            if (SameName(entry.Key, key)) known = &entry;
+        if (known) {
+            known->Ambiguous = true;
+            problems_ << QString::fromUtf16(
+                             u"строка %1: ключ \"%2\" повторяется (первый — в строке %3)")
+                             .arg(lineNo)
+                             .arg(key)
+                             .arg(known->Line);
+        } else {
+            current->Entries.push_back({key, value, lineNo, false});
+        }
     }
 }
 
@@ -105,6 +134,8 @@ bool TIniFile::Serialize(QByteArray &out) const
     QString text;
     for (const TSection &section : sections_) {
         text += QLatin1Char('[') + section.Name + QLatin1String("]\r\n");
+        for (const QString &comment : section.Comments)
+            text += QLatin1String("; ") + comment + QLatin1String("\r\n");
         for (const TEntry &entry : section.Entries)
             text += entry.Key + QLatin1Char('=') + entry.Value + QLatin1String("\r\n");
     }
@@ -149,28 +180,67 @@ QStringList TIniFile::Keys(const QString &section) const
     return keys;
 }
 
-std::optional<QString> TIniFile::Value(const QString &section, const QString &key) const
+const TIniFile::TEntry *TIniFile::FindEntry(const QString &section, const QString &key) const
 {
     if (const TSection *s = Find(section))
         for (const TEntry &entry : s->Entries)
-            if (SameName(entry.Key, key)) return entry.Value;
+            if (SameName(entry.Key, key)) return &entry;
+    return nullptr;
+}
+
+std::optional<QString> TIniFile::Value(const QString &section, const QString &key) const
+{
+    if (const TEntry *entry = FindEntry(section, key)) return entry->Value;
     return std::nullopt;
+}
+
+int TIniFile::Line(const QString &section, const QString &key) const
+{
+    if (key.isEmpty()) {
+        const TSection *s = Find(section);
+        return s ? s->Line : 0;
+    }
+    const TEntry *entry = FindEntry(section, key);
+    return entry ? entry->Line : 0;
+}
+
+bool TIniFile::IsAmbiguous(const QString &section, const QString &key) const
+{
+    const TEntry *entry = FindEntry(section, key);
+    return entry && entry->Ambiguous;
+}
+
+QStringList TIniFile::Comments(const QString &section) const
+{
+    const TSection *s = Find(section);
+    return s ? s->Comments : QStringList();
+}
+
+void TIniFile::AddComment(const QString &section, const QString &comment)
+{
+    TSection *s = Find(section);
+    if (!s) {
+        sections_.push_back({section, {}, 0, {}});
+        s = &sections_.back();
+    }
+    if (!s->Comments.contains(comment)) s->Comments << comment;
 }
 
 void TIniFile::SetValue(const QString &section, const QString &key, const QString &value)
 {
     TSection *s = Find(section);
     if (!s) {
-        sections_.push_back({section, {}});
+        sections_.push_back({section, {}, 0, {}});
         s = &sections_.back();
     }
     for (TEntry &entry : s->Entries) {
         if (SameName(entry.Key, key)) {
             entry.Value = value;
+            entry.Ambiguous = false;
             return;
         }
     }
-    s->Entries.push_back({key, value});
+    s->Entries.push_back({key, value, 0, false});
 }
 
 void TIniFile::EraseSection(const QString &section)

@@ -9,9 +9,11 @@
 namespace korvan {
 
 // An INI-style text file held in memory: sections of key=value lines, Windows-1251, CR LF.
-// Section and key names compare without regard to letter case; the first of duplicate
-// names wins. Lines that are not sections, keys, comments or blank are skipped and
-// remembered as problems.
+// Section and key names compare without regard to letter case. Every line that is not sound
+// is remembered as a problem with its line number: lines that are not sections, keys,
+// comments or blank; a key repeated in its section (the first value is kept, the key is
+// marked ambiguous); a section repeated (its keys join the first); and a last line without a
+// line break, which means the file was cut off (that line is dropped).
 class TIniFile
 {
 public:
@@ -28,6 +30,15 @@ public:
     void SetValue(const QString &section, const QString &key, const QString &value);
     void EraseSection(const QString &section);
 
+    // The line a section or key was read from (0 when it was set, not read).
+    int Line(const QString &section, const QString &key = {}) const;
+    // The key appeared more than once in its section: its value cannot be trusted.
+    bool IsAmbiguous(const QString &section, const QString &key) const;
+    // Comment lines (";" and what follows) of a section, in file order; written after the
+    // section's name.
+    QStringList Comments(const QString &section) const;
+    void AddComment(const QString &section, const QString &comment);
+
     // What could not be read, as texts for the user.
     const QStringList &Problems() const { return problems_; }
 
@@ -36,12 +47,17 @@ private:
     {
         QString Key;
         QString Value;
+        int Line = 0;
+        bool Ambiguous = false;
     };
     struct TSection
     {
         QString Name;
         std::vector<TEntry> Entries;
+        int Line = 0;
+        QStringList Comments;
     };
+    const TEntry *FindEntry(const QString &section, const QString &key) const;
 
     TSection *Find(const QString &section);
     const TSection *Find(const QString &section) const;

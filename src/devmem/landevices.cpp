@@ -240,9 +240,32 @@ void TLanDevices::ReadAll(const TProgressHandler &handler)
         ReadDevice(device.get(), StorableMemories, handler);
 }
 
+void TLanDevices::CheckValues(const TMemList &items) const
+{
+    for (TDeviceMemoryItem *item : items) {
+        if (!item || !item->IsValid() || !IsSettingsItem(item)) continue;
+        for (IBoundControl *control : item->Listeners()) {
+            const QString problem = control->ValueProblem();
+            if (!problem.isEmpty()) throw EInvalidValue(problem, control);
+        }
+    }
+}
+
+TMemList TLanDevices::ItemsOf(TLanDevice *device, TMemorySet set)
+{
+    TMemList items;
+    for (int id = mlInt; id <= mlMsg; ++id)
+        if (InMemorySet(set, id))
+            if (TDeviceMemoryItem *item = device->ItemByMemID(id)) items.push_back(item);
+    return items;
+}
+
 void TLanDevices::WriteAll(const TProgressHandler &handler)
 {
     lastWriteProblems_.clear();
+    // Every value is checked before anything goes to any module.
+    for (const auto &device : devices_)
+        CheckValues(ItemsOf(device.get(), StorableMemories));
     for (const auto &device : devices_)
         WriteDevice(device.get(), StorableMemories, handler);
 }
@@ -284,6 +307,7 @@ void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgress
 
 void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
 {
+    CheckValues(ItemsOf(device, set));
     if (!CanOperate(device)) return;
     rw_->SetDevice(device);
     TProgressScope progress(*this, handler);
@@ -348,14 +372,35 @@ QString TLanDevices::WriteFailureText(const TDeviceMemoryItem &item, const QStri
         .arg(reason);
 }
 
+bool TLanDevices::EnsureRead(TDeviceMemoryItem *item, QStringList &failures)
+{
+    if (item->IsValid()) return true;
+    try {
+        TLanDevice *device = item->Device();
+        if (!device || !device->IsPresent() || !device->HasAccess())
+            throw ELanDev(QString::fromUtf16(u"модуль не отвечает или отказал в доступе"));
+        item->Update(rw_);
+        return true;
+    } catch (const std::exception &e) {
+        failures << QString::fromUtf16(
+                        u"%1: не удалось прочитать из модуля (%2), ничего не изменено")
+                        .arg(item->FullName(), ErrorText(e));
+        return false;
+    }
+}
+
 void TLanDevices::ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
 {
     if (!CanOperate(device)) return;
     TProgressScope progress(*this, handler);
+    QStringList unread;
     for (int id = mlInt; id <= mlMsg; ++id) {
         if (!InMemorySet(set, id)) continue;
         TDeviceMemoryItem *item = device->ItemByMemID(id);
         if (!IsSettingsItem(item)) continue;
+        // Defaults go into the module's own image: bytes no control covers and the settings
+        // the module locks keep the module's values.
+        if (!EnsureRead(item, unread)) continue;
         try {
             item->Clear(rw_);
         } catch (const std::exception &) {
@@ -365,6 +410,9 @@ void TLanDevices::ResetDevice(TLanDevice *device, TMemorySet set, const TProgres
             if (!AskYes(question)) throw;
         }
     }
+    if (!unread.isEmpty() && questions_)
+        questions_->Inform(QString::fromUtf16(u"Значения по умолчанию не установлены:\r\n") +
+                           unread.join(QStringLiteral("\r\n")));
 }
 
 void TLanDevices::InvalidateAll()
@@ -376,6 +424,7 @@ void TLanDevices::InvalidateAll()
 void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
                              const TProgressHandler &handler)
 {
+    CheckValues(items);
     TProgressScope progress(*this, handler);
     channel.AcceptAll = true;
     channel.Commits = false;
@@ -399,8 +448,11 @@ void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
 {
     if (!rw_ || !rw_->Adapter()) return;
     channel.AcceptAll = false;
+    channel.Check(*this);
     TProgressScope progress(*this, handler);
     QStringList absent;
+    QStringList unread;
+    QStringList locked;
     for (TDeviceMemoryItem *item : items) {
         if (!item || !InMemorySet(StorableMemories, item->MemID())) continue;
         // A memory the file does not hold would load as zeros and then overwrite the
@@ -409,9 +461,18 @@ void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
             absent << item->FullName();
             continue;
         }
+        // The module's own bytes come first: what the file does not hold keeps the module's
+        // value, and the locks are the module's.
+        if (!EnsureRead(item, unread)) continue;
+        auto *settings = dynamic_cast<TEEMemoryItem *>(item);
         try {
+            const std::vector<std::uint8_t> moduleImage = item->Image();
             channel.SetDevice(item->Device());
             item->Update(&channel);
+            if (settings) {
+                for (const QString &caption : settings->KeepLocked(moduleImage))
+                    locked << QStringLiteral("%1: %2").arg(item->FullName(), caption);
+            }
             item->SetModified(true);
         } catch (const std::exception &) {
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
@@ -423,10 +484,16 @@ void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
     QStringList told = channel.Problems();
     for (const QString &name : absent)
         told << QString::fromUtf16(u"В файле нет данных: \"%1\"").arg(name);
+    told << unread;
     if (!told.isEmpty() && questions_)
         questions_->Inform(
             QString::fromUtf16(u"Файл \"%1\" прочитан не полностью:\r\n").arg(channel.FileName()) +
             told.join(QStringLiteral("\r\n")));
+    if (!locked.isEmpty() && questions_)
+        questions_->Inform(
+            QString::fromUtf16(
+                u"Эти настройки заблокированы модулем и сохранили значение модуля:\r\n") +
+            locked.join(QStringLiteral("\r\n")));
 }
 
 } // namespace korvan

@@ -79,15 +79,24 @@ public:
                                     int written, int total);
     void ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
     void InvalidateAll();
+    // Raises EInvalidValue for the first control of a valid settings item whose shown value
+    // cannot be stored; writes and saves call it before anything is sent or saved.
+    void CheckValues(const TMemList &items) const;
+    static TMemList ItemsOf(TLanDevice *device, TMemorySet set);
 
     // Writes the chosen items into the file channel, then replaces the file. Raises EFile
     // when the file cannot be written; the old file stays as it was.
     void SaveToFile(const TMemList &items, TFileRW &channel, const TProgressHandler &handler = {});
-    // Reads the chosen items from the file channel; loaded bytes become dirty. What a damaged
-    // file lacked is told through Inform.
+    // Reads the chosen items from the file channel; loaded bytes become dirty. An item not
+    // read from its module yet is read first (it is skipped when that fails); only the bytes
+    // the file soundly holds are loaded, and settings the module locks keep the module's
+    // value. Problems, skipped items and kept locks are told through Inform.
     void LoadFromFile(const TMemList &items, TFileRW &channel,
                       const TProgressHandler &handler = {});
 
+    // The main-unit variant a model byte (byte 0 of its settings memory) implies: 3 for the
+    // third generation (bit 2), else 2.
+    static int VariantOfModel(std::uint8_t modelByte) { return modelByte & 0x04 ? 3 : 2; }
     // The main-unit variant: 0 unknown, 2 or 3. It sizes two main-unit memories.
     void SetMainVariant(int variant) { mainVariant_ = variant; }
     int MainVariant() const { return mainVariant_; }
@@ -106,6 +115,9 @@ public:
 
 private:
     bool CanOperate(TLanDevice *device) const;
+    // Reads an item not valid yet from its module; false (with the reason added to failures)
+    // when that fails.
+    bool EnsureRead(TDeviceMemoryItem *item, QStringList &failures);
     // Asks a question; without a question interface the answer is No.
     bool AskYes(const QString &text) const;
     void Report(const QString &text, int position, int total) const;

@@ -30,6 +30,9 @@ public:
     virtual void Finish() = 0;
     // A configuration file: bytes read from it become dirty, so that they reach the module.
     virtual bool IsFile() const { return false; }
+    // The last Read delivered a real value for this byte of the selected item (a file may
+    // hold only part of a memory; the bus delivers every byte it read).
+    virtual bool Holds(int) { return true; }
 
     TLanDevice *Device() const { return device_; }
     TDeviceMemoryItem *Item() const { return item_; }

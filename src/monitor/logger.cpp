@@ -9,10 +9,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include "buslink/adapter.h"
+#include "common/safefile.h"
 
 namespace korvan {
 
@@ -278,14 +278,8 @@ void TLogger::SaveToFile(const QString &fileName, bool all)
         ThrowSaveError(fileName,
                        QString::fromUtf16(u"текст не представим в кодовой странице 1251"));
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) ThrowSaveError(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        ThrowSaveError(fileName, reason);
-    }
-    if (!file.commit()) ThrowSaveError(fileName, file.errorString());
+    const QString error = WriteFileAtomically(fileName, bytes);
+    if (!error.isEmpty()) ThrowSaveError(fileName, error);
 }
 
 TLogger &InstallLogger(TAdapter &adapter)

@@ -1,5 +1,7 @@
 #include "versiontexts.h"
 
+#include "devmem/landevices.h"
+
 namespace korvan::versiontext {
 
 QString Main(const std::array<std::uint8_t, 5> &b)
@@ -46,10 +48,10 @@ TMainModel MainModel(std::uint8_t modelByte)
     TMainModel model;
     if (modelByte == 0) return model;
     char name = 'D';
-    if (modelByte & 0x04) {
+    model.Variant = TLanDevices::VariantOfModel(modelByte);
+    if (model.Variant == 3) {
         // The third generation, whatever the other bits say.
         name = '3';
-        model.Variant = 3;
     } else if ((modelByte & 0x20) && (modelByte & 0x02)) {
         name = 'A';
     } else if (modelByte & 0x20) {

@@ -66,6 +66,10 @@ public:
         });
     }
 
+    // What ValueProblem reports (an unstorable value, like an incomplete code).
+    QString Problem;
+    QString ValueProblem() override { return Problem; }
+
     QString GetCaption() const override { return caption_; }
     QString AsString() const override { return QString::number(Value); }
 

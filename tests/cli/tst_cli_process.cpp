@@ -78,20 +78,40 @@ private slots:
     {
         const QString backup = dir.filePath(QStringLiteral("backup.ini"));
         const QString after = dir.filePath(QStringLiteral("after.ini"));
-        QCOMPARE(Cli({QStringLiteral("--adapter"), device, QStringLiteral("read"), QStringLiteral("--out"), backup}).Status, 0);
+        // The validator refuses access: a read of everything fails, says so and saves nothing.
+        const TResult all = Cli({QStringLiteral("--adapter"), device, QStringLiteral("read"),
+                                 QStringLiteral("--out"), backup});
+        QCOMPARE(all.Status, 1);
+        QVERIFY2(all.Out.contains(QStringLiteral("14\tValidator\trefused\t")), qPrintable(all.Out));
+        QVERIFY(!QFile::exists(backup));
+        const QStringList granted{QStringLiteral("--module"), QStringLiteral("2"),
+                                  QStringLiteral("--module"), QStringLiteral("3")};
+        QCOMPARE(Cli(QStringList{QStringLiteral("--adapter"), device, QStringLiteral("read"),
+                                 QStringLiteral("--out"), backup} +
+                     granted)
+                     .Status,
+                 0);
         // Change the main unit's settings through the bus: write command 81 at address 0x0010.
         const TResult w = Cli({QStringLiteral("--adapter"), device, QStringLiteral("send"), QStringLiteral("--dst"),
                                QStringLiteral("2"), QStringLiteral("--cmd"), QStringLiteral("81"), QStringLiteral("--data"),
                                QStringLiteral("10 00 A5 5A"), QStringLiteral("--wait"), QStringLiteral("250")});
         QCOMPARE(w.Status, 0);
-        QCOMPARE(Cli({QStringLiteral("--adapter"), device, QStringLiteral("read"), QStringLiteral("--out"), after}).Status, 0);
+        QCOMPARE(Cli(QStringList{QStringLiteral("--adapter"), device, QStringLiteral("read"),
+                                 QStringLiteral("--out"), after} +
+                     granted)
+                     .Status,
+                 0);
         QFile a(after), b(backup);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QVERIFY(a.readAll() != b.readAll());
 
         const TResult restore = Cli({QStringLiteral("--adapter"), device, QStringLiteral("write"), backup});
         QCOMPARE(restore.Status, 0);
-        QCOMPARE(Cli({QStringLiteral("--adapter"), device, QStringLiteral("read"), QStringLiteral("--out"), after}).Status, 0);
+        QCOMPARE(Cli(QStringList{QStringLiteral("--adapter"), device, QStringLiteral("read"),
+                                 QStringLiteral("--out"), after} +
+                     granted)
+                     .Status,
+                 0);
         a.close();
         b.close();
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));

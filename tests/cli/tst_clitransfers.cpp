@@ -195,11 +195,12 @@ private slots:
             RunCliApp(Quiet + QStringList{QStringLiteral("read"), QStringLiteral("--out"), backup})
                 .Status,
             0);
-        // Change both modules, then restore with the main unit falling silent after the
-        // presence and access answers and five write blocks.
-        QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 0, QByteArray(1024, '\x33')));
+        // Change both modules, then restore with the main unit falling silent part-way.
+        // (Byte 0, the model, stays: it decides how much of the memory exists.)
+        QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 1, QByteArray(1023, '\x33')));
         QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, QByteArray(512, '\x44')));
-        Sim().SetSilentAfter(2, 2 + 5);
+        // Presence, access and the model byte, then five blocks.
+        Sim().SetSilentAfter(2, 3 + 5);
         Sim().ClearTrace();
         const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("write"), backup});
         QCOMPARE(r.Status, 1);

@@ -15,6 +15,8 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
+#include "sim/simbackend.h"
+#include "sim/simulator.h"
 #include "testquestions.h"
 
 using namespace korvan;
@@ -60,18 +62,31 @@ QByteArray Pattern(int count, int seed)
     return bytes;
 }
 
-// A device list with a bus channel on an adapter (loading needs one) and the controls that
-// pages would bind.
+// A device list with a bus channel on the simulated system (loading reads a memory from
+// its module first) and the controls that pages would bind.
 class TFixture
 {
 public:
     TFixture()
     {
+        sim::RegisterSimBackend();
+        sim::TSimOptions options;
+        options.BroadcastMs = 0;
+        options.PollMs = 0;
+        sim::Shared().Reset(options);
+        adapter.SetDescription(QStringLiteral("sim"));
+        rw.Commits = true;
+        rw.Memories = StorableMemories;
         devices.SetRW(&rw);
         devices.SetQuestions(&questions);
         devices.OnModified = [this] { ++modifiedEvents; };
     }
-    ~TFixture() { devices.SetRW(nullptr); }
+    ~TFixture()
+    {
+        controls.clear();
+        devices.SetRW(nullptr);
+        adapter.Disconnect();
+    }
 
     // An array control over a range of one memory.
     TTestControl &Cover(std::uint8_t lanAddr, TMemoryLocation mem, int addr, int count)
@@ -168,10 +183,9 @@ private slots:
         QCOMPARE(file.Ini().Keys(QStringLiteral("GSM")), keys);
         QCOMPARE(file.Ini().Value(QStringLiteral("GSM"), keys.last()).value().size(), 64);
 
-        // And back, into a list that has never seen the module.
+        // And back, into a list whose image of the module holds other bytes.
         TFixture g;
-        g.Cover(AddrGSM, mlExt, 0, 32768);
-        TDeviceMemoryItem *item = g.devices.ItemByAddr(AddrGSM, mlExt);
+        TDeviceMemoryItem *item = g.Preset(AddrGSM, mlExt, 0, QByteArray(32768, '\x5A'));
         g.devices.LoadFromFile({item}, file);
         QCOMPARE(ImageBytes(*item, 0, 32768), content);
         QVERIFY(item->IsValid());
@@ -191,34 +205,37 @@ private slots:
                  QStringList({QStringLiteral("GSM"), QString::fromUtf16(u"Главный модуль")}));
         QVERIFY(file.HasSection(QStringLiteral("GSM")));
         f.devices.SaveToFile({item}, file);
-        QCOMPARE(ReadAll(path), Cp1251(QString::fromUtf16(
-                                    u"[Главный модуль]\r\nПамять настроек0=00000000AB\r\n")));
+        // The page covers one byte: the file says it holds a partial image.
+        QCOMPARE(ReadAll(path),
+                 Cp1251(QString::fromUtf16(
+                     u"[Главный модуль]\r\n"
+                     u"; Память настроек: частичный образ, только байты страниц программы\r\n"
+                     u"Память настроек0=00000000AB\r\n")));
     }
 
-    void shortValueReadsZerosAndLoadsDirty()
+    void shortValueLoadsOnlyWhatItHolds()
     {
         const QString path = dir_.filePath(QStringLiteral("short.ini"));
         WriteAll(path,
                  Cp1251(QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=0A0B\r\n")));
         TFixture f;
-        TDeviceMemoryItem *item = f.devices.ItemByAddr(AddrMain, mlExt);
-        for (int a = 0; a < 16; ++a)
-            item->Data()[a] = 0xEE;
+        // The module's bytes, as read before.
+        TDeviceMemoryItem *item = f.Preset(AddrMain, mlExt, 0, QByteArray(16, '\xEE'));
         TTestControl &c = f.Cover(AddrMain, mlExt, 0, 8);
         QList<int> positions;
         TFileRW file(path, false);
         f.devices.LoadFromFile({item}, file,
                                [&](const QString &, int position, int) { positions << position; });
-        QCOMPARE(ImageBytes(*item, 0, 9), QByteArray("\x0A\x0B\0\0\0\0\0\0\xEE", 9));
-        QCOMPARE(c.Bytes, QByteArray("\x0A\x0B\0\0\0\0\0\0", 8));
-        for (int a = 0; a < 8; ++a)
-            QVERIFY(item->IsDirty(a));
-        QVERIFY(!item->IsDirty(8));
+        QCOMPARE(ImageBytes(*item, 0, 9), QByteArray("\x0A\x0B\xEE\xEE\xEE\xEE\xEE\xEE\xEE", 9));
+        QCOMPARE(c.Bytes, QByteArray("\x0A\x0B\xEE\xEE\xEE\xEE\xEE\xEE", 8));
+        QVERIFY(item->IsDirty(0));
+        QVERIFY(item->IsDirty(1));
+        for (int a = 2; a < 16; ++a)
+            QVERIFY(!item->IsDirty(a));
         QVERIFY(item->IsValid());
         QVERIFY(item->IsModified());
         QVERIFY(f.modifiedEvents >= 1);
         QVERIFY(!positions.isEmpty());
-        QVERIFY(positions.contains(8));
         QVERIFY(!f.devices.OnProgress); // the handler is only set for the operation
         QVERIFY(f.questions.Told.isEmpty());
     }
@@ -265,6 +282,8 @@ private slots:
         QVERIFY(f.questions.Told[0].contains(settings->FullName()));
     }
 
+    // A damaged chunk is not loaded at all; lines around it are. Bytes not loaded keep the
+    // module's values (E0 E1 E2 E3).
     void damagedFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -274,38 +293,40 @@ private slots:
         const QByteArray head = Cp1251(QString::fromUtf16(u"[Главный модуль]\r\n"));
         const QByteArray key = Cp1251(QString::fromUtf16(u"Память настроек0="));
         const QByteArray other = Cp1251(QString::fromUtf16(u"Память настроек1=7788\r\n"));
+        const QByteArray module("\xE0\xE1\xE2\xE3", 4);
 
         QTest::newRow("odd number of digits")
             << head + key + "0102030\r\n"
-            << QByteArray("\x01\x02\x03\0", 4) << QString::fromUtf16(u"нечётное число цифр");
-        QTest::newRow("non-hex characters")
-            << head + key + "0102ZZ04\r\n"
-            << QByteArray("\x01\x02\0\0", 4) << QString::fromUtf16(u"недопустимый символ");
+            << module
+            << QString::fromUtf16(
+                   u"строка 2: [Главный модуль] Память настроек0: значение повреждено");
+        QTest::newRow("non-hex characters") << head + key + "0102ZZ04\r\n"
+                                            << module << QString::fromUtf16(u"значение повреждено");
         QTest::newRow("value longer than a chunk")
-            << head + key + QByteArray(2046, '1') + "2233\r\n" + other
-            << QByteArray("\x11\x11\x11\x11", 4) << QString::fromUtf16(u"длиннее 1023 байт");
+            << head + key + QByteArray(2046, '1') + "2233\r\n" + other << module
+            << QString::fromUtf16(u"длиннее 1023 байт");
         QTest::newRow("binary junk line")
             << head + QByteArray("\x01\x02\xFF\x00junk\x7F=\x05\r\n", 13) + key + "0A0B0C0D\r\n"
             << QByteArray("\x0A\x0B\x0C\x0D", 4) << QString::fromUtf16(u"строка 2 пропущена");
         QTest::newRow("line without a key")
             << head + "just some text\r\n" + key + "0A\r\n"
-            << QByteArray("\x0A\0\0\0", 4) << QString::fromUtf16(u"строка 2 пропущена");
+            << QByteArray("\x0A\xE1\xE2\xE3", 4) << QString::fromUtf16(u"строка 2 пропущена");
         QTest::newRow("unclosed section")
             << "[GSM\r\n" + head + key + "0A\r\n"
-            << QByteArray("\x0A\0\0\0", 4) << QString::fromUtf16(u"строка 1 пропущена");
+            << QByteArray("\x0A\xE1\xE2\xE3", 4) << QString::fromUtf16(u"строка 1 пропущена");
         QTest::newRow("UTF-8 text") << QStringLiteral("[%1]\r\n%2=A1A2\r\n")
                                            .arg(QString::fromUtf16(u"Главный модуль"),
                                                 QString::fromUtf16(u"Память настроек0"))
                                            .toUtf8()
-                                    << QByteArray("\xA1\xA2\0\0", 4) << QStringLiteral("UTF-8");
+                                    << QByteArray("\xA1\xA2\xE2\xE3", 4) << QStringLiteral("UTF-8");
         QByteArray utf16("\xFF\xFE", 2);
         const QString text = QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=B1B2\r\n");
         utf16 += QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
         QTest::newRow("UTF-16 text")
-            << utf16 << QByteArray("\xB1\xB2\0\0", 4) << QStringLiteral("UTF-16");
-        QTest::newRow("truncated last line")
-            << head + key + "C1C2C" << QByteArray("\xC1\xC2\0\0", 4)
-            << QString::fromUtf16(u"нечётное число цифр");
+            << utf16 << QByteArray("\xB1\xB2\xE2\xE3", 4) << QStringLiteral("UTF-16");
+        QTest::newRow("file cut off in the last line")
+            << head + key + "0A0B\r\n" + Cp1251(QString::fromUtf16(u"Память настроек1=C1C2"))
+            << QByteArray("\x0A\x0B\xE2\xE3", 4) << QString::fromUtf16(u"строка 3: файл обрезан");
     }
 
     void damagedFiles()
@@ -316,6 +337,8 @@ private slots:
         const QString path = dir_.filePath(QStringLiteral("damaged.ini"));
         WriteAll(path, file);
         TFixture f;
+        QVERIFY(sim::Shared().SetMemory(AddrMain, sim::TSimMem::Ext, 0,
+                                        QByteArray("\xE0\xE1\xE2\xE3", 4)));
         TDeviceMemoryItem *item = f.devices.ItemByAddr(AddrMain, mlExt);
         TTestControl &c = f.Cover(AddrMain, mlExt, 0, 4);
         TFileRW channel(path, false);
@@ -427,7 +450,10 @@ private slots:
             f.devices.SaveToFile({gsm, main}, file);
             QCOMPARE(f.questions.Asked, QStringList{question});
             QCOMPARE(ReadAll(path),
-                     Cp1251(QString::fromUtf16(u"[Главный модуль]\r\nПамять настроек0=42\r\n")));
+                     Cp1251(QString::fromUtf16(
+                         u"[Главный модуль]\r\n"
+                         u"; Память настроек: частичный образ, только байты страниц программы\r\n"
+                         u"Память настроек0=42\r\n")));
         }
     }
 

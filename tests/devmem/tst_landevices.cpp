@@ -379,7 +379,7 @@ private slots:
         QVERIFY(!f.Item(AddrTS, mlInt)->IsModified());
     }
 
-    void resetPutsDefaultsWithoutTraffic()
+    void resetPutsDefaultsWithoutWriting()
     {
         TSimFixture f;
         TTestControl &c = f.Control(AddrValidator, mlInt, 30, stByte);
@@ -387,6 +387,10 @@ private slots:
         int modified = 0;
         f.Devices.OnModified = [&] { ++modified; };
         TLanDevice *validator = f.Devices.DeviceByAddr(AddrValidator);
+        // The memory is read first (defaults go into the module's own image), once.
+        f.Devices.ResetDevice(validator, StorableMemories);
+        QCOMPARE(CountTo(f.Sent(), AddrValidator, 87), 1);
+        f.Sim->ClearTrace();
         f.Devices.ResetDevice(validator, StorableMemories);
         QCOMPARE(c.Value, 0x42);
         TDeviceMemoryItem *item = f.Item(AddrValidator, mlInt);

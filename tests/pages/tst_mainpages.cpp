@@ -14,6 +14,7 @@
 #include "bound/controls/kvdata.h"
 #include "bound/controls/kvradiogroup.h"
 #include "bound/controls/kvtrackbar.h"
+#include "devmem/devmemerrors.h"
 #include "devmem/filerw.h"
 #include "pages/mainlearn.h"
 #include "pages/mainoptions.h"
@@ -338,7 +339,14 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("567"));
         QCOMPARE(page->PinDigits(), QStringLiteral("567_"));
 
-        QVERIFY_THROWS_EXCEPTION(std::exception, f->Write());
+        // Found before anything is sent, with the words the user needs and the control.
+        try {
+            f->Write();
+            QFAIL("an incomplete PIN was written");
+        } catch (const EInvalidValue &e) {
+            QCOMPARE(e.Text(), QString::fromUtf16(u"ПИН-код должен состоять из четырех цифр"));
+            QCOMPARE(dynamic_cast<QObject *>(e.Control)->objectName(), QStringLiteral("KVData1"));
+        }
         QCOMPARE(f->Memory(2, "ext", 212, 2), QByteArray::fromHex("3412"));
         QCOMPARE(f->Byte(196), before196);
         QCOMPARE(f->FinishCount(2), finishes);

@@ -109,8 +109,10 @@ private slots:
         QTest::newRow("silent bad switch") << QStringLiteral("silent 3 perhaps")
                                            << QStringLiteral("error usage: silent ADDR [on|off]");
         QTest::newRow("wrong") << QStringLiteral("wrong 4 echo") << QStringLiteral("ok");
-        QTest::newRow("wrong kind") << QStringLiteral("wrong 4 loud")
-                                    << QStringLiteral("error usage: wrong ADDR none|command|echo");
+        QTest::newRow("wrong kind")
+            << QStringLiteral("wrong 4 loud")
+            << QStringLiteral("error usage: wrong ADDR none|command|echo|short|long|noflag|late "
+                              "[COUNT [MS [SKIP]]]");
         QTest::newRow("finish count") << QStringLiteral("finish 2") << QStringLiteral("ok 0");
         QTest::newRow("polls") << QStringLiteral("polls 20") << QStringLiteral("ok 0 0");
         QTest::newRow("send long broadcast")

@@ -48,6 +48,20 @@ void TKVData::StoreData()
     });
 }
 
+QString TKVData::ValueProblem()
+{
+    if (GetDataType() != stArray || !OnStore || !GetMem()) return {};
+    try {
+        for (int i = 0; i < GetMaxVal(); ++i) {
+            std::uint8_t b = GetMem()->GetByte(GetAddr() + i);
+            OnStore(this, b, i);
+        }
+    } catch (const EKorvan &e) {
+        return e.Text();
+    }
+    return {};
+}
+
 QString TKVData::AsString() const
 {
     QString value;

@@ -42,6 +42,8 @@ public:
     void LoadData() override;
     // Raises "%s: Недопустимый тип данных (%d)" unless stArray; each byte passes OnStore.
     void StoreData() override;
+    // Runs OnStore on every byte without storing: the handler's refusal, if any.
+    QString ValueProblem() override;
     QString GetCaption() const override { return control_ ? control_->objectName() : QString(); }
     QString AsString() const override;
     // With OnSetDefaultState: each byte becomes what the handler gives (a handler that leaves

@@ -21,6 +21,7 @@
 #include "bound/iboundcontrol.h"
 #include "buslink/adapter.h"
 #include "devmem/devicememoryitem.h"
+#include "devmem/devmemerrors.h"
 #include "devmem/filerw.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -620,8 +621,11 @@ void TMainWindow::WriteAll()
         TMainWindow &w;
         ~TRecheck() { w.RecheckWriteActions(); }
     } recheck{*this};
-    devices_->WriteAll(
-        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+    ShowingInvalidValue([&] {
+        devices_->WriteAll([this](const QString &name, int position, int total) {
+            Progress(name, position, total);
+        });
+    });
 }
 
 void TMainWindow::WriteDevice(QAction *action)
@@ -634,9 +638,29 @@ void TMainWindow::WriteDevice(QAction *action)
         TMainWindow &w;
         ~TRecheck() { w.RecheckWriteActions(); }
     } recheck{*this};
-    devices_->WriteDevice(
-        devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
-        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+    ShowingInvalidValue([&] {
+        devices_->WriteDevice(devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
+                              [this](const QString &name, int position, int total) {
+                                  Progress(name, position, total);
+                              });
+    });
+}
+
+void TMainWindow::ShowingInvalidValue(const std::function<void()> &operation)
+{
+    try {
+        operation();
+    } catch (const EInvalidValue &e) {
+        // Nothing was sent or saved: the user is taken to the value to put right.
+        for (QObject *o = dynamic_cast<QObject *>(e.Control); o; o = o->parent()) {
+            if (auto *page = qobject_cast<TKVFrame *>(o)) {
+                if (auto *action = findChild<QAction *>(QLatin1Char('a') + page->objectName()))
+                    ShowPage(action, true, -1);
+                break;
+            }
+        }
+        throw;
+    }
 }
 
 void TMainWindow::DefaultsOfDevice(QAction *action)
@@ -754,6 +778,8 @@ void TMainWindow::SaveConfiguration(const QString &fileName)
     }
     // Nothing chosen: an existing file is left as it is rather than emptied.
     if (items.empty()) return;
+    // An unstorable value is found before the file is touched.
+    ShowingInvalidValue([&] { devices_->CheckValues(items); });
     TWaitCursor cursor;
     TFileRW file(fileName, true);
     options_.LastDir = QFileInfo(fileName).absolutePath();

@@ -131,6 +131,9 @@ public:
     // Shows the page of a page action (the action's name without the leading "a"): reads
     // what it shows that is unread, records it in the history when asked.
     void ShowPage(QAction *action, bool addToHistory, int tag);
+    // Runs a write or save; when a control's value cannot be stored, shows its page and
+    // passes the error on.
+    void ShowingInvalidValue(const std::function<void()> &operation);
     // Runs every enabled read action of the module whose memory set holds the kind.
     void ReadForPage(int address, TMemoryLocation kind);
     const QList<THistoryEntry> &History() const { return history_; }
