@@ -144,6 +144,7 @@ bool TFileRW::IsUnsound(const QString &section, const QString &key) const
 
 void TFileRW::Check(const TLanDevices &catalogue)
 {
+    heldKey_.clear();
     for (const QString &section : ini_.SectionNames()) {
         const TLanDevice *device = nullptr;
         for (int i = 0; i < catalogue.Count() && !device; ++i)
@@ -217,11 +218,18 @@ bool TFileRW::Holds(int address)
     if (!device_ || !item_ || address < 0) return false;
     const QString section = device_->Name();
     const QString key = item_->Name() + QString::number(address / ChunkSize);
-    if (IsUnsound(section, key)) return false;
-    const std::optional<QString> value = ini_.Value(section, key);
-    if (!value) return false;
-    const std::optional<QByteArray> bytes = DecodeValue(*value);
-    return bytes && address % ChunkSize < bytes->size();
+    // Callers go through a memory byte by byte: the chunk's length is kept between calls.
+    if (section != heldSection_ || key != heldKey_) {
+        heldSection_ = section;
+        heldKey_ = key;
+        heldLength_ = 0;
+        if (!IsUnsound(section, key)) {
+            const std::optional<QString> value = ini_.Value(section, key);
+            const std::optional<QByteArray> bytes = value ? DecodeValue(*value) : std::nullopt;
+            if (bytes) heldLength_ = static_cast<int>(bytes->size());
+        }
+    }
+    return address % ChunkSize < heldLength_;
 }
 
 void TFileRW::Note(const QString &text)
@@ -307,6 +315,7 @@ void TFileRW::Write(int address, int count, const std::uint8_t *buffer)
         std::memcpy(bytes.data() + offset, buffer, static_cast<std::size_t>(n));
         ini_.SetValue(section, key, QString::fromLatin1(bytes.toHex().toUpper()));
         unsound_.remove(section.toLower() + QLatin1Char('\n') + key.toLower());
+        heldKey_.clear();
         Written(section, address, n);
         address += n;
         buffer += n;

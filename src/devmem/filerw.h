@@ -103,6 +103,10 @@ private:
         std::vector<bool> Bytes;
     };
     std::vector<TWritten> written_;
+    // The chunk Holds looked at last, and how many bytes it holds.
+    QString heldSection_;
+    QString heldKey_;
+    int heldLength_ = 0;
 };
 
 } // namespace korvan
