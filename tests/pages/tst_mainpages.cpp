@@ -6,7 +6,9 @@
 #include <iterator>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -590,18 +592,19 @@ private slots:
         QCOMPARE(f->Memory(2, "ext", 234, 3), QByteArray::fromHex("969997"));
     }
 
-    // A configuration file keeps what the pages show; loading it brings the values back into
-    // the pages and, written, into the module.
+    // A configuration file holds the settings as the pages show them, byte for byte; loaded
+    // by a fresh program against a fresh system (where only the file can bring the values),
+    // it puts them into the pages and, written, into the module.
     void configurationFile()
     {
         const QString path = dir.filePath(QStringLiteral("config.ini"));
+        QVERIFY(f->SetByte(195, 0x00));
+        QVERIFY(f->SetByte(209, 0x03));
+        QVERIFY(f->Set(2, "ext", 212, QByteArray::fromHex("1111")));
         QVERIFY(f->Show(QStringLiteral("MainOptions")));
         auto *options = qobject_cast<TMainOptions *>(f->Host->Page(QStringLiteral("MainOptions")));
-        auto *delay = Find<TKVTrackBar>("MainOptions", "KVTrackBar2");
-        auto *doubleAccess = Find<TKVCheckBox>("MainOptions", "KVCheckBox1");
-        delay->setValue(12);
-        const bool access = !doubleAccess->isChecked();
-        doubleAccess->setChecked(access);
+        Find<TKVTrackBar>("MainOptions", "KVTrackBar2")->setValue(12);
+        Find<TKVCheckBox>("MainOptions", "KVCheckBox1")->setChecked(true);
         options->PinEdit()->setFocus();
         options->PinEdit()->selectAll();
         QTest::keyClicks(options->PinEdit(), QStringLiteral("9182"));
@@ -609,25 +612,54 @@ private slots:
             TFileRW file(path, true);
             f->Devices.SaveToFile({f->Settings()}, file);
         }
-        QVERIFY(QFile::exists(path));
 
-        // Something else on the page, then the file again.
-        delay->setValue(1);
-        doubleAccess->setChecked(!access);
-        options->PinEdit()->selectAll();
-        QTest::keyClicks(options->PinEdit(), QStringLiteral("5555"));
+        // The file: the main unit's section, its settings memory as hex bytes from address 0.
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QStringDecoder cp1251("windows-1251");
+        const QStringList lines = QString(cp1251(saved.readAll())).split(QStringLiteral("\r\n"));
+        const qsizetype section = lines.indexOf(U(u"[Главный модуль]"));
+        QVERIFY(section >= 0);
+        QByteArray image;
+        const QString key = U(u"Память настроек0=");
+        for (qsizetype i = section + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i)
+            if (lines[i].startsWith(key))
+                image = QByteArray::fromHex(lines[i].mid(key.size()).toLatin1());
+        QVERIFY(image.size() > 213);
+        QCOMPARE(static_cast<std::uint8_t>(image[195]), std::uint8_t(0x20)); // double access
+        QCOMPARE(static_cast<std::uint8_t>(image[209]), std::uint8_t(0xC3)); // delay 1.2 s
+        QCOMPARE(image.mid(212, 2), QByteArray::fromHex("1928"));            // PIN 9182
+        // Saving wrote nothing to the module.
+        QCOMPARE(f->Byte(209), 0x03);
+
+        f.reset();
+        f = std::make_unique<TPagesFixture>();
+        QVERIFY(f->Start());
+        QVERIFY(f->Set(2, "ext", 195, QByteArray::fromHex("00")));
+        QVERIFY(f->Set(2, "ext", 209, QByteArray::fromHex("00")));
+        QVERIFY(f->Set(2, "ext", 212, QByteArray::fromHex("5555")));
+        QVERIFY(f->Show(QStringLiteral("MainOptions")));
+        options = qobject_cast<TMainOptions *>(f->Host->Page(QStringLiteral("MainOptions")));
+        auto *delay = Find<TKVTrackBar>("MainOptions", "KVTrackBar2");
+        auto *doubleAccess = Find<TKVCheckBox>("MainOptions", "KVCheckBox1");
+        QCOMPARE(delay->Position(), 0);
+        QVERIFY(!doubleAccess->isChecked());
+        QCOMPARE(options->PinDigits(), QStringLiteral("5555"));
         {
             TFileRW file(path, false);
             f->Devices.LoadFromFile({f->Settings()}, file);
         }
         QCOMPARE(delay->Position(), 12);
         QCOMPARE(Find<TKVTrackBar>("MainTimes", "KVTrackBar7")->Position(), 12);
-        QCOMPARE(doubleAccess->isChecked(), access);
+        QCOMPARE(Find<TKVTrackBar>("MainTimes", "KVTrackBar6")->Position(), 3);
+        QVERIFY(doubleAccess->isChecked());
         QCOMPARE(options->PinDigits(), QStringLiteral("9182"));
+        QVERIFY(f->Settings()->IsModified());
+        QCOMPARE(f->Byte(209), 0x00);
 
         f->Write();
-        QCOMPARE(f->Byte(209) >> 4, 12);
-        QCOMPARE((f->Byte(195) >> 5) & 1, access ? 1 : 0);
+        QCOMPARE(f->Byte(209), 0xC3);
+        QCOMPARE(f->Byte(195) & 0x20, 0x20);
         QCOMPARE(f->Memory(2, "ext", 212, 2), QByteArray::fromHex("1928"));
     }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -648,6 +649,8 @@ void TstMainWindow::saveAndLoadConfiguration()
     TKVCheckBox *box = nullptr;
     ShowMainPage(*w, &box);
     const bool moduleBit = box->isChecked();
+    // The file is to hold what the page shows, which is not what the module holds.
+    box->click();
     const QString file = dir_->filePath(QStringLiteral("saved.ini"));
     QStringList chosen;
     {
@@ -664,13 +667,42 @@ void TstMainWindow::saveAndLoadConfiguration()
         QCOMPARE(accept.Seen, 1);
     }
     QVERIFY(chosen.contains(QString::fromUtf16(u"Главный модуль -> Память настроек")));
-    QVERIFY(QFile::exists(file));
     QCOMPARE(w->Options().LastDir, QFileInfo(file).absolutePath());
+    // The file holds the main unit's settings memory as hex bytes from address 0; the box's
+    // bit is bit 0 of byte BoxAddr. Nothing went to the module.
+    {
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QStringDecoder cp1251("windows-1251");
+        const QStringList lines = QString(cp1251(saved.readAll())).split(QStringLiteral("\r\n"));
+        const qsizetype section = lines.indexOf(QString::fromUtf16(u"[Главный модуль]"));
+        QVERIFY(section >= 0);
+        const QString key = QString::fromUtf16(u"Память настроек0=");
+        QByteArray image;
+        for (qsizetype i = section + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i)
+            if (lines[i].startsWith(key))
+                image = QByteArray::fromHex(lines[i].mid(key.size()).toLatin1());
+        QVERIFY(image.size() > BoxAddr);
+        QCOMPARE(image[BoxAddr] & 1, moduleBit ? 0 : 1);
+    }
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, moduleBit ? 1 : 0);
 
-    // Change the value, then load the file back: the file's value returns, as an unwritten
-    // change.
+    // A fresh program against a fresh system, where only the file can bring the value back.
+    w.reset();
+    sim::TSimOptions options;
+    options.BroadcastMs = 0;
+    options.PollMs = 0;
+    sim::Shared().Reset(options);
+    QByteArray bits = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).mid(BoxAddr, 1);
+    bits[0] = char(moduleBit ? bits[0] | 1 : bits[0] & ~1);
+    QVERIFY(sim::Shared().SetMemory(AddrMain, sim::TSimMem::Ext, BoxAddr, bits));
+    w = Open();
+    QVERIFY(Show(*w));
+    ShowMainPage(*w, &box);
+    QCOMPARE(box->isChecked(), moduleBit);
+    // An unwritten change (made and taken back) makes the load ask first.
     box->click();
-    QCOMPARE(box->isChecked(), !moduleBit);
+    box->click();
     QVERIFY(w->HasUnsavedChanges());
     {
         TModalAnswer answers([](QWidget *modal) {
@@ -683,8 +715,13 @@ void TstMainWindow::saveAndLoadConfiguration()
         // The data-loss question, then the selection.
         QCOMPARE(answers.Seen, 2);
     }
-    QCOMPARE(box->isChecked(), moduleBit);
+    QCOMPARE(box->isChecked(), !moduleBit);
     QVERIFY(w->Devices()->ItemByAddr(AddrMain, mlExt)->IsModified());
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, moduleBit ? 1 : 0);
+    // Written, the file's value reaches the module.
+    QTRY_VERIFY(w->Action(QStringLiteral("aWrite2"))->isEnabled());
+    w->Action(QStringLiteral("aWrite2"))->trigger();
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, moduleBit ? 0 : 1);
 }
 
 void TstMainWindow::timerOfflineCycle()
