@@ -130,6 +130,7 @@ private slots:
     void startsOnTheSimulator();
     void actions_data();
     void actions();
+    void unbuiltFeaturesStayDisabled();
     void deviceActionTags_data();
     void deviceActionTags();
     void menusAndToolBar();
@@ -299,10 +300,8 @@ void TstMainWindow::actions_data()
     row("aMeasureSpeed", u"Измерить скорость", "");
     row("aLearnWL", u"Обучить", "");
     row("ResetSystem", u"Перезапуск", "");
-    row("aFirmware", u"Запись ПО", "");
     row("aHelp", u"Справка", "F1");
     row("aAbout", u"О программе", "");
-    row("aCheckUpdate", u"Проверить наличие обновлений...", "");
     row("aExit", u"Выход", "");
 }
 
@@ -323,6 +322,30 @@ void TstMainWindow::actions()
                 QVERIFY2(other->shortcut() != action->shortcut(), qPrintable(other->objectName()));
         }
     }
+}
+
+// The firmware upload and the update check are not built yet: their actions exist with their
+// captions (the menus list them) but stay disabled, do nothing when triggered, and are
+// reached from no key. This fails as soon as either is enabled without tests of its own.
+void TstMainWindow::unbuiltFeaturesStayDisabled()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    const std::pair<const char *, const char16_t *> unbuilt[] = {
+        {"aFirmware", u"Запись ПО"},
+        {"aCheckUpdate", u"Проверить наличие обновлений..."},
+    };
+    for (const auto &[name, caption] : unbuilt) {
+        QAction *action = w->Action(QLatin1String(name));
+        QVERIFY2(action, name);
+        QCOMPARE(action->text(), QString::fromUtf16(caption));
+        QVERIFY2(!action->isEnabled(), name);
+        QVERIFY(action->shortcut().isEmpty());
+        QSignalSpy triggered(action, &QAction::triggered);
+        action->trigger();
+        QCOMPARE(triggered.count(), 0);
+    }
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void TstMainWindow::deviceActionTags_data()
