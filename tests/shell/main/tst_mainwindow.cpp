@@ -20,6 +20,7 @@
 #include "bound/controls/kvcheckbox.h"
 #include "buslink/adapter.h"
 #include "buslink/korvanerror.h"
+#include "common/timescale.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -45,6 +46,7 @@
 #include "widgets/categorypanels.h"
 
 using namespace korvan;
+using korvan::test::Scaled;
 using korvan::test::TModalAnswer;
 
 namespace {
@@ -228,7 +230,7 @@ bool TstMainWindow::Show(TMainWindow &w)
 bool TstMainWindow::ScanDone(TMainWindow &w)
 {
     w.SetScanPending();
-    return QTest::qWaitFor([&] { return !w.ScanPending(); }, 10000);
+    return QTest::qWaitFor([&] { return !w.ScanPending(); }, Scaled(10000));
 }
 
 TTestPage *TstMainWindow::Page(TMainWindow &w, const QString &name)
@@ -506,12 +508,12 @@ void TstMainWindow::enablingByPresenceAndAccess()
     QVERIFY(enabled("aRead"));
     QVERIFY(enabled("aWrite"));
     sim::Shared().Vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), Scaled(5000));
     QTRY_VERIFY(!enabled("aRead"));
     QVERIFY(!enabled("aWrite"));
     QVERIFY(!w->ToolBar()->findChild<QToolButton *>(QStringLiteral("tbShow"))->isEnabled());
     sim::Shared().Return();
-    QTRY_VERIFY_WITH_TIMEOUT(enabled("aRead"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(enabled("aRead"), Scaled(10000));
 }
 
 void TstMainWindow::modifiedEnablesWriteAndCtrlSWrites()
@@ -759,22 +761,24 @@ void TstMainWindow::timerOfflineCycle()
     QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
 
     sim::Shared().Vanish();
-    QVERIFY(reconnects.wait(5000));
+    QVERIFY(reconnects.wait(Scaled(5000)));
     QCOMPARE(w->UpdateTimer()->interval(), TMainWindow::OfflineIntervalMs);
     QVERIFY(!item->IsValid());
     // Every further tick marks everything unread again and asks for a reconnection.
     item->SetValid(true);
     QElapsedTimer between;
     between.start();
-    QVERIFY(reconnects.wait(5000));
+    // The next tick, not sooner than the offline interval (a timer may fire a little early).
+    QVERIFY(reconnects.wait(Scaled(5000)));
     QVERIFY(between.elapsed() >= TMainWindow::OfflineIntervalMs - 200);
     QVERIFY(!item->IsValid());
     QVERIFY(w->Adapter()->IsOffline());
 
     const int before = LoggerCount(*w);
     sim::Shared().Return();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Adapter()->IsOffline(), 6000);
-    QTRY_COMPARE_WITH_TIMEOUT(w->UpdateTimer()->interval(), TMainWindow::OnlineIntervalMs, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Adapter()->IsOffline(), Scaled(6000));
+    QTRY_COMPARE_WITH_TIMEOUT(w->UpdateTimer()->interval(), TMainWindow::OnlineIntervalMs,
+                              Scaled(3000));
     QVERIFY(LoggerHas(*w, QString::fromUtf16(u"адаптер обнаружен"), before > 0 ? before - 1 : 0));
 }
 
