@@ -2,10 +2,12 @@
 //
 // The simulated system sends broadcasts back to back at 115200 baud (11 bits a byte) for the
 // given number of seconds (30 by default) while the log window follows the newest record.
-// Printed: messages offered, processed by the UI thread and lost to the receive ring's
-// overflow; the UI thread's event-loop delay (how late a 5 ms timer fires: worst, 99th
-// percentile, mean); and the repaints of the log grid (how many a second, how much of the
-// grid each covers).
+// Printed: messages offered, processed by the UI thread, lost to the receive ring's overflow
+// and missing otherwise (offered, neither processed nor counted lost); the UI thread's
+// event-loop delay (how late a 5 ms timer fires: worst, 99th percentile, mean); and the
+// repaints of the log grid (how many a second, how much of the grid each covers).
+// The goal: nothing lost or missing, worst delay under 50 ms. The exit status is 0 when it is
+// met, 1 when it is not (2 when the simulated adapter does not open).
 
 #include <QAction>
 #include <QApplication>
@@ -111,7 +113,7 @@ int main(int argc, char **argv)
     adapter.SetDescription(QStringLiteral("sim:broadcast=0;poll=0"));
     if (!adapter.IsConnected()) {
         std::fprintf(stderr, "the simulated adapter did not open\n");
-        return 1;
+        return 2;
     }
     sim::TSimulator &sim = sim::Shared();
 
@@ -176,18 +178,23 @@ int main(int argc, char **argv)
             spikes.push_back({static_cast<double>(clock.elapsed()) / 1000.0, delay, busy});
     });
 
-    // Ends when everything was fed and nothing more arrived for half a second.
+    // Ends when everything was fed and nothing more arrived for half a second, or gives up
+    // 30 s after the flood's end.
     long lastProcessed = -1;
+    bool gaveUp = false;
     QElapsedTimer quiet;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (processed != lastProcessed) {
             lastProcessed = processed;
             quiet.restart();
-            return;
+        } else if (fed >= total && quiet.elapsed() > 500) {
+            app.quit();
         }
-        if (fed >= total && quiet.elapsed() > 500) app.quit();
-        if (clock.elapsed() > (seconds + 30) * 1000LL) app.quit();
+        if (clock.elapsed() > (seconds + 30) * 1000LL) {
+            gaveUp = true;
+            app.quit();
+        }
     });
 
     const double loadBefore = LoadAverage();
@@ -223,9 +230,11 @@ int main(int argc, char **argv)
     std::printf("  offered                       %ld\n", fed.load());
     std::printf("  processed by the UI thread    %ld (%.0f/s over %.1f s)\n", processed,
                 static_cast<double>(processed) / elapsed, elapsed);
+    // Every offered message is processed or counted lost; any other difference is a fault.
+    const long missing = fed.load() - processed - static_cast<long>(overflows);
     std::printf("  lost to receive ring overflow %lu\n", overflows);
-    std::printf("  otherwise missing             %ld\n",
-                fed.load() - processed - static_cast<long>(overflows));
+    std::printf("  otherwise missing             %ld%s\n", missing,
+                missing < 0 ? " (more processed than offered)" : "");
     std::printf("  event-loop delay (5 ms probe) worst %.1f ms, 99%% %.2f ms, mean %.2f ms\n",
                 worst, p99, mean);
     std::printf("  delays over 20 ms             %zu", spikes.size());
@@ -245,7 +254,10 @@ int main(int argc, char **argv)
         repaints ? 100.0 * paints.Covered / static_cast<double>(paints.Count) : 0.0);
     std::printf("  records in the log at the end %d (number %u)\n", logger.Count(),
                 logger.NextNumber());
-    const bool ok = overflows == 0 && worst < 50.0;
-    std::printf("  goal (none lost, worst delay under 50 ms): %s\n", ok ? "met" : "NOT met");
-    return 0;
+    if (gaveUp) std::printf("  gave up waiting %d s after the flood's end\n", 30);
+    const bool ok =
+        !gaveUp && overflows == 0 && missing == 0 && fed.load() == total && worst < 50.0;
+    std::printf("  goal (none lost or missing, worst delay under 50 ms): %s\n",
+                ok ? "met" : "NOT met");
+    return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 // Measures the bus monitor core against the cost of copying the same 10240 records:
 // capture, a filter switch rebuilding the visible list, decoding every record and saving.
+// Each figure is run several times and reported with its spread: best, median and worst run;
+// the ratio compares medians.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -50,23 +52,35 @@ std::vector<TLanMsg> Traffic()
     return msgs;
 }
 
-// Best of several runs, in seconds.
-template <typename F> double Best(int runs, F &&run)
+// Best, median and worst of several runs, in seconds.
+struct TSpread
 {
-    double best = 1e9;
+    double Best = 0;
+    double Median = 0;
+    double Worst = 0;
+
+    TSpread operator/(double d) const { return {Best / d, Median / d, Worst / d}; }
+};
+
+template <typename F> TSpread Measure(int runs, F &&run)
+{
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(runs));
     for (int i = 0; i < runs; ++i) {
         const auto start = TClock::now();
         run();
-        const double s = std::chrono::duration<double>(TClock::now() - start).count();
-        best = std::min(best, s);
+        times.push_back(std::chrono::duration<double>(TClock::now() - start).count());
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    return {times.front(), median, times.back()};
 }
 
-void Print(const char *what, double seconds, double baseline, const char *extra = "")
+void Print(const char *what, const TSpread &t, const TSpread &baseline, const char *extra = "")
 {
-    std::printf("%-44s %10.3f ms   baseline %8.3f ms   ratio %7.1f  %s\n", what, seconds * 1e3,
-                baseline * 1e3, seconds / baseline, extra);
+    std::printf("%-40s %9.3f %9.3f %9.3f ms   ratio %7.1f  %s\n", what, t.Best * 1e3,
+                t.Median * 1e3, t.Worst * 1e3, t.Median / baseline.Median, extra);
 }
 
 // The log window's filters: the two microwave sensors, system outputs, program notices.
@@ -99,45 +113,48 @@ int main(int argc, char **argv)
     // Baseline: copying the same 10240 records into room already reserved.
     std::vector<TLogData> copy;
     copy.reserve(Records);
-    const double baseline = Best(runs, [&] {
+    const TSpread baseline = Measure(runs, [&] {
         copy.clear();
         for (const TLogData &r : logger.Records())
             copy.push_back(r);
     });
 
-    std::printf("Bus monitor core, %d records, best of %d runs\n\n", Records, runs);
-    std::printf("%-44s %10.3f ms\n", "baseline: copying 10240 records", baseline * 1e3);
+    std::printf("Bus monitor core, %d records, %d runs a figure (a screenful %d, saving 10)\n\n",
+                Records, runs, runs * 10);
+    std::printf("%-40s %9s %9s %9s\n", "", "best", "median", "worst");
+    Print("baseline: copying 10240 records", baseline, baseline);
 
     // Capture into an empty store with the usual filters and a listener on OnAdd.
     TLogger capture;
     SwitchOnUsualFilters(capture);
     int added = 0;
     capture.OnAdd = [&added](TLogger &) { ++added; };
-    const double captureTime = Best(runs, [&] {
+    const TSpread captureTime = Measure(runs, [&] {
         capture.Clear();
         for (const TLanMsg &m : msgs)
             capture.AddMessage(m);
     });
     char rate[64];
-    std::snprintf(rate, sizeof rate, "(%.2f M records/s)", Records / captureTime / 1e6);
+    std::snprintf(rate, sizeof rate, "(%.2f M records/s, median)",
+                  Records / captureTime.Median / 1e6);
     Print("capture of 10240 messages", captureTime, baseline, rate);
 
     // A filter switched on and off: two rebuilds of the visible list.
-    const double switchTime = Best(runs,
-                                   [&] {
-                                       logger.SetFilter(TFilterData::BySource(3), true);
-                                       logger.SetFilter(TFilterData::BySource(3), false);
-                                   }) /
-                              2;
+    const TSpread switchTime = Measure(runs,
+                                       [&] {
+                                           logger.SetFilter(TFilterData::BySource(3), true);
+                                           logger.SetFilter(TFilterData::BySource(3), false);
+                                       }) /
+                               2;
     Print("filter switch (one rebuild of 10240)", switchTime, baseline);
 
     logger.SetInverse(true);
-    const double inverseTime = Best(runs,
-                                    [&] {
-                                        logger.SetInverse(false);
-                                        logger.SetInverse(true);
-                                    }) /
-                               2;
+    const TSpread inverseTime = Measure(runs,
+                                        [&] {
+                                            logger.SetInverse(false);
+                                            logger.SetInverse(true);
+                                        }) /
+                                2;
     logger.SetInverse(false);
     Print("inverse switch (one rebuild of 10240)", inverseTime, baseline);
 
@@ -146,22 +163,22 @@ int main(int argc, char **argv)
     for (const TLanMsg &m : msgs)
         all.AddMessage(m);
     qsizetype chars = 0;
-    const double decodeTime = Best(runs, [&] {
+    const TSpread decodeTime = Measure(runs, [&] {
         for (int i = 0; i < all.VisibleCount(); ++i)
             chars += all.RecordText(i).size();
     });
     Print("decoding all 10240 records", decodeTime, baseline);
-    const double screenTime = Best(runs * 10, [&] {
+    const TSpread screenTime = Measure(runs * 10, [&] {
         for (int i = all.VisibleCount() - 60; i < all.VisibleCount(); ++i)
             chars += all.RecordText(i).size();
     });
     char screen[64];
-    std::snprintf(screen, sizeof screen, "(%.1f us per screen)", screenTime * 1e6);
+    std::snprintf(screen, sizeof screen, "(%.1f us per screen, median)", screenTime.Median * 1e6);
     Print("decoding a screenful (60 rows)", screenTime, baseline, screen);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("korvan3_log.txt"));
-    const double saveTime = Best(10, [&] { all.SaveToFile(path, true); });
+    const TSpread saveTime = Measure(10, [&] { all.SaveToFile(path, true); });
     Print("saving 10240 records", saveTime, baseline);
 
     std::printf("\n(%lld characters decoded, %d records added)\n", static_cast<long long>(chars),

@@ -7,16 +7,19 @@
 #include "buslink/adaptertexts.h"
 #include "buslink/noticelist.h"
 #include "common/ptypeer.h"
+#include "common/timescale.h"
 
 using namespace korvan;
 using korvan::test::TPtyPeer;
 
 namespace {
 
-// Waits, without running the event loop, until the condition holds or two seconds pass.
+// Waits, without running the event loop, until the condition holds or two seconds (stretched
+// by the test scale) pass.
 template <typename F> bool WaitFor(F condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(korvan::test::Scaled(2000));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -150,8 +153,9 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         TAdapter::TAnswer answer;
+        // The link stretches the 5 s time-out by the same scale; the noise ends it early.
         adapter->Request(1, 2, 87, 0, nullptr, answer, 5000);
-        QVERIFY(timer.elapsed() < 4000);
+        QVERIFY(timer.elapsed() < korvan::test::Scaled(2500));
         QCOMPARE(Log().CountOf(NoticeNoise), 1);
         QCOMPARE(Log().CountOf(NoticeNoAnswer), 1);
         QCOMPARE(int(adapter->LineStatus()), 0x22);

@@ -5,6 +5,7 @@
 #include "buslink/lanmsg.h"
 #include "cli/cliapp.h"
 #include "cli/hexbytes.h"
+#include "common/timescale.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
 
@@ -310,7 +311,8 @@ private slots:
 
     void monitorPrintsScriptedBroadcasts()
     {
-        // The broadcasts arrive while the monitor runs its loop.
+        // The broadcasts arrive while the monitor runs its loop, which lasts long enough
+        // (stretched by the test scale) for them to be printed on a loaded machine.
         QTimer::singleShot(100, [this] {
             Sim().SendFromModule(Broadcast(2, 7, {5}));
             Sim().SendFromModule(Broadcast(2, 7, {5}));  // repeated mode report: hidden
@@ -318,7 +320,9 @@ private slots:
             Sim().Poll(4);                                // answered and shown
             Sim().SendFromModule(Broadcast(2, 7, {0}));
         });
-        const TRun r = RunCli(Quiet + QStringList{QStringLiteral("monitor"), QStringLiteral("--seconds"), QStringLiteral("1")});
+        const TRun r =
+            RunCli(Quiet + QStringList{QStringLiteral("monitor"), QStringLiteral("--seconds"),
+                                       QString::number(test::TimeoutScale())});
         QCOMPARE(r.Status, 0);
         const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);

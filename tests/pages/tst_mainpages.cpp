@@ -2,13 +2,17 @@
 // module holds (its memory read once), edits travel to the module as the changed bytes only,
 // followed by the finish command, defaults, configuration files and a restarted simulator.
 
+#include <algorithm>
+#include <iterator>
+
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
-#include "bound/boundcodec.h"
 #include "bound/controls/kvboundlabel.h"
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvdata.h"
@@ -19,7 +23,6 @@
 #include "pages/mainlearn.h"
 #include "pages/mainoptions.h"
 #include "pages/maintx.h"
-#include "pages/timecode.h"
 #include "pagesfixture.h"
 
 using namespace korvan;
@@ -31,7 +34,7 @@ const QStringList MainPages = {QStringLiteral("MainProperties"), QStringLiteral(
                                QStringLiteral("MainTimes"),      QStringLiteral("MainSensors"),
                                QStringLiteral("MainTX"),         QStringLiteral("VersionInfo")};
 
-// The value a bound control shows, decoded the way its binding encodes it.
+// The value a bound control shows: checked state, selected item or slider position.
 int Shown(QObject *control)
 {
     if (auto *box = qobject_cast<TKVCheckBox *>(control)) return box->isChecked() ? 1 : 0;
@@ -40,21 +43,82 @@ int Shown(QObject *control)
     return -1;
 }
 
-int Decoded(const IBoundControl &control, std::uint8_t byte)
+// What every settings control of the main unit's pages shows for the module bytes that
+// pagesShowTheModule sets, from each control's binding (address, bit or nibble, range or
+// items, read-only flag): radio values past the last item select the last one, slider values
+// are held within the slider's range, the light road decodes its time code.
+struct TShownValue
 {
-    switch (control.GetDataType()) {
-    case stBit:
-        return DecodeBit(byte, control.GetStartBit());
-    case stBits:
-        return DecodeBits(byte, control.GetStartBit());
-    case stByteLo:
-        return DecodeNibble(byte, false);
-    case stByteHi:
-        return DecodeNibble(byte, true);
-    default:
-        return byte;
-    }
-}
+    const char *Page;
+    const char *Control;
+    int Value;
+    bool Enabled;
+};
+
+const TShownValue ShownValues[] = {
+    {"MainProperties", "cbSilentArm", 1, false},    // 193 bit 0; flag 256/0
+    {"MainProperties", "cbVoiceMessages", 1, true}, // 193 bit 7; flag 256/1
+    {"MainProperties", "rgSirenVolume", 3, true},   // 204 low nibble = 6, last item; flag 256/2
+    {"MainProperties", "rgAlarmType", 2, true},     // 193 bits 3-4 = 3, last item; flag 256/3
+    {"MainProperties", "tbSirenMelody", 14, true},  // 204 high nibble = 15, slider end; flag 256/4
+    {"MainProperties", "cbHorn", 1, true},          // 196 bit 3
+    {"MainProperties", "cbAHJ", 1, true},           // 195 bit 1; flag 256/5
+    {"MainProperties", "cbImmobilizer", 0, true},   // 195 bit 0; flag 256/6
+    {"MainProperties", "tbImmRearm", 7, true},      // 205 low nibble; flag 256/7
+    {"MainProperties", "tbSelfArmTime", 2, true},   // 205 high nibble; flag 257/2
+    {"MainProperties", "rgSelfDisarm", 1, true},    // 194 bits 0-1; flag 257/0
+    {"MainProperties", "rgSelfArm", 2, true},       // 193 bits 5-6; flag 257/1
+    {"MainProperties", "cbSelfArmDoorLock", 1, true},   // 194 bit 2; flag 257/3
+    {"MainProperties", "cbIgnDoorLock", 1, true},       // 195 bit 7; flag 257/4
+    {"MainProperties", "cbMovementDoorLock", 0, false}, // 195 bit 6; flag 257/5
+    {"MainProperties", "cbCheckChannel", 1, true},      // 194 bit 6; flag 257/6
+    {"MainOptions", "cbIllumination", 1, true},         // 193 bit 1; flag 257/7
+    {"MainOptions", "cbActiveCutOff", 1, true},         // 194 bit 5; flag 258/0
+    {"MainOptions", "cbCutOff1Disable", 1, true},       // 196 bit 1; flag 258/1
+    {"MainOptions", "tbCutOff2_On", 11, false},         // 206 low nibble; flag 258/2
+    {"MainOptions", "tbCutOff1_Off", 4, true},          // 206 high nibble; flag 258/3
+    {"MainOptions", "KVTrackBar1", 14, true},           // 209 low nibble; flag 270/0
+    {"MainOptions", "KVTrackBar2", 3, false},           // 209 high nibble; flag 270/1
+    {"MainOptions", "KVCheckBox1", 0, true},            // 195 bit 5; flag 258/4
+    {"MainOptions", "KVCheckBox7", 0, true},            // 196 bit 7; flag 269/1
+    {"MainOptions", "KVCheckBox13", 1, true},           // 197 bit 6
+    {"MainOptions", "KVRadioGroup1", 1, true},          // 192 bits 0-1
+    {"MainOptions", "KVCheckBox14", 1, true},           // 192 bit 2
+    {"MainOptions", "KVCheckBox16", 0, true},           // 192 bit 3
+    {"MainOptions", "KVCheckBox18", 0, true},           // 192 bit 6
+    {"MainOptions", "KVCheckBox2", 0, true},            // 196 bit 0; flag 258/5
+    {"MainOptions", "KVCheckBox15", 1, true},           // 197 bit 7
+    {"MainOptions", "KVCheckBox3", 0, true},            // 194 bit 7; flag 258/7
+    {"MainOptions", "KVCheckBox4", 0, true},            // 196 bit 2; flag 259/0
+    {"MainOptions", "KVCheckBox5", 0, true},            // 193 bit 2; flag 259/1
+    {"MainOptions", "KVCheckBox6", 1, true},            // 197 bit 2; flag 269/4
+    {"MainOptions", "KVCheckBox12", 1, true},           // 196 bit 4; flag 261/2
+    {"MainOptions", "KVCheckBox17", 1, true},           // 192 bit 4
+    {"MainOptions", "KVCheckBox8", 1, false},           // 197 bit 1; flag 269/3
+    {"MainOptions", "KVCheckBox9", 1, true},            // 197 bit 4; flag 269/7
+    {"MainOptions", "KVCheckBox10", 0, true},           // 197 bit 5; flag 269/6
+    {"MainOptions", "KVCheckBox11", 0, false},          // 197 bit 0; flag 269/3
+    {"MainOptions", "KVCheckBox19", 1, true},           // 192 bit 7
+    {"MainTimes", "KVTrackBar1", 5, true},              // 200 low nibble; flag 259/2
+    {"MainTimes", "KVTrackBar2", 8, true},    // 200 high nibble = 10, slider end; flag 259/3
+    {"MainTimes", "KVTrackBar3", 6, false},   // 201 high nibble; flag 259/4
+    {"MainTimes", "KVTrackBar4", 7, true},    // 203 low nibble = 9, slider end; flag 259/5
+    {"MainTimes", "KVTrackBar5", 7, true},    // 203 high nibble; flag 259/6
+    {"MainTimes", "tbSelfArmTime", 2, true},  // 205 high nibble; flag 257/2
+    {"MainTimes", "tbImmRearm", 7, true},     // 205 low nibble; flag 256/7
+    {"MainTimes", "tbLightRoad", 173, true},  // 210 time code 200; flag 258/4
+    {"MainTimes", "tbCutOff2_On", 11, false}, // 206 low nibble; flag 258/2
+    {"MainTimes", "tbCutOff1_Off", 4, true},  // 206 high nibble; flag 258/3
+    {"MainTimes", "KVTrackBar6", 14, true},   // 209 low nibble; flag 270/0
+    {"MainTimes", "KVTrackBar7", 3, false},   // 209 high nibble; flag 270/1
+    {"MainSensors", "KVTrackBar1", 14, true}, // 198 low nibble; flag 259/7
+    {"MainSensors", "KVTrackBar2", 9, true},  // 198 high nibble; flag 260/0
+    {"MainSensors", "KVTrackBar3", 12, true}, // 199 low nibble; flag 260/1
+    {"MainSensors", "KVTrackBar4", 3, true},  // 199 high nibble; flag 260/2
+    {"MainSensors", "KVTrackBar5", 1, true},  // 208 low nibble; flag 268/7
+    {"MainSensors", "KVTrackBar6", 13, true}, // 208 high nibble; flag 269/0
+    {"MainTX", "KVRadioGroup1", 2, false},    // 196 bits 5-6; flag 266/5
+};
 
 } // namespace
 
@@ -96,18 +160,14 @@ private slots:
             QVERIFY2(f->Host->Page(name), qPrintable(name));
         QVERIFY(f->Host->Page(QStringLiteral("MainLearn")));
 
-        // Some bytes away from their factory values, so that a wrong address shows.
-        QVERIFY(f->Set(2, "ext", 193, QByteArray::fromHex("a7c36b5ad9e4")));
-        QVERIFY(f->Set(2, "ext", 204, QByteArray::fromHex("a5379b")));
-        QVERIFY(f->Set(2, "ext", 208, QByteArray::fromHex("c3")));
-        QVERIFY(f->Set(2, "ext", 209, QByteArray::fromHex("4e")));
-        // Two values the module does not let change.
-        QVERIFY(f->Set(2, "ext", 256, QByteArray::fromHex("fe")));
-        QVERIFY(f->Set(2, "ext", 270, QByteArray::fromHex("fd")));
+        // Bytes 192..210 and the read-only flags 256..270, all set here and mixed so that a
+        // wrong address, bit or flag shows. Flags cleared: 256 bit 0, 257 bit 5,
+        // 258 bit 2, 259 bit 4, 266 bit 5, 269 bit 3, 270 bit 1.
+        QVERIFY(
+            f->Set(2, "ext", 192, QByteArray::fromHex("b5db659a5ad69e3ca56f0079f6274b00d13ec8")));
+        QVERIFY(f->Set(2, "ext", 256, QByteArray::fromHex("fedffbefffffffffffffdffffff7fd")));
 
         QVERIFY(f->Show(QStringLiteral("MainProperties")));
-        const QByteArray ext = f->Memory(2, "ext", 0, 272);
-        QCOMPARE(ext.size(), 272);
         int checked = 0;
         for (const QString &name : MainPages) {
             TKVFrame *page = f->Show(name);
@@ -116,37 +176,27 @@ private slots:
             for (QObject *component : page->BoundComponents()) {
                 auto *control = dynamic_cast<IBoundControl *>(component);
                 if (control->GetMemID() != mlExt || Shown(component) < 0) continue;
-                QVERIFY2(control->GetMem(), qPrintable(component->objectName()));
-                const auto byte = static_cast<std::uint8_t>(ext.at(control->GetAddr()));
-                int expected = Decoded(*control, byte);
-                if (component->objectName() == QLatin1String("tbLightRoad"))
-                    expected = std::clamp(TimeCodeToPosition(byte), 100, 210);
-                if (auto *bar = qobject_cast<TKVTrackBar *>(component))
-                    expected = std::clamp(expected, bar->minimum(), bar->maximum());
-                // A value past the last item selects the last one.
-                if (auto *group = qobject_cast<TKVRadioGroup *>(component))
-                    expected = std::min(expected, group->ButtonCount() - 1);
-                QVERIFY2(
-                    Shown(component) == expected,
-                    qPrintable(
-                        name + QLatin1Char('.') + component->objectName() +
-                        QStringLiteral(": %1, module %2").arg(Shown(component)).arg(expected)));
-                // Writable in the simulated module unless its flag bit says otherwise.
-                if (control->GetReadOnlyAddr() != 0) {
-                    const bool writable =
-                        (static_cast<std::uint8_t>(ext.at(control->GetReadOnlyAddr())) >>
-                         control->Binding().ReadOnlyBit) &
-                        1;
-                    QCOMPARE(qobject_cast<QWidget *>(component)->isEnabled(), writable);
-                }
+                const QString where = name + QLatin1Char('.') + component->objectName();
+                QVERIFY2(control->GetMem(), qPrintable(where));
+                const auto row = std::find_if(
+                    std::begin(ShownValues), std::end(ShownValues), [&](const TShownValue &v) {
+                        return name == QLatin1String(v.Page) &&
+                               component->objectName() == QLatin1String(v.Control);
+                    });
+                QVERIFY2(row != std::end(ShownValues),
+                         qPrintable(where + QStringLiteral(": no row")));
+                QVERIFY2(Shown(component) == row->Value,
+                         qPrintable(where + QStringLiteral(": shows %1, expected %2")
+                                                .arg(Shown(component))
+                                                .arg(row->Value)));
+                QVERIFY2(qobject_cast<QWidget *>(component)->isEnabled() == row->Enabled,
+                         qPrintable(where + (row->Enabled ? QStringLiteral(": disabled")
+                                                          : QStringLiteral(": enabled"))));
                 ++checked;
             }
         }
-        QVERIFY(checked > 60);
-        QVERIFY(!Find<TKVCheckBox>("MainProperties", "cbSilentArm")->isEnabled());
-        QVERIFY(!Find<TKVTrackBar>("MainTimes", "KVTrackBar7")->isEnabled());
-        QVERIFY(!Find<TKVTrackBar>("MainOptions", "KVTrackBar2")->isEnabled());
-        QVERIFY(Find<TKVTrackBar>("MainOptions", "KVTrackBar1")->isEnabled());
+        // Every row met its control.
+        QCOMPARE(checked, int(std::size(ShownValues)));
     }
 
     // The main unit's settings are read once, by the first page shown; the other pages find
@@ -366,10 +416,13 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("text");
-        QTest::newRow("5 s") << 100 << 100 << QStringLiteral("5.00 c");
-        QTest::newRow("5.5 s") << 128 << 101 << QStringLiteral("5.50 c");
-        QTest::newRow("60 s") << 237 << 210 << QStringLiteral("60.00 c");
-        QTest::newRow("below the slider") << 40 << 100 << QStringLiteral("5.00 c");
+        QTest::addColumn<int>("written");
+        QTest::newRow("5 s") << 100 << 100 << QStringLiteral("5.00 c") << 100;
+        QTest::newRow("5.5 s") << 128 << 101 << QStringLiteral("5.50 c") << 128;
+        QTest::newRow("30 s") << 177 << 150 << QStringLiteral("30.00 c") << 177;
+        QTest::newRow("60 s") << 237 << 210 << QStringLiteral("60.00 c") << 237;
+        // 2 s is left of the slider: it shows 5 s, and 5 s is what the next write stores.
+        QTest::newRow("below the slider") << 40 << 100 << QStringLiteral("5.00 c") << 100;
     }
 
     void timesLightRoad()
@@ -377,6 +430,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, position);
         QFETCH(QString, text);
+        QFETCH(int, written);
         QVERIFY(f->SetByte(210, code));
         QVERIFY(f->Show(QStringLiteral("MainTimes")));
         auto *road = Find<TKVTrackBar>("MainTimes", "tbLightRoad");
@@ -385,7 +439,7 @@ private slots:
         QCOMPARE(road->ValueLabel()->text(), text);
         // What it shows is what the next write stores.
         f->Write();
-        QCOMPARE(f->Byte(210), static_cast<int>(PositionToTimeCode(position)));
+        QCOMPARE(f->Byte(210), written);
     }
 
     // The ends of the slider are written as 100 and 237.
@@ -546,18 +600,19 @@ private slots:
         QCOMPARE(f->Memory(2, "ext", 234, 3), QByteArray::fromHex("969997"));
     }
 
-    // A configuration file keeps what the pages show; loading it brings the values back into
-    // the pages and, written, into the module.
+    // A configuration file holds the settings as the pages show them, byte for byte; loaded
+    // by a fresh program against a fresh system (where only the file can bring the values),
+    // it puts them into the pages and, written, into the module.
     void configurationFile()
     {
         const QString path = dir.filePath(QStringLiteral("config.ini"));
+        QVERIFY(f->SetByte(195, 0x00));
+        QVERIFY(f->SetByte(209, 0x03));
+        QVERIFY(f->Set(2, "ext", 212, QByteArray::fromHex("1111")));
         QVERIFY(f->Show(QStringLiteral("MainOptions")));
         auto *options = qobject_cast<TMainOptions *>(f->Host->Page(QStringLiteral("MainOptions")));
-        auto *delay = Find<TKVTrackBar>("MainOptions", "KVTrackBar2");
-        auto *doubleAccess = Find<TKVCheckBox>("MainOptions", "KVCheckBox1");
-        delay->setValue(12);
-        const bool access = !doubleAccess->isChecked();
-        doubleAccess->setChecked(access);
+        Find<TKVTrackBar>("MainOptions", "KVTrackBar2")->setValue(12);
+        Find<TKVCheckBox>("MainOptions", "KVCheckBox1")->setChecked(true);
         options->PinEdit()->setFocus();
         options->PinEdit()->selectAll();
         QTest::keyClicks(options->PinEdit(), QStringLiteral("9182"));
@@ -565,25 +620,54 @@ private slots:
             TFileRW file(path, true);
             f->Devices.SaveToFile({f->Settings()}, file);
         }
-        QVERIFY(QFile::exists(path));
 
-        // Something else on the page, then the file again.
-        delay->setValue(1);
-        doubleAccess->setChecked(!access);
-        options->PinEdit()->selectAll();
-        QTest::keyClicks(options->PinEdit(), QStringLiteral("5555"));
+        // The file: the main unit's section, its settings memory as hex bytes from address 0.
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QStringDecoder cp1251("windows-1251");
+        const QStringList lines = QString(cp1251(saved.readAll())).split(QStringLiteral("\r\n"));
+        const qsizetype section = lines.indexOf(U(u"[Главный модуль]"));
+        QVERIFY(section >= 0);
+        QByteArray image;
+        const QString key = U(u"Память настроек0=");
+        for (qsizetype i = section + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i)
+            if (lines[i].startsWith(key))
+                image = QByteArray::fromHex(lines[i].mid(key.size()).toLatin1());
+        QVERIFY(image.size() > 213);
+        QCOMPARE(static_cast<std::uint8_t>(image[195]), std::uint8_t(0x20)); // double access
+        QCOMPARE(static_cast<std::uint8_t>(image[209]), std::uint8_t(0xC3)); // delay 1.2 s
+        QCOMPARE(image.mid(212, 2), QByteArray::fromHex("1928"));            // PIN 9182
+        // Saving wrote nothing to the module.
+        QCOMPARE(f->Byte(209), 0x03);
+
+        f.reset();
+        f = std::make_unique<TPagesFixture>();
+        QVERIFY(f->Start());
+        QVERIFY(f->Set(2, "ext", 195, QByteArray::fromHex("00")));
+        QVERIFY(f->Set(2, "ext", 209, QByteArray::fromHex("00")));
+        QVERIFY(f->Set(2, "ext", 212, QByteArray::fromHex("5555")));
+        QVERIFY(f->Show(QStringLiteral("MainOptions")));
+        options = qobject_cast<TMainOptions *>(f->Host->Page(QStringLiteral("MainOptions")));
+        auto *delay = Find<TKVTrackBar>("MainOptions", "KVTrackBar2");
+        auto *doubleAccess = Find<TKVCheckBox>("MainOptions", "KVCheckBox1");
+        QCOMPARE(delay->Position(), 0);
+        QVERIFY(!doubleAccess->isChecked());
+        QCOMPARE(options->PinDigits(), QStringLiteral("5555"));
         {
             TFileRW file(path, false);
             f->Devices.LoadFromFile({f->Settings()}, file);
         }
         QCOMPARE(delay->Position(), 12);
         QCOMPARE(Find<TKVTrackBar>("MainTimes", "KVTrackBar7")->Position(), 12);
-        QCOMPARE(doubleAccess->isChecked(), access);
+        QCOMPARE(Find<TKVTrackBar>("MainTimes", "KVTrackBar6")->Position(), 3);
+        QVERIFY(doubleAccess->isChecked());
         QCOMPARE(options->PinDigits(), QStringLiteral("9182"));
+        QVERIFY(f->Settings()->IsModified());
+        QCOMPARE(f->Byte(209), 0x00);
 
         f->Write();
-        QCOMPARE(f->Byte(209) >> 4, 12);
-        QCOMPARE((f->Byte(195) >> 5) & 1, access ? 1 : 0);
+        QCOMPARE(f->Byte(209), 0xC3);
+        QCOMPARE(f->Byte(195) & 0x20, 0x20);
         QCOMPARE(f->Memory(2, "ext", 212, 2), QByteArray::fromHex("1928"));
     }
 

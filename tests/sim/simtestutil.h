@@ -11,6 +11,7 @@
 
 #include "buslink/adapter.h"
 #include "buslink/noticelist.h"
+#include "common/timescale.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
 
@@ -73,7 +74,8 @@ public:
     }
 
     // Sends a request without waiting in the adapter and returns the whole answer as the
-    // receive path delivers it (so its data length is seen), or nullopt after the time-out.
+    // receive path delivers it (so its data length is seen), or nullopt after the time-out
+    // (stretched by the test scale).
     std::optional<TLanMsg> Exchange(std::uint8_t dst, std::uint8_t cmd, const TBytes &data = {},
                                     int timeoutMs = 1000)
     {
@@ -86,17 +88,24 @@ public:
             timeoutMs);
     }
 
+    // The first message since the last Exchange that satisfies pred, waited for (running
+    // the event loop) up to the time-out stretched by the test scale.
     template <typename Pred> std::optional<TLanMsg> WaitFor(Pred pred, int timeoutMs = 2000)
     {
-        QDeadlineTimer deadline(timeoutMs);
+        std::optional<TLanMsg> found;
         std::size_t seen = 0;
-        for (;;) {
-            for (; seen < hooked.size(); ++seen)
-                if (pred(hooked[seen])) return hooked[seen];
-            if (deadline.hasExpired()) return std::nullopt;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QTest::qWait(1);
-        }
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                for (; seen < hooked.size(); ++seen) {
+                    if (pred(hooked[seen])) {
+                        found = hooked[seen];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            Scaled(timeoutMs));
+        return arrived ? found : std::nullopt;
     }
 
     void SendPlain(std::uint8_t dst, std::uint8_t cmd, const TBytes &data = {})

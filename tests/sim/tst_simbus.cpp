@@ -321,13 +321,13 @@ private slots:
 
     void acknowledgementEchoesTheBusFrame()
     {
-        // Every frame Korvan sends is acknowledged at once: a send to an absent module
-        // returns long before the 500 ms acknowledgement wait.
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < 5; ++i)
+        // Every frame Korvan sends is acknowledged, even one to an absent module: each send
+        // returns with the acknowledgement in, not at the end of the acknowledgement wait.
+        for (int i = 0; i < 5; ++i) {
             link->SendPlain(7, 9, {std::uint8_t(i)});
-        QVERIFY(t.elapsed() < 500);
+            QVERIFY2(link->adapter.Core().WaitAck(std::chrono::milliseconds(0)),
+                     qPrintable(QStringLiteral("send %1 not acknowledged").arg(i)));
+        }
         QCOMPARE(Sim().ReceivedMessages().size(), std::size_t(5));
     }
 };

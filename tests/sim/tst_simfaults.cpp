@@ -90,17 +90,19 @@ private slots:
         Sim().SetSilent(2, true);
         // Once the request is on the bus, the adapter reports a noisy line.
         std::thread noise([this] {
-            for (int i = 0; i < 2000 && Sim().CountReceived(2, 3) == 0; ++i)
+            QDeadlineTimer deadline(Scaled(2000));
+            while (Sim().CountReceived(2, 3) == 0 && !deadline.hasExpired())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Sim().InjectNoise();
         });
         QElapsedTimer t;
         t.start();
         TAdapter::TAnswer answer{};
-        link->adapter.Request(1, 2, 3, 0, nullptr, answer, 2000);
+        // The link stretches the 3 s time-out by the same scale.
+        link->adapter.Request(1, 2, 3, 0, nullptr, answer, 3000);
         const qint64 elapsed = t.elapsed();
         noise.join();
-        QVERIFY2(elapsed < 1500, "the line status ends the wait early");
+        QVERIFY2(elapsed < Scaled(1500), "the line status ends the wait early");
         QCOMPARE(link->Log().CountOf(NoticeNoise), 1);
         QCOMPARE(link->Log().CountOf(NoticeNoAnswer), 1);
     }
@@ -183,7 +185,7 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(std::count_if(link->hooked.begin(), link->hooked.end(), isFlood) +
                                       long(link->adapter.RxOverflows()),
-                                  long(count), 10000);
+                                  long(count), Scaled(10000));
         // At 115200 baud, 11 bits a byte, the flood cannot arrive sooner.
         const double wireMs = count * bytes * 11 * 1000.0 / 115200;
         QVERIFY2(t.elapsed() >= wireMs * 0.95,

@@ -186,7 +186,7 @@ private slots:
         auto isFlood = [](const TLanMsg &m) { return m.Src == 2 && m.Dst == 0 && m.Cmd == 127; };
         QTRY_COMPARE_WITH_TIMEOUT(std::count_if(link->hooked.begin(), link->hooked.end(), isFlood) +
                                       long(link->adapter.RxOverflows()),
-                                  300L, 10000);
+                                  300L, Scaled(10000));
     }
 
     void adapterVanishesAndReturns()

@@ -151,11 +151,16 @@ private slots:
         auto mode = link->Exchange(21, 0);
         QVERIFY(mode.has_value());
         QCOMPARE(int(mode->Data[0]), 0x4D);
-        // Set by the main unit as it arms and disarms.
+        // Set by the main unit as it arms and disarms: 0 once armed, 2 once disarmed. The
+        // last mode must have reached each sensor before it is asked.
         for (int i = 0; i < 5; ++i)
             Sim().LiveStep();
-        for (int sensor : {20, 21, 22})
-            QVERIFY(WaitMsg(2, sensor, 0).has_value());
+        for (int sensor : {20, 21, 22}) {
+            QVERIFY(link->WaitFor([sensor](const TLanMsg &m) {
+                return m.Src == 2 && m.Dst == sensor && m.Cmd == 0 && m.DataLen == 1 &&
+                       m.Data[0] == 0x02;
+            }));
+        }
         mode = link->Exchange(21, 0);
         QVERIFY(mode.has_value());
         QCOMPARE(int(mode->Data[0]), 0x02); // off while disarmed
@@ -208,7 +213,8 @@ private slots:
         link->SendPlain(2, 4, {0});
         QVERIFY(link->Ask(2, 3).has_value());
         const long stopped = Count(2, 1, 4);
-        QTest::qWait(200);
+        // Five periods of the stream (40 ms) on an idle machine, watched for one more report.
+        QTest::qWait(Scaled(200));
         QVERIFY(Count(2, 1, 4) <= stopped + 1); // at most one already on its way
     }
 
@@ -227,16 +233,28 @@ private slots:
 
     void learningCancelled()
     {
-        // Learning takes a second here, so the cancellation surely comes first.
+        // Learning takes long enough here that the cancellation surely comes first.
         sim::TSimOptions options = QuietOptions();
-        options.LearnMs = 1000;
+        options.LearnMs = Scaled(500);
         Sim().Reset(options);
         QVERIFY(link->Exchange(4, 112, {5}).has_value());
         const auto cancel = link->Exchange(4, 112, {255});
         QVERIFY(cancel.has_value());
         QCOMPARE(int(cancel->Data[0]), 255);
-        QTest::qWait(1500);
+        // The validator learns for as long, and starts later: its report comes after the one
+        // the slave module would have sent. (Sent without clearing what arrived so far.)
+        const std::uint8_t code = 0;
+        link->adapter.Send(AddrPC, 14, 112, 1, &code, true, false);
+        QVERIFY(WaitMsg(14, 0, 4).has_value());
         QCOMPARE(Count(4, 0, 4), 0L);
+        // Nor did the simulated bus carry one, before or after the cancellation.
+        const auto trace = Sim().Trace();
+        QCOMPARE(std::count_if(trace.begin(), trace.end(),
+                               [](const sim::TSimTrace &t) {
+                                   return !t.FromHost && t.Msg.Src == 4 && t.Msg.Cmd == 4;
+                               }),
+                 0L);
+        QCOMPARE(Sim().CountReceived(4, 112), 2);
         const auto learned = link->Ask(4, 87, {1, 2, 0});
         QVERIFY(learned.has_value());
         QCOMPARE(int((*learned)[0] & 0x20), 0); // event 5 was not learned
@@ -317,7 +335,7 @@ private slots:
         QVERIFY(Sim().SetMemory(2, TSimMem::Ext, 224, QByteArray("\x80\x00", 2)));
         link->SendPlain(2, 114, {0}); // measure the engine speed
         QTRY_COMPARE_WITH_TIMEOUT(Sim().Memory(2, TSimMem::Ext).mid(224, 2),
-                                  QByteArray("\x81\xD5", 2), 5000);
+                                  QByteArray("\x81\xD5", 2), Scaled(5000));
         link->SendPlain(2, 114, {2}); // learn tags: the main unit reports its learning mode
         const auto mode = WaitMsg(2, 0, 7);
         QVERIFY(mode.has_value());

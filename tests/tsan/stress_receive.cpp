@@ -1,11 +1,22 @@
-// Stress test of the receive core: an adapter thread streams broadcasts and answers while the
-// "UI" thread runs requests and drains the ring, as the program does. Checks that every
-// answer is handed over intact, that ring messages arrive in order with losses only counted
-// as overflows, and (under ThreadSanitizer) that the hand-over is free of data races.
+// Stress test of the receive core: an adapter thread streams broadcasts while the "UI" thread
+// runs requests (their answers go through the same pipe) and drains the ring, as the program
+// does. Two phases:
+// - flood: broadcasts back to back, faster than the UI thread drains, so the ring overflows;
+//   every broadcast is taken in order or counted lost, and at least the ring's worth is taken
+//   (the first ones reach an empty ring);
+// - paced: broadcasts in bursts the ring holds, each burst sent once the UI thread has taken
+//   the one before; none may be lost.
+// Throughout, every answer is handed over intact; under ThreadSanitizer the hand-over must be
+// free of data races. Ends with the number of checks passed and failed.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "buslink/adapterframe.h"
@@ -14,8 +25,12 @@
 #include "buslink/receiver.h"
 
 using namespace korvan;
+using TClock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr std::uint8_t CmdFlood = 40;
+constexpr std::uint8_t CmdPaced = 41;
 
 // Bytes from the simulated adapter to the receiver.
 class TPipeBackend : public TLinkBackend
@@ -58,13 +73,40 @@ std::vector<std::uint8_t> BusFrameWire(const TLanMsg &msg)
     return EncodeAdapterFrame(FrameBus, frame.Bytes.data(), frame.Length);
 }
 
-int failures = 0;
+TLanMsg Broadcast(std::uint8_t cmd, int number)
+{
+    TLanMsg msg;
+    msg.Src = 2;
+    msg.Dst = 1;
+    msg.Cmd = cmd;
+    msg.DataLen = 2;
+    msg.Data[0] = std::uint8_t(number >> 8);
+    msg.Data[1] = std::uint8_t(number);
+    return msg;
+}
+
+// The checks, each passed when none of its evaluations failed: name -> failures.
+std::map<std::string, long> checks = {
+    {"answers handed over intact", 0},
+    {"answers never in the ring", 0},
+    {"flood taken in order", 0},
+    {"every flood broadcast taken or counted lost", 0},
+    {"at least the ring's worth of the flood taken", 0},
+    {"paced stream taken whole, in order", 0},
+    {"every paced broadcast taken", 0},
+    {"no paced broadcast lost", 0},
+    {"every request answered", 0},
+    {"one wake-up per queued message", 0},
+};
+
 void Check(bool ok, const char *what)
 {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAIL: %s\n", what);
+    const auto check = checks.find(what);
+    if (check == checks.end()) {
+        std::fprintf(stderr, "unknown check: %s\n", what);
+        std::abort();
     }
+    if (!ok && check->second++ == 0) std::fprintf(stderr, "FAIL: %s\n", what);
 }
 
 } // namespace
@@ -72,7 +114,10 @@ void Check(bool ok, const char *what)
 int main()
 {
     constexpr int Requests = 3000;
-    constexpr int Broadcasts = 20000;
+    constexpr int Flood = 20000;
+    constexpr int Paced = 6400;
+    constexpr int Burst = 32; // half the ring
+    const auto deadline = TClock::now() + std::chrono::seconds(120);
 
     TPipeBackend backend;
     TLinkCore core;
@@ -82,36 +127,32 @@ int main()
     TReceiver receiver(backend, core, callbacks);
     receiver.Start();
 
-    // The adapter side: a steady stream of broadcasts numbered in two data bytes.
-    std::thread broadcaster([&] {
-        for (int i = 0; i < Broadcasts; ++i) {
-            TLanMsg msg;
-            msg.Src = 2;
-            msg.Dst = 1;
-            msg.Cmd = 40;
-            msg.DataLen = 2;
-            msg.Data[0] = std::uint8_t(i >> 8);
-            msg.Data[1] = std::uint8_t(i);
-            backend.Push(BusFrameWire(msg));
-            if (i % 64 == 0)
-                std::this_thread::yield();
-        }
-    });
-
-    // The UI side: requests answered by the adapter thread, and draining in between.
-    int lastSeen = -1;
-    int taken = 0;
-    int answered = 0;
+    // What the UI thread took, per phase.
+    int lastFlood = -1;
+    int lastPaced = -1;
+    int takenFlood = 0;
+    std::atomic<int> takenPaced{0};
     auto drain = [&] {
         TLanMsg msg;
         while (core.RxQueue.Take(msg)) {
             const int n = msg.Data[0] << 8 | msg.Data[1];
-            Check(n > lastSeen, "ring order");
-            lastSeen = n;
-            ++taken;
+            if (msg.Cmd == CmdFlood) {
+                Check(n > lastFlood, "flood taken in order");
+                lastFlood = n;
+                ++takenFlood;
+            } else if (msg.Cmd == CmdPaced) {
+                Check(n == lastPaced + 1, "paced stream taken whole, in order");
+                lastPaced = n;
+                ++takenPaced;
+            } else {
+                Check(false, "answers never in the ring");
+            }
         }
     };
-    for (int r = 0; r < Requests; ++r) {
+
+    int answered = 0;
+    int r = 0;
+    auto request = [&] {
         core.BeginRequest(1, 3, 87);
         TLanMsg answer;
         answer.Src = 3;
@@ -122,31 +163,83 @@ int main()
         for (int i = 0; i < 8; ++i)
             answer.Data[std::size_t(i)] = std::uint8_t(r + i);
         backend.Push(BusFrameWire(answer));
-        if (core.WaitAnswer(std::chrono::milliseconds(2000)) && core.Answered()) {
+        if (core.WaitAnswer(std::chrono::milliseconds(5000)) && core.Answered()) {
             const TLanMsg got = core.Pending();
-            bool same = got.DataLen == 8;
+            bool same = got.Src == 3 && got.Dst == 1 && got.Cmd == 87 && got.DataLen == 8;
             for (int i = 0; i < 8; ++i)
                 same = same && got.Data[std::size_t(i)] == std::uint8_t(r + i);
-            Check(same, "answer data");
+            Check(same, "answers handed over intact");
             ++answered;
         }
         core.EndRequest();
+        ++r;
+    };
+
+    // Flood: the adapter side streams while the UI side runs half the requests.
+    std::thread flooder([&] {
+        for (int i = 0; i < Flood; ++i) {
+            backend.Push(BusFrameWire(Broadcast(CmdFlood, i)));
+            if (i % 64 == 0) std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < Requests / 2; ++i) {
+        request();
         drain();
     }
-    broadcaster.join();
-    // Let the receiver finish the stream.
-    for (int spin = 0; spin < 2000 && taken + int(receiver.Overflows()) < Broadcasts; ++spin) {
+    flooder.join();
+    while (takenFlood + int(receiver.Overflows()) < Flood && TClock::now() < deadline) {
         drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     drain();
-    receiver.Stop();
+    const unsigned long lostFlood = receiver.Overflows();
+    Check(takenFlood + int(lostFlood) == Flood, "every flood broadcast taken or counted lost");
+    Check(takenFlood >= TLinkCore::QueueCapacity - 1,
+          "at least the ring's worth of the flood taken");
 
+    // Paced: bursts of half the ring, each once the UI side has taken the previous one.
+    std::thread pacer([&] {
+        for (int i = 0; i < Paced; i += Burst) {
+            while (takenPaced.load() < i && TClock::now() < deadline)
+                std::this_thread::yield();
+            for (int j = i; j < i + Burst && j < Paced; ++j)
+                backend.Push(BusFrameWire(Broadcast(CmdPaced, j)));
+        }
+    });
+    while (takenPaced.load() < Paced && TClock::now() < deadline) {
+        if (r < Requests)
+            request();
+        else
+            std::this_thread::yield();
+        drain();
+    }
+    pacer.join();
+    while (r < Requests) {
+        request();
+        drain();
+    }
+    receiver.Stop();
+    drain();
+    const unsigned long lostPaced = receiver.Overflows() - lostFlood;
+
+    Check(takenPaced.load() == Paced, "every paced broadcast taken");
+    Check(lostPaced == 0, "no paced broadcast lost");
     Check(answered == Requests, "every request answered");
-    Check(taken + int(receiver.Overflows()) == Broadcasts, "every broadcast taken or counted lost");
-    Check(wakeups.load() == taken, "one wake-up per queued message");
-    std::printf("requests %d answered %d; broadcasts %d taken %d lost %lu\n", Requests, answered,
-                Broadcasts, taken, receiver.Overflows());
-    std::printf("%d passed, %d failed\n", failures == 0 ? 1 : 0, failures == 0 ? 0 : 1);
-    return failures == 0 ? 0 : 1;
+    Check(wakeups.load() == takenFlood + takenPaced.load(), "one wake-up per queued message");
+
+    std::printf("requests %d answered %d\n", Requests, answered);
+    std::printf("flood %d: taken %d, lost %lu\n", Flood, takenFlood, lostFlood);
+    std::printf("paced %d: taken %d, lost %lu\n", Paced, takenPaced.load(), lostPaced);
+    int passed = 0;
+    int failed = 0;
+    for (const auto &[name, failures] : checks) {
+        if (failures == 0) {
+            ++passed;
+        } else {
+            ++failed;
+            std::printf("FAIL %s (%ld times)\n", name.c_str(), failures);
+        }
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
 }

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,6 +30,21 @@ int MiddleY(const QWidget *w)
 {
     return w->geometry().center().y();
 }
+
+// Colours within one unit a channel: the luminance steps of 1/240 round either way.
+bool Near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+QByteArray Rgb(const QColor &c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toLatin1();
+}
+
+#define COMPARE_COLOR(actual, expected)                                                            \
+    QVERIFY2(Near(actual, expected), (Rgb(actual) + " instead of " + Rgb(expected)).constData())
 
 } // namespace
 
@@ -352,15 +369,17 @@ private slots:
         QCOMPARE(marker.width(), lamp->MarkerSize());
         QCOMPARE(marker.left(), 1);
         const QColor base(0xC0, 0xC0, 0xC0);
-        // The outer ring is the shadow shade of the label's colour.
-        QCOMPARE(image.pixelColor(marker.topLeft()).rgb(), TKVLabel::AdjustLuma(base, -50).rgb());
+        // The outer ring is the label's grey 192 darkened by 50 of 240 luminance steps (139);
+        // when active, the next ring is it lightened by 19 steps (212) and the centre the
+        // marker's blue lightened by 19 steps (0, 0, 240).
+        COMPARE_COLOR(image.pixelColor(marker.topLeft()), QColor(139, 139, 139));
         const QColor centre = image.pixelColor(marker.center());
         if (active) {
-            QCOMPARE(centre.rgb(), TKVLabel::AdjustLuma(QColor(0, 0, 200), 19).rgb());
-            QCOMPARE(image.pixelColor(marker.topLeft() + QPoint(1, 1)).rgb(),
-                     TKVLabel::AdjustLuma(base, 19).rgb());
+            COMPARE_COLOR(centre, QColor(0, 0, 240));
+            COMPARE_COLOR(image.pixelColor(marker.topLeft() + QPoint(1, 1)), QColor(212, 212, 212));
         } else {
             QCOMPARE(centre.rgb(), base.rgb());
+            QCOMPARE(image.pixelColor(marker.topLeft() + QPoint(1, 1)).rgb(), base.rgb());
         }
         // The caption starts MarkerOffset right of the lamp.
         bool inkLeftOfCaption = false;
@@ -386,13 +405,34 @@ private slots:
         QCOMPARE(lamp.grab().toImage().pixelColor(inside), QColor(Qt::green));
     }
 
-    void shadesFollowLuminance()
+    // Luminance on the scale of 240 steps, shifted and held within 0..240; hue and
+    // saturation stay.
+    void adjustLuma_data()
     {
-        const QColor grey(128, 128, 128);
-        QVERIFY(TKVLabel::AdjustLuma(grey, -50).lightness() < grey.lightness());
-        QVERIFY(TKVLabel::AdjustLuma(grey, 19).lightness() > grey.lightness());
-        QCOMPARE(TKVLabel::AdjustLuma(Qt::white, 19).rgb(), QColor(Qt::white).rgb());
-        QCOMPARE(TKVLabel::AdjustLuma(Qt::black, -50).rgb(), QColor(Qt::black).rgb());
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("grey 192 -50") << QColor(192, 192, 192) << -50 << QColor(139, 139, 139);
+        QTest::newRow("grey 192 +19") << QColor(192, 192, 192) << 19 << QColor(212, 212, 212);
+        QTest::newRow("grey 128 -50") << QColor(128, 128, 128) << -50 << QColor(75, 75, 75);
+        QTest::newRow("grey 128 +19") << QColor(128, 128, 128) << 19 << QColor(148, 148, 148);
+        QTest::newRow("blue +19") << QColor(0, 0, 200) << 19 << QColor(0, 0, 240);
+        QTest::newRow("red +19") << QColor(200, 40, 40) << 19 << QColor(217, 64, 64);
+        QTest::newRow("red -50") << QColor(200, 40, 40) << -50 << QColor(111, 22, 22);
+        QTest::newRow("green -50") << QColor(40, 160, 80) << -50 << QColor(19, 75, 38);
+        QTest::newRow("green +19") << QColor(40, 160, 80) << 19 << QColor(48, 192, 96);
+        QTest::newRow("white +19 stays") << QColor(Qt::white) << 19 << QColor(255, 255, 255);
+        QTest::newRow("white -50") << QColor(Qt::white) << -50 << QColor(202, 202, 202);
+        QTest::newRow("black -50 stays") << QColor(Qt::black) << -50 << QColor(0, 0, 0);
+        QTest::newRow("black +19") << QColor(Qt::black) << 19 << QColor(20, 20, 20);
+    }
+
+    void adjustLuma()
+    {
+        QFETCH(QColor, color);
+        QFETCH(int, delta);
+        QFETCH(QColor, expected);
+        COMPARE_COLOR(TKVLabel::AdjustLuma(color, delta), expected);
     }
 };
 

@@ -597,8 +597,17 @@ private slots:
         QCOMPARE(lamp.MarkerOffset(), 5);
         const int m = lamp.MarkerSize();
         QCOMPARE(m, lamp.fontMetrics().horizontalAdvance(QLatin1Char('W')));
-        QCOMPARE(lamp.sizeHint().width(),
-                 lamp.fontMetrics().horizontalAdvance(QStringLiteral("Door")) + 5 + m + 8);
+        // Without a caption the label is the marker, its offset and 8 pixels wide.
+        TKVLabel empty{QString()};
+        QCOMPARE(empty.MarkerSize(), m);
+        empty.SetMarkerOffset(5);
+        QCOMPARE(empty.sizeHint().width() - m, 13);
+        empty.SetMarkerOffset(12);
+        QCOMPARE(empty.sizeHint().width() - m, 20);
+        // A caption adds its measured width; the label is as high as a line of text.
+        QCOMPARE(lamp.sizeHint().width() - m - 13,
+                 lamp.fontMetrics().horizontalAdvance(QStringLiteral("Door")));
+        QCOMPARE(lamp.sizeHint().height(), lamp.fontMetrics().height());
     }
 };
 

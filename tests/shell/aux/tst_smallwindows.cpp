@@ -141,12 +141,10 @@ private slots:
     void aboutShowsTheVersion()
     {
         TAboutForm about;
-        const QStringList parts = QStringLiteral(KORVAN_VERSION_STRING).split(QLatin1Char('.'));
-        QVERIFY(parts.size() >= 2);
-        const QString expected =
-            QStringLiteral("%1.%2").arg(parts[0].toInt()).arg(parts[1].toInt());
-        QCOMPARE(TAboutForm::VersionText(), expected);
-        QCOMPARE(about.VersionLabel()->text(), expected);
+        // Major and minor of the program's version 3.0.0 (project() in CMakeLists.txt); a new
+        // version changes this line with it.
+        QCOMPARE(TAboutForm::VersionText(), QStringLiteral("3.0"));
+        QCOMPARE(about.VersionLabel()->text(), QStringLiteral("3.0"));
         QVERIFY(about.windowFlags().testFlag(Qt::FramelessWindowHint));
     }
 

@@ -521,9 +521,14 @@ private slots:
         QTest::mouseMove(other, other->rect().center());
         QTRY_COMPARE(leaves.count(), 2);
 
+        // The two indexes are the page's own: both start at 0 and each keeps what it is given.
+        QCOMPARE(grid->StartRowIndex, 0);
+        QCOMPARE(grid->StartColIndex, 0);
         grid->StartRowIndex = 3;
+        QCOMPARE(grid->StartColIndex, 0);
         grid->StartColIndex = 4;
-        QCOMPARE(grid->StartRowIndex + grid->StartColIndex, 7);
+        QCOMPARE(grid->StartRowIndex, 3);
+        QCOMPARE(grid->StartColIndex, 4);
 
         // A new text replaces the hint and takes the shown one away; the same text changes
         // nothing.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "bound/controls/kvcheckbox.h"
 #include "buslink/adapter.h"
 #include "buslink/korvanerror.h"
+#include "common/timescale.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -44,6 +46,7 @@
 #include "widgets/categorypanels.h"
 
 using namespace korvan;
+using korvan::test::Scaled;
 using korvan::test::TModalAnswer;
 
 namespace {
@@ -129,6 +132,7 @@ private slots:
     void startsOnTheSimulator();
     void actions_data();
     void actions();
+    void unbuiltFeaturesStayDisabled();
     void deviceActionTags_data();
     void deviceActionTags();
     void menusAndToolBar();
@@ -226,7 +230,7 @@ bool TstMainWindow::Show(TMainWindow &w)
 bool TstMainWindow::ScanDone(TMainWindow &w)
 {
     w.SetScanPending();
-    return QTest::qWaitFor([&] { return !w.ScanPending(); }, 10000);
+    return QTest::qWaitFor([&] { return !w.ScanPending(); }, Scaled(10000));
 }
 
 TTestPage *TstMainWindow::Page(TMainWindow &w, const QString &name)
@@ -298,10 +302,8 @@ void TstMainWindow::actions_data()
     row("aMeasureSpeed", u"Измерить скорость", "");
     row("aLearnWL", u"Обучить", "");
     row("ResetSystem", u"Перезапуск", "");
-    row("aFirmware", u"Запись ПО", "");
     row("aHelp", u"Справка", "F1");
     row("aAbout", u"О программе", "");
-    row("aCheckUpdate", u"Проверить наличие обновлений...", "");
     row("aExit", u"Выход", "");
 }
 
@@ -322,6 +324,30 @@ void TstMainWindow::actions()
                 QVERIFY2(other->shortcut() != action->shortcut(), qPrintable(other->objectName()));
         }
     }
+}
+
+// The firmware upload and the update check are not built yet: their actions exist with their
+// captions (the menus list them) but stay disabled, do nothing when triggered, and are
+// reached from no key. This fails as soon as either is enabled without tests of its own.
+void TstMainWindow::unbuiltFeaturesStayDisabled()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    const std::pair<const char *, const char16_t *> unbuilt[] = {
+        {"aFirmware", u"Запись ПО"},
+        {"aCheckUpdate", u"Проверить наличие обновлений..."},
+    };
+    for (const auto &[name, caption] : unbuilt) {
+        QAction *action = w->Action(QLatin1String(name));
+        QVERIFY2(action, name);
+        QCOMPARE(action->text(), QString::fromUtf16(caption));
+        QVERIFY2(!action->isEnabled(), name);
+        QVERIFY(action->shortcut().isEmpty());
+        QSignalSpy triggered(action, &QAction::triggered);
+        action->trigger();
+        QCOMPARE(triggered.count(), 0);
+    }
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void TstMainWindow::deviceActionTags_data()
@@ -482,12 +508,12 @@ void TstMainWindow::enablingByPresenceAndAccess()
     QVERIFY(enabled("aRead"));
     QVERIFY(enabled("aWrite"));
     sim::Shared().Vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), Scaled(5000));
     QTRY_VERIFY(!enabled("aRead"));
     QVERIFY(!enabled("aWrite"));
     QVERIFY(!w->ToolBar()->findChild<QToolButton *>(QStringLiteral("tbShow"))->isEnabled());
     sim::Shared().Return();
-    QTRY_VERIFY_WITH_TIMEOUT(enabled("aRead"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(enabled("aRead"), Scaled(10000));
 }
 
 void TstMainWindow::modifiedEnablesWriteAndCtrlSWrites()
@@ -648,6 +674,8 @@ void TstMainWindow::saveAndLoadConfiguration()
     TKVCheckBox *box = nullptr;
     ShowMainPage(*w, &box);
     const bool moduleBit = box->isChecked();
+    // The file is to hold what the page shows, which is not what the module holds.
+    box->click();
     const QString file = dir_->filePath(QStringLiteral("saved.ini"));
     QStringList chosen;
     {
@@ -664,13 +692,42 @@ void TstMainWindow::saveAndLoadConfiguration()
         QCOMPARE(accept.Seen, 1);
     }
     QVERIFY(chosen.contains(QString::fromUtf16(u"Главный модуль -> Память настроек")));
-    QVERIFY(QFile::exists(file));
     QCOMPARE(w->Options().LastDir, QFileInfo(file).absolutePath());
+    // The file holds the main unit's settings memory as hex bytes from address 0; the box's
+    // bit is bit 0 of byte BoxAddr. Nothing went to the module.
+    {
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QStringDecoder cp1251("windows-1251");
+        const QStringList lines = QString(cp1251(saved.readAll())).split(QStringLiteral("\r\n"));
+        const qsizetype section = lines.indexOf(QString::fromUtf16(u"[Главный модуль]"));
+        QVERIFY(section >= 0);
+        const QString key = QString::fromUtf16(u"Память настроек0=");
+        QByteArray image;
+        for (qsizetype i = section + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i)
+            if (lines[i].startsWith(key))
+                image = QByteArray::fromHex(lines[i].mid(key.size()).toLatin1());
+        QVERIFY(image.size() > BoxAddr);
+        QCOMPARE(image[BoxAddr] & 1, moduleBit ? 0 : 1);
+    }
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, moduleBit ? 1 : 0);
 
-    // Change the value, then load the file back: the file's value returns, as an unwritten
-    // change.
+    // A fresh program against a fresh system, where only the file can bring the value back.
+    w.reset();
+    sim::TSimOptions options;
+    options.BroadcastMs = 0;
+    options.PollMs = 0;
+    sim::Shared().Reset(options);
+    QByteArray bits = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).mid(BoxAddr, 1);
+    bits[0] = char(moduleBit ? bits[0] | 1 : bits[0] & ~1);
+    QVERIFY(sim::Shared().SetMemory(AddrMain, sim::TSimMem::Ext, BoxAddr, bits));
+    w = Open();
+    QVERIFY(Show(*w));
+    ShowMainPage(*w, &box);
+    QCOMPARE(box->isChecked(), moduleBit);
+    // An unwritten change (made and taken back) makes the load ask first.
     box->click();
-    QCOMPARE(box->isChecked(), !moduleBit);
+    box->click();
     QVERIFY(w->HasUnsavedChanges());
     {
         TModalAnswer answers([](QWidget *modal) {
@@ -683,8 +740,13 @@ void TstMainWindow::saveAndLoadConfiguration()
         // The data-loss question, then the selection.
         QCOMPARE(answers.Seen, 2);
     }
-    QCOMPARE(box->isChecked(), moduleBit);
+    QCOMPARE(box->isChecked(), !moduleBit);
     QVERIFY(w->Devices()->ItemByAddr(AddrMain, mlExt)->IsModified());
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, moduleBit ? 1 : 0);
+    // Written, the file's value reaches the module.
+    QTRY_VERIFY(w->Action(QStringLiteral("aWrite2"))->isEnabled());
+    w->Action(QStringLiteral("aWrite2"))->trigger();
+    QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1, moduleBit ? 0 : 1);
 }
 
 void TstMainWindow::timerOfflineCycle()
@@ -699,22 +761,24 @@ void TstMainWindow::timerOfflineCycle()
     QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
 
     sim::Shared().Vanish();
-    QVERIFY(reconnects.wait(5000));
+    QVERIFY(reconnects.wait(Scaled(5000)));
     QCOMPARE(w->UpdateTimer()->interval(), TMainWindow::OfflineIntervalMs);
     QVERIFY(!item->IsValid());
     // Every further tick marks everything unread again and asks for a reconnection.
     item->SetValid(true);
     QElapsedTimer between;
     between.start();
-    QVERIFY(reconnects.wait(5000));
+    // The next tick, not sooner than the offline interval (a timer may fire a little early).
+    QVERIFY(reconnects.wait(Scaled(5000)));
     QVERIFY(between.elapsed() >= TMainWindow::OfflineIntervalMs - 200);
     QVERIFY(!item->IsValid());
     QVERIFY(w->Adapter()->IsOffline());
 
     const int before = LoggerCount(*w);
     sim::Shared().Return();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->Adapter()->IsOffline(), 6000);
-    QTRY_COMPARE_WITH_TIMEOUT(w->UpdateTimer()->interval(), TMainWindow::OnlineIntervalMs, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->Adapter()->IsOffline(), Scaled(6000));
+    QTRY_COMPARE_WITH_TIMEOUT(w->UpdateTimer()->interval(), TMainWindow::OnlineIntervalMs,
+                              Scaled(3000));
     QVERIFY(LoggerHas(*w, QString::fromUtf16(u"адаптер обнаружен"), before > 0 ? before - 1 : 0));
 }
 

@@ -84,7 +84,8 @@ void TstSingleInstance::secondProgramStartHandsOver()
 {
     const QString program =
         qEnvironmentVariable("KORVAN_BUILD_DIR") + QStringLiteral("/app/korvan/korvan");
-    if (!QFile::exists(program)) QSKIP("the korvan program is not built");
+    // Not skipped when missing: a build without the program cannot pass this test.
+    QVERIFY2(QFile::exists(program), qPrintable(program + QStringLiteral(" is not built")));
     QTemporaryDir runtime;
     QTemporaryDir config;
     QWidget window;
