@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "cli/cliapp.h"
+#include "common/timescale.h"
 
 namespace korvan::test {
 
@@ -42,14 +43,6 @@ inline QMap<int, QStringList> ModuleLines(const QString &out)
         if (f.size() == 4) lines[f[0].toInt()] = f.mid(1);
     }
     return lines;
-}
-
-// The time-out stretch the tests run with.
-inline int TimeoutScale()
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue("KORVAN_TIMEOUT_SCALE", &ok);
-    return ok && v >= 1 ? v : 1;
 }
 
 } // namespace korvan::test

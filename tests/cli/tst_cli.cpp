@@ -4,6 +4,7 @@
 
 #include "buslink/lanmsg.h"
 #include "cli/cliapp.h"
+#include "clitestutil.h"
 #include "cli/hexbytes.h"
 #include "common/timescale.h"
 #include "sim/simbackend.h"
@@ -18,22 +19,11 @@ QString U(const char16_t *s)
     return QString::fromUtf16(s);
 }
 
-struct TRun
-{
-    int Status;
-    QString Out;
-    QString Err;
-};
+using TRun = test::TCliRun;
 
 TRun RunCli(const QStringList &args)
 {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    TCliApp app(o, e);
-    const int status = app.Run(args);
-    o.flush();
-    e.flush();
-    return {status, out, err};
+    return test::RunCliApp(args);
 }
 
 TLanMsg Broadcast(std::uint8_t src, std::uint8_t cmd, std::vector<std::uint8_t> data)
@@ -48,8 +38,7 @@ TLanMsg Broadcast(std::uint8_t src, std::uint8_t cmd, std::vector<std::uint8_t> 
 
 QByteArray ReadFileBytes(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return test::FileBytes(path);
 }
 
 QByteArray Cp1251(const char16_t *text)
