@@ -18,7 +18,7 @@
 #include "pages/mainlearn.h"
 #include "pages/mainoptions.h"
 #include "pages/maintx.h"
-#include "pages/timecode.h"
+#include "catalogue/timecode.h"
 #include "pagesfixture.h"
 
 using namespace korvan;
