@@ -302,7 +302,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::vector<bool>)
-
 QTEST_MAIN(TstElementsForm)
 #include "tst_elementsform.moc"
