@@ -28,6 +28,8 @@
 #include "hexbytes.h"
 #include "monitor/decoder.h"
 #include "monitor/logger.h"
+#include "showdiff.h"
+#include "writelocks.h"
 
 namespace korvan {
 
@@ -113,8 +115,12 @@ QString TCliApp::UsageText()
         "                                  present/absent, granted/denied/-, version\n"
         "  read [--module M]... [--memory int|ext|flash]... --out FILE\n"
         "                                  save whole memory images as a configuration file\n"
-        "  write FILE [--module M]...      write a configuration file to the modules, finish,\n"
-        "                                  read back and compare\n"
+        "  write FILE [--module M]...      write a configuration file to the modules (what they\n"
+        "                                  lock excepted), finish, read back and compare\n"
+        "  show [FILE] [--module M]...     every setting of FILE or of the modules: module, page,\n"
+        "                                  category, setting, value, default/set/locked\n"
+        "  diff A [B] [--module M]...      the settings that differ between files A and B, or A\n"
+        "                                  and the modules; exit 0 same, 1 different, 2 trouble\n"
         "  monitor [--seconds N]           print every bus record until N seconds pass or ^C\n"
         "  decode HEX...                   decode bus frames (\"12 07 02\" or \"120702\")\n"
         "  send --dst A --cmd C [--src A] [--data HEX] [--request] [--answer] [--wait MS]\n"
@@ -198,6 +204,11 @@ int TCliApp::Run(const QStringList &arguments)
             return Decode(rest);
         if (command == QLatin1String("send"))
             return Send(rest);
+        if (command == QLatin1String("show") || command == QLatin1String("diff")) {
+            TShowDiff settings(out_, err_,
+                               [this] { return OpenAdapter() ? adapter_.get() : nullptr; });
+            return command == QLatin1String("show") ? settings.Show(rest) : settings.Diff(rest);
+        }
     } catch (const EKorvan &e) {
         return Fail(e.Text());
     } catch (const std::exception &e) {
@@ -802,9 +813,15 @@ int TCliApp::Write(const QStringList &args)
                     u"записаны первые 512 байт памяти настроек, как у этой модели");
             }
             int done = 0;
-            rw_->SetDevice(device);
-            rw_->SetItem(item);
             try {
+                // Settings the module locks keep the module's values; their bytes are not
+                // written (the module's lock flags are read for it).
+                KeepModuleLocks(*rw_, *item, plan.Image, plan.Ranges, err_);
+                plan.Total = 0;
+                for (const TRange &r : plan.Ranges)
+                    plan.Total += r.Count;
+                rw_->SetDevice(device);
+                rw_->SetItem(item);
                 for (const TRange &r : plan.Ranges) {
                     for (int pos = r.Address; pos < r.Address + r.Count; pos += Piece) {
                         const int n = std::min(Piece, r.Address + r.Count - pos);

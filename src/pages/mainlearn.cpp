@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QToolButton>
 
+#include "catalogue/pagetables.h"
 #include "shell/frame/pagebuilder.h"
 
 namespace korvan {
@@ -23,19 +24,6 @@ const TLearnButton Buttons[] = {
     {"btnResetSystem", "ResetSystem", u"Перезапуск"},
 };
 
-const TPanelRow Panels[] = {
-    {.Name = "pnlTaho", .Caption = u"Тахометр и спидометр"},
-    {.Name = "pnlLearn", .Caption = u"Микроиммобилайзеры и  сетевые устройства"},
-    {.Name = "pnlReset", .Caption = u"Рестарт системы"},
-};
-
-const TControlRow Controls[] = {
-    {.Name = "btnMeasureTaho", .Class = ccWidget, .Panel = "pnlTaho"},
-    {.Name = "btnMeasureSpeed", .Class = ccWidget, .Panel = "pnlTaho"},
-    {.Name = "btnLearnWL", .Class = ccWidget, .Panel = "pnlLearn"},
-    {.Name = "btnResetSystem", .Class = ccWidget, .Panel = "pnlReset"},
-};
-
 } // namespace
 
 TMainLearn::TMainLearn(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(owner, deviceAddress)
@@ -50,7 +38,7 @@ TMainLearn::TMainLearn(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(ow
         button->setFixedWidth(220);
         button->setEnabled(false);
     }
-    TPageBuilder(*this, handlers_).Build(Panels, Controls);
+    TPageBuilder(*this, handlers_).Build(MainLearnTable());
 }
 
 QToolButton *TMainLearn::Button(const QString &actionName) const

@@ -7,40 +7,11 @@
 
 #include "bound/controls/controlhelpers.h"
 #include "bound/controls/kvdata.h"
+#include "catalogue/pagetables.h"
 #include "devmem/basedevicememoryitem.h"
 #include "shell/frame/pagebuilder.h"
 
 namespace korvan {
-
-namespace {
-
-// clang-format off
-const TPanelRow Panels[] = {
-    {.Name = "pnlSpecTX", .Caption = u"Особый брелок"},
-};
-
-const TControlRow Controls[] = {
-    {.Name = "KVRadioGroup1", .Class = ccRadioGroup, .Panel = "pnlSpecTX",
-     .Caption = u"Номер особого брелка", .Mem = mlExt, .Addr = 196, .Type = stBits, .Bit = sb5,
-     .MaxVal = 2, .Items = u"нет\nбрелок 2\nбрелок 3", .Columns = 3, .ReadOnlyAddr = 266,
-     .ReadOnlyBit = sb5, .Default = 0},
-    {.Name = "SpecTXButtons", .Class = ccWidget, .Panel = "pnlSpecTX"},
-    {.Name = "kvdSpecTX1", .Class = ccData, .Mem = mlExt, .Addr = 234, .Type = stArray, .MaxVal = 1,
-     .ReadOnlyAddr = 266, .ReadOnlyBit = sb6, .OnLoad = "kvdSpecTX1Load",
-     .OnStore = "kvdSpecTX1Store", .OnSetDefault = "kvdSpecTX1SetDefaultState",
-     .Control = "ComboBox1"},
-    {.Name = "kvdSpecTX2", .Class = ccData, .Mem = mlExt, .Addr = 235, .Type = stArray, .MaxVal = 1,
-     .ReadOnlyAddr = 266, .ReadOnlyBit = sb7, .OnLoad = "kvdSpecTX2Load",
-     .OnStore = "kvdSpecTX2Store", .OnSetDefault = "kvdSpecTX2SetDefaultState",
-     .Control = "ComboBox2"},
-    {.Name = "kvdSpecTX3", .Class = ccData, .Mem = mlExt, .Addr = 236, .Type = stArray, .MaxVal = 1,
-     .ReadOnlyAddr = 267, .ReadOnlyBit = sb0, .OnLoad = "kvdSpecTX3Load",
-     .OnStore = "kvdSpecTX3Store", .OnSetDefault = "kvdSpecTX3SetDefaultState",
-     .Control = "ComboBox3"},
-};
-// clang-format on
-
-} // namespace
 
 TMainTX::TMainTX(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(owner, deviceAddress)
 {
@@ -75,7 +46,7 @@ TMainTX::TMainTX(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(owner, d
     }
 
     TPageBuilder builder(*this, handlers_);
-    builder.Build(Panels, Controls);
+    builder.Build(MainTXTable());
     for (int i = 0; i < specialfob::ButtonCount; ++i)
         data_[static_cast<std::size_t>(i)] =
             qobject_cast<TKVData *>(builder.Component("kvdSpecTX" + std::to_string(i + 1)));

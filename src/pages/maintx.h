@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "catalogue/specialfob.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehandlers.h"
-#include "specialfob.h"
 
 class QComboBox;
 

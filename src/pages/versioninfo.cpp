@@ -9,6 +9,7 @@
 
 #include "bound/controls/kvdata.h"
 #include "bound/controls/kvlabel.h"
+#include "catalogue/pagetables.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -44,58 +45,6 @@ const TModuleRow Modules[] = {
     {TVersionInfo::catValidator, "pnlValidator", "LValidatorExist", "lblValidatorVersion",
      "kvdValidatorV", 14},
 };
-
-// clang-format off
-const TPanelRow Panels[] = {
-    {.Name = "pnlMain", .Caption = u"Главный модуль"},
-    {.Name = "pnlGSM", .Caption = u"GSM"},
-    {.Name = "pnlSlave", .Caption = u"Slave-модуль"},
-    {.Name = "pnlShock", .Caption = u"Датчик удара"},
-    {.Name = "pnlRadar", .Caption = u"Микроволновый датчик"},
-    {.Name = "pnlRadar2", .Caption = u"Микроволновый датчик 2"},
-    {.Name = "pnlTilt", .Caption = u"Датчик наклона"},
-    {.Name = "pnlValidator", .Caption = u"Validator"},
-};
-
-// The lamps belong to no module (the page drives them); the data items take the version
-// answers from the message memories and the model byte from the main unit's settings.
-const TControlRow Controls[] = {
-    {.Name = "LMainExist", .Class = ccLabel, .Panel = "pnlMain", .Caption = u"Подключен"},
-    {.Name = "lblMainVersionRow", .Class = ccWidget, .Panel = "pnlMain"},
-    {.Name = "LGSMExist", .Class = ccLabel, .Panel = "pnlGSM", .Caption = u"Подключен"},
-    {.Name = "lblGSMVersionRow", .Class = ccWidget, .Panel = "pnlGSM"},
-    {.Name = "LSlaveExist", .Class = ccLabel, .Panel = "pnlSlave", .Caption = u"Подключен"},
-    {.Name = "lblSlaveVersionRow", .Class = ccWidget, .Panel = "pnlSlave"},
-    {.Name = "LShockExist", .Class = ccLabel, .Panel = "pnlShock", .Caption = u"Подключен"},
-    {.Name = "lblShockVersionRow", .Class = ccWidget, .Panel = "pnlShock"},
-    {.Name = "LMWExist", .Class = ccLabel, .Panel = "pnlRadar", .Caption = u"Подключен"},
-    {.Name = "lblRadarVersionRow", .Class = ccWidget, .Panel = "pnlRadar"},
-    {.Name = "LMW2Exist", .Class = ccLabel, .Panel = "pnlRadar2", .Caption = u"Подключен"},
-    {.Name = "lblRadar2VersionRow", .Class = ccWidget, .Panel = "pnlRadar2"},
-    {.Name = "LTiltExist", .Class = ccLabel, .Panel = "pnlTilt", .Caption = u"Подключен"},
-    {.Name = "lblTiltVersionRow", .Class = ccWidget, .Panel = "pnlTilt"},
-    {.Name = "LValidatorExist", .Class = ccLabel, .Panel = "pnlValidator", .Caption = u"Подключен"},
-    {.Name = "lblValidatorVersionRow", .Class = ccWidget, .Panel = "pnlValidator"},
-    {.Name = "kvdMainVersion", .Class = ccData, .LanAddr = 2, .Mem = mlMsg, .Addr = 130,
-     .Type = stArray, .MaxVal = 5, .OnLoad = "kvdMainVersionLoad"},
-    {.Name = "KVData1", .Class = ccData, .LanAddr = 2, .Mem = mlExt, .Addr = 0, .Type = stArray,
-     .MaxVal = 1, .OnLoad = "KVData1Load"},
-    {.Name = "kvdGSMV", .Class = ccData, .LanAddr = 3, .Mem = mlMsg, .Addr = 2, .Type = stArray,
-     .MaxVal = 2, .OnLoad = "kvdGSMVLoad"},
-    {.Name = "kvdSlaveV", .Class = ccData, .LanAddr = 4, .Mem = mlMsg, .Addr = 0, .Type = stArray,
-     .MaxVal = 2, .OnLoad = "kvdSlaveVLoad"},
-    {.Name = "kvdValidatorV", .Class = ccData, .LanAddr = 14, .Mem = mlMsg, .Addr = 0,
-     .Type = stArray, .MaxVal = 2, .OnLoad = "kvdValidatorVLoad"},
-    {.Name = "kvdShockV", .Class = ccData, .LanAddr = 20, .Mem = mlMsg, .Addr = 0, .Type = stArray,
-     .MaxVal = 2, .OnLoad = "kvdShockVLoad"},
-    {.Name = "kvdRadarV", .Class = ccData, .LanAddr = 21, .Mem = mlMsg, .Addr = 0, .Type = stArray,
-     .MaxVal = 2, .OnLoad = "kvdRadarVLoad"},
-    {.Name = "mrdRadar2V", .Class = ccData, .LanAddr = 22, .Mem = mlMsg, .Addr = 0, .Type = stArray,
-     .MaxVal = 2, .OnLoad = "mrdRadar2VLoad"},
-    {.Name = "kvdTiltV", .Class = ccData, .LanAddr = 23, .Mem = mlMsg, .Addr = 0, .Type = stArray,
-     .MaxVal = 2, .OnLoad = "kvdTiltVLoad"},
-};
-// clang-format on
 
 // The lamp images: 0 a dark lamp, 1 a lit one.
 QList<QPixmap> LampImages()
@@ -153,7 +102,7 @@ TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
     }
 
     TPageBuilder builder(*this, handlers_);
-    builder.Build(Panels, Controls);
+    builder.Build(VersionInfoTable());
 
     const QList<QPixmap> images = LampImages();
     for (const TModuleRow &m : Modules) {

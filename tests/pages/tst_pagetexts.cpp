@@ -3,11 +3,11 @@
 #include <QLocale>
 #include <QtTest>
 
+#include "catalogue/pincode.h"
+#include "catalogue/slidertexts.h"
+#include "catalogue/specialfob.h"
+#include "catalogue/timecode.h"
 #include "pages/pageset.h"
-#include "pages/pincode.h"
-#include "pages/slidertexts.h"
-#include "pages/specialfob.h"
-#include "pages/timecode.h"
 #include "pages/versiontexts.h"
 
 using namespace korvan;

@@ -2,18 +2,9 @@
 
 #include <QFrame>
 
-namespace korvan {
+#include "catalogue/pagetable.h"
 
-// Docking side of a page's panel: a panel with a side keeps it at the page's edge (alClient
-// takes what is left); a panel without one may become a category.
-enum TAlign {
-    alNone,
-    alTop,
-    alBottom,
-    alLeft,
-    alRight,
-    alClient,
-};
+namespace korvan {
 
 // A page's panel: a container with a caption and a raised border. A panel with a caption and
 // no side becomes a category of its page (the caption moves to the category, the border

@@ -10,6 +10,7 @@
 #include "bound/controls/kvradiogroup.h"
 #include "bound/controls/kvtrackbar.h"
 #include "bound/controls/labeledhost.h"
+#include "devmem/basedevicememoryitem.h"
 #include "kvframe.h"
 #include "kvpanel.h"
 
@@ -33,6 +34,36 @@ QString Text(const char16_t *text)
 template <class TEvent> void Assign(TEvent &slot, const TPageHandlers &handlers, const char *name)
 {
     if (name) slot = handlers.Get<TEvent>(name);
+}
+
+// A row's pure value conversions become the control's load and store handlers.
+void Convert(TLoadIntIntEvent &load, TStoreIntIntEvent &store, const TControlRow &row)
+{
+    if ((row.FromMemory && row.OnLoad) || (row.ToMemory && row.OnStore))
+        Fault(std::string("conversion and handler both given: ") + row.Name);
+    if (row.FromMemory)
+        load = [f = row.FromMemory](QObject *, int src, int &value) { value = f(src); };
+    if (row.ToMemory)
+        store = [f = row.ToMemory](QObject *, int src, int &value) { value = f(src); };
+}
+
+// A data item's value as its page shows it: the text of the bytes its store handler would
+// write now (empty while those cannot be made, e.g. an incomplete code).
+QString DataText(TKVData &data, TBytesText text)
+{
+    TBaseDeviceMemoryItem *mem = data.GetMem();
+    if (!mem || !data.OnStore) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(data.GetMaxVal(), 0)));
+    try {
+        for (int i = 0; i < data.GetMaxVal(); ++i) {
+            std::uint8_t b = mem->GetByte(data.GetAddr() + i);
+            data.OnStore(&data, b, i);
+            bytes[static_cast<std::size_t>(i)] = b;
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    return text(bytes);
 }
 
 // A memo tall enough for the given number of lines.
@@ -97,7 +128,7 @@ void TPageBuilder::AddControl(const TControlRow &row)
     if (components_.count(row.Name) || panels_.count(row.Name))
         Fault(std::string("component named twice: ") + row.Name);
     TKVPanel *panel = Panel(row.Panel);
-    if (!panel && row.Class != ccData)
+    if (!panel && (row.Class != ccData || *row.Panel))
         Fault(std::string("no panel named ") + row.Panel + " for " + row.Name);
 
     // Every control is a child of its panel (or of the page) from the start, so a faulty row
@@ -126,6 +157,7 @@ void TPageBuilder::AddControl(const TControlRow &row)
         group->SetDefaultValue(row.Default);
         Assign(group->OnLoad, handlers_, row.OnLoad);
         Assign(group->OnStore, handlers_, row.OnStore);
+        Convert(group->OnLoad, group->OnStore, row);
         Assign(group->OnChange, handlers_, row.OnChange);
         bound = group;
         component = placed = group;
@@ -140,13 +172,18 @@ void TPageBuilder::AddControl(const TControlRow &row)
             bar->SetExtLabelPosition(TLabelPosition(row.CaptionPosition));
         Assign(bar->OnLoad, handlers_, row.OnLoad);
         Assign(bar->OnStore, handlers_, row.OnStore);
-        Assign(bar->OnChange, handlers_, row.OnChange);
-        // Without a text of the page's own, the value label shows the position.
-        if (!bar->OnChange)
-            bar->OnChange = [](QObject *sender) {
-                auto *b = static_cast<TKVTrackBar *>(sender);
-                b->ValueLabel()->setText(QString::number(b->Position()));
-            };
+        Convert(bar->OnLoad, bar->OnStore, row);
+        TNotifyEvent pageChange;
+        Assign(pageChange, handlers_, row.OnChange);
+        // The value label shows the row's text for the position, or the position; then the
+        // page's own change handler runs, if it has one.
+        bar->OnChange = [text = row.ValueText, pageChange](QObject *sender) {
+            auto *b = static_cast<TKVTrackBar *>(sender);
+            if (b->ValueLabel())
+                b->ValueLabel()->setText(text ? text(b->Position())
+                                              : QString::number(b->Position()));
+            if (pageChange) pageChange(sender);
+        };
         bar->OnChange(bar);
         bound = bar;
         component = bar;
@@ -182,6 +219,13 @@ void TPageBuilder::AddControl(const TControlRow &row)
         Assign(data->OnStore, handlers_, row.OnStore);
         Assign(data->OnSetDefaultState, handlers_, row.OnSetDefault);
         Assign(data->OnAsString, handlers_, row.OnAsString);
+        if (row.BytesText && !data->OnAsString) {
+            if (!row.OnStore)
+                Fault(std::string("a value text without a store handler: ") + row.Name);
+            data->OnAsString = [text = row.BytesText](QObject *sender, QString &value) {
+                value = DataText(*static_cast<TKVData *>(sender), text);
+            };
+        }
         Assign(data->OnSetEnableEvent, handlers_, row.OnSetEnable);
         bound = data;
         component = data;

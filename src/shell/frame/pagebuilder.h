@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
+#include "catalogue/pagetable.h"
 #include "pagehandlers.h"
-#include "pagetable.h"
 
 class QObject;
 class QWidget;
@@ -17,7 +17,9 @@ class TKVPanel;
 
 // Turns a page's tables into its panels and bound controls: each panel row becomes a TKVPanel
 // of the page, each control row a control of its class with its binding, texts, default and
-// handlers, stacked in its panel in table order. A track bar or labeled memo sits in a
+// handlers, stacked in its panel in table order. The pure parts of a row are the row's own: a
+// track bar's value label text and value conversions, a data item's value text (its AsString,
+// from the bytes its store handler would write). A track bar or labeled memo sits in a
 // TLabeledHost that keeps room for its labels; the left-hand captions of one panel are made
 // equally wide so the controls line up.
 //
@@ -28,6 +30,7 @@ public:
     TPageBuilder(TKVFrame &page, const TPageHandlers &handlers);
 
     void Build(std::span<const TPanelRow> panels, std::span<const TControlRow> controls);
+    void Build(const TPageTable &table) { Build(table.Panels, table.Controls); }
 
     TKVPanel *Panel(const std::string &name) const;
     QObject *Component(const std::string &name) const;

@@ -54,6 +54,8 @@ void TMainWindow::CreateActions()
          [this] { LoadFileCommand(); });
     // Ctrl+S belongs to writing to the modules; saving a file keeps no shortcut of its own.
     bind(NewAction(QStringLiteral("aSave"), Text(u"Сохранить...")), [this] { SaveFileCommand(); });
+    bind(NewAction(QStringLiteral("aCompare"), Text(u"Сравнить с файлом...")),
+         [this] { CompareFileCommand(); });
     NewAction(QStringLiteral("aDefault"), Text(u"Очистить"));
     bind(NewAction(QStringLiteral("aPrev"), Text(u"Назад"), QStringLiteral("Alt+Left")),
          [this] { GoBack(); });
@@ -182,6 +184,7 @@ void TMainWindow::CreateMenus()
     data->addSeparator();
     data->addAction(Action(QStringLiteral("aLoad")));
     data->addAction(Action(QStringLiteral("aSave")));
+    data->addAction(Action(QStringLiteral("aCompare")));
     data->addSeparator();
     data->addAction(Action(QStringLiteral("aExit")));
 

@@ -28,6 +28,7 @@ namespace korvan {
 
 class IBoundControl;
 class TAdapter;
+class TCompareForm;
 class TLanDevices;
 class TLanRW;
 class TLogForm;
@@ -154,6 +155,10 @@ public:
     void SaveConfiguration(const QString &fileName);
     // Saving needs a current page of a single module.
     bool CanSaveConfiguration() const;
+    // "Сравнить с файлом...": the compare view of the file against the modules (its memories
+    // read first when they are not yet).
+    void CompareWithFile(const QString &fileName);
+    TCompareForm *CompareForm() const { return compare_; }
     void MainUnitCommand(std::uint8_t code);
     void RestartSystem();
     void ShowHelp();
@@ -214,6 +219,7 @@ private:
     TLayoutForms LayoutForms() const;
     void LoadFileCommand();
     void SaveFileCommand();
+    void CompareFileCommand();
     bool MainUnitReady();
     void ShowCommands();
 
@@ -249,6 +255,7 @@ private:
     QPointer<TIndicatorForm> indicatorForm_;
     TProgress *progress_ = nullptr;
     THelpWindow *help_ = nullptr;
+    TCompareForm *compare_ = nullptr; // a child of the window
 
     QTimer *updateTimer_ = nullptr;
     QTimer *idleTimer_ = nullptr;

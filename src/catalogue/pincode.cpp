@@ -45,4 +45,12 @@ bool IsComplete(const QString &digits)
     return true;
 }
 
+QString Text(std::span<const std::uint8_t> bytes)
+{
+    QString digits;
+    for (int i = 0; i < 2; ++i)
+        digits = WithByte(digits, i, i < int(bytes.size()) ? bytes[std::size_t(i)] : 0);
+    return digits.left(2) + QLatin1Char('-') + digits.mid(2, 2);
+}
+
 } // namespace korvan::pin

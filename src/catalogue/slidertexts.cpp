@@ -72,6 +72,26 @@ QString SliderText(const QStringList &list, int position)
     return list.at(position);
 }
 
+QString PulseTimeText(int position)
+{
+    return SliderText(PulseTimes(), position);
+}
+
+QString SelfArmIntervalText(int position)
+{
+    return SliderText(SelfArmIntervals(), position);
+}
+
+QString RearmIntervalText(int position)
+{
+    return SliderText(RearmIntervals(), position);
+}
+
+QString CutOffDelayText(int position)
+{
+    return SliderText(CutOffDelays(), position);
+}
+
 QString MelodyText(int position)
 {
     return QLatin1String("#") + QString::number(position + 1);

@@ -30,6 +30,10 @@ constexpr double TimeCodeSeconds(int position)
     return position <= 100 ? position * 0.05 : (position - 100) * 0.5 + 5.0;
 }
 
+// The same as conversions of a slider's value (a code outside 0..255 counts as its low byte).
+int TimeCodePosition(int code);
+int TimeCodeOfPosition(int position);
+
 // "%4.2f c" with the locale's decimal separator.
 QString TimeCodeText(int position);
 

@@ -1,12 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include <QString>
 
 #include "bound/boundtypes.h"
 #include "bound/controls/labelposition.h"
-#include "kvpanel.h"
 
 namespace korvan {
+
+// Docking side of a page's panel: a panel with a side keeps it at the page's edge (alClient
+// takes what is left); a panel without one may become a category.
+enum TAlign {
+    alNone,
+    alTop,
+    alBottom,
+    alLeft,
+    alRight,
+    alClient,
+};
 
 // The classes a page table can create.
 enum TControlClass {
@@ -32,13 +45,26 @@ struct TPanelRow
 
 constexpr int DefaultPosition = -1;
 
+// Pure value conversions and texts a row carries, so that the page and every reader of the
+// catalogue (korvan-cli, the compare view) treat the value alike.
+//
+// The text a track bar shows in its value label for a position.
+using TValueText = QString (*)(int position);
+// A track bar's position from the decoded memory value, and back.
+using TValueConversion = int (*)(int value);
+// The text of a data item's bytes (MaxVal of them), as its page shows them.
+using TBytesText = QString (*)(std::span<const std::uint8_t> bytes);
+
 // One control of a page and its binding. Texts are the page's own (UTF-16 literals); handler
 // names refer to what the page registered in its TPageHandlers.
 struct TControlRow
 {
     const char *Name = "";
     TControlClass Class = ccCheckBox;
+    // The panel it sits in. A data item has no place of its own; its panel is the one its
+    // widget sits in, and names the setting's category.
     const char *Panel = "";
+    // A data item's caption names the setting in lists; its page labels the widget itself.
     const char16_t *Caption = u"";
     const char16_t *Hint = u"";
     // Bus address of the module; -1 is the page's own module.
@@ -73,6 +99,27 @@ struct TControlRow
     // A data item's widget (by name).
     const char *Control = nullptr;
     bool AutoUpdate = false;
+    // A track bar's value label; without it the label shows the position.
+    TValueText ValueText = nullptr;
+    // A track bar's conversions between the decoded value and its position.
+    TValueConversion FromMemory = nullptr;
+    TValueConversion ToMemory = nullptr;
+    // A data item that holds a setting: the text of its bytes and its MaxVal factory bytes.
+    // Its page's store handler must only compute the bytes (it is also asked for the text).
+    TBytesText BytesText = nullptr;
+    const std::uint8_t *DefaultBytes = nullptr;
+};
+
+// A page of the program: its component name (the showing action's name without the leading
+// "a"), its name as the modules window lists it, its module and its tables.
+struct TPageTable
+{
+    const char *ComponentName = "";
+    const char16_t *Caption = u"";
+    // Bus address of the module; 0 for a page of no single module.
+    std::uint8_t DeviceAddress = 0;
+    std::span<const TPanelRow> Panels;
+    std::span<const TControlRow> Controls;
 };
 
 } // namespace korvan

@@ -13,6 +13,16 @@ QString LocalFixed(const char *format, double value)
     return text;
 }
 
+int TimeCodePosition(int code)
+{
+    return TimeCodeToPosition(static_cast<std::uint8_t>(code));
+}
+
+int TimeCodeOfPosition(int position)
+{
+    return PositionToTimeCode(position);
+}
+
 QString TimeCodeText(int position)
 {
     return LocalFixed("%4.2f c", TimeCodeSeconds(position));

@@ -17,6 +17,12 @@ const QStringList &DayWords();
 // The entry of the list at that position, or "?" when the list has none there.
 QString SliderText(const QStringList &list, int position);
 
+// The value label texts of the sliders that show an entry of those lists.
+QString PulseTimeText(int position);
+QString SelfArmIntervalText(int position);
+QString RearmIntervalText(int position);
+QString CutOffDelayText(int position);
+
 // The siren melody number: "#" followed by position + 1.
 QString MelodyText(int position);
 

@@ -17,4 +17,17 @@ const QStringList &Items()
     return items;
 }
 
+int ShownIndex(int button, std::uint8_t code)
+{
+    const int index = IndexOf(code);
+    if (index >= 0 || button < 0 || button >= ButtonCount) return index;
+    return DefaultIndex[static_cast<std::size_t>(button)];
+}
+
+QString ButtonText(int button, std::span<const std::uint8_t> bytes)
+{
+    const int index = ShownIndex(button, bytes.empty() ? 0 : bytes[0]);
+    return index >= 0 ? Items().at(index) : QString();
+}
+
 } // namespace korvan::specialfob

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include <QString>
 
@@ -14,6 +16,7 @@ namespace pin {
 // Both bytes of the factory code (the digits 1111).
 constexpr std::uint8_t FactoryByte = 0x11;
 constexpr int DigitCount = 4;
+constexpr std::array<std::uint8_t, 2> FactoryBytes = {FactoryByte, FactoryByte};
 
 // A nibble 1..9 shows as that digit; 0 and 10..15 show as "1".
 QChar DigitOfNibble(int nibble);
@@ -31,6 +34,9 @@ QString WithoutZeros(QString digits);
 
 // The text holds all four digits.
 bool IsComplete(const QString &digits);
+
+// The code of the two bytes as the page's edit shows it: "12-34".
+QString Text(std::span<const std::uint8_t> bytes);
 
 } // namespace pin
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+
+#include "pagetable.h"
+
+namespace korvan {
+
+// The tables of the program's pages. The pages build themselves from these, and the settings
+// catalogue (catalogue.h) reads its settings from them.
+const TPageTable &MainPropertiesTable();
+const TPageTable &MainOptionsTable();
+const TPageTable &MainTimesTable();
+const TPageTable &MainSensorsTable();
+const TPageTable &MainTXTable();
+const TPageTable &MainLearnTable();
+const TPageTable &VersionInfoTable();
+
+// Every page table, in page order.
+std::span<const TPageTable *const> PageTables();
+
+} // namespace korvan

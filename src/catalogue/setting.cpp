@@ -1,0 +1,212 @@
+#include "setting.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QStringDecoder>
+
+#include "bound/boundcodec.h"
+
+namespace korvan {
+
+namespace {
+
+QString Text(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+bool SameName(const char *a, const char *b)
+{
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+} // namespace
+
+TSetting::TSetting(const TPageTable &page, const TControlRow &row)
+    : page_(&page), row_(&row),
+      lanAddr_(static_cast<std::uint8_t>(row.LanAddr < 0 ? page.DeviceAddress : row.LanAddr)),
+      caption_(Text(row.Caption))
+{
+    for (const TPanelRow &panel : page.Panels) {
+        if (SameName(panel.Name, row.Panel)) category_ = Text(panel.Caption);
+    }
+    if (row.Class == ccRadioGroup) items_ = Text(row.Items).split(QLatin1Char('\n'));
+}
+
+bool TSetting::IsSetting(const TPageTable &, const TControlRow &row)
+{
+    if (!InMemorySet(StorableMemories, row.Mem)) return false;
+    switch (row.Class) {
+    case ccCheckBox:
+        // A check box is its bit, whatever the data type says.
+        return true;
+    case ccRadioGroup:
+        return !row.OnLoad && row.Type <= stByte;
+    case ccTrackBar:
+        return !row.OnLoad && row.Type >= stByteLo && row.Type <= stHL;
+    case ccMemo:
+    case ccLabeledMemo:
+        return !row.OnLoad && row.Type == stString && row.MaxVal > 0;
+    case ccData:
+        return row.Type == stArray && row.MaxVal > 0 && row.BytesText && row.DefaultBytes;
+    default:
+        return false;
+    }
+}
+
+int TSetting::Size() const
+{
+    return row_->Class == ccCheckBox ? 1 : DataSizeOf(row_->Type, row_->MaxVal);
+}
+
+bool TSetting::SamePlace(const TSetting &other) const
+{
+    return lanAddr_ == other.lanAddr_ && Mem() == other.Mem() && Addr() == other.Addr() &&
+           Bits() == other.Bits();
+}
+
+std::vector<std::pair<int, std::uint8_t>> TSetting::Bits() const
+{
+    const int addr = row_->Addr;
+    const int bit = row_->Bit;
+    if (row_->Class == ccCheckBox) return {{addr, static_cast<std::uint8_t>(1u << bit)}};
+    switch (row_->Type) {
+    case stBit:
+        return {{addr, static_cast<std::uint8_t>(1u << bit)}};
+    case stBits:
+        return {{addr, static_cast<std::uint8_t>((3u << bit) & 0xFFu)}};
+    case stByteLo:
+        return {{addr, 0x0F}};
+    case stByteHi:
+        return {{addr, 0xF0}};
+    default:
+        break;
+    }
+    std::vector<std::pair<int, std::uint8_t>> bits;
+    for (int i = 0; i < Size(); ++i)
+        bits.emplace_back(addr + i, 0xFF);
+    return bits;
+}
+
+int TSetting::Clamped(int number) const
+{
+    switch (row_->Class) {
+    case ccCheckBox:
+        return number != 0 ? 1 : 0;
+    case ccRadioGroup:
+        return std::clamp(number, -1, static_cast<int>(items_.size()) - 1);
+    case ccTrackBar:
+        return std::clamp(number, row_->Min, std::max(row_->Min, row_->Max));
+    default:
+        return number;
+    }
+}
+
+TSettingValue TSetting::FromNumber(int number) const
+{
+    TSettingValue value;
+    value.Known = true;
+    value.Number = Clamped(number);
+    switch (row_->Class) {
+    case ccCheckBox:
+        value.Text = value.Number ? QString::fromUtf16(u"да") : QString::fromUtf16(u"нет");
+        break;
+    case ccRadioGroup:
+        value.Text = items_.value(value.Number);
+        break;
+    default:
+        value.Text =
+            row_->ValueText ? row_->ValueText(value.Number) : QString::number(value.Number);
+        break;
+    }
+    return value;
+}
+
+TSettingValue TSetting::FromBytes(const QByteArray &bytes) const
+{
+    TSettingValue value;
+    value.Known = true;
+    value.Bytes = bytes;
+    if (row_->Class == ccData) {
+        value.Text = row_->BytesText(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size())));
+    } else {
+        // A text memo: the characters up to the first zero byte.
+        const qsizetype end = bytes.indexOf('\0');
+        QStringDecoder decoder("windows-1251");
+        value.Text = decoder.decode(end < 0 ? bytes : bytes.left(end));
+    }
+    return value;
+}
+
+TSettingValue TSetting::Value(const TMemoryImage &memory) const
+{
+    if (memory.Bytes.empty()) return {};
+    const int addr = row_->Addr;
+    const std::uint8_t b = memory.At(addr);
+    const int bit = row_->Bit;
+    if (row_->Class == ccCheckBox) return FromNumber(DecodeBit(b, bit));
+    if (row_->Class == ccRadioGroup || row_->Class == ccTrackBar) {
+        int v = b;
+        switch (row_->Type) {
+        case stBit:
+            v = DecodeBit(b, bit);
+            break;
+        case stBits:
+            v = DecodeBits(b, bit);
+            break;
+        case stByteLo:
+            v = DecodeNibble(b, false);
+            break;
+        case stByteHi:
+            v = DecodeNibble(b, true);
+            break;
+        case stHL:
+            v = b * 256 + memory.At(addr + 1);
+            break;
+        case st2Bytes:
+            v = memory.At(addr + 1) * 256 + b;
+            break;
+        default:
+            break;
+        }
+        // A radio group converts only whole bytes; a track bar every value.
+        if (row_->FromMemory && (row_->Class == ccTrackBar || row_->Type == stByte))
+            v = row_->FromMemory(v);
+        return FromNumber(v);
+    }
+    QByteArray bytes;
+    for (int i = 0; i < Size(); ++i)
+        bytes.append(static_cast<char>(memory.At(addr + i)));
+    return FromBytes(bytes);
+}
+
+TSettingValue TSetting::DefaultValue() const
+{
+    switch (row_->Class) {
+    case ccCheckBox:
+    case ccRadioGroup:
+    case ccTrackBar:
+        return FromNumber(row_->Default);
+    case ccData:
+        return FromBytes(QByteArray(reinterpret_cast<const char *>(row_->DefaultBytes),
+                                    row_->DefaultBytes ? row_->MaxVal : 0));
+    default: {
+        TSettingValue value;
+        value.Known = true;
+        value.Text = Text(row_->DefaultText);
+        return value;
+    }
+    }
+}
+
+bool TSetting::IsLocked(const TMemoryImage &memory) const
+{
+    const int flag = row_->ReadOnlyAddr;
+    if (flag == 0 || !memory.Holds(flag)) return false;
+    return (memory.At(flag) >> row_->ReadOnlyBit & 1) == 0;
+}
+
+} // namespace korvan

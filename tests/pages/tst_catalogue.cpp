@@ -1,0 +1,233 @@
+// The settings catalogue against the pages built from it: every page has its table, every
+// bound control its row with the same binding, every setting shows on its page the caption,
+// category, default and value text that the catalogue gives for it.
+
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvdata.h"
+#include "bound/controls/kvradiogroup.h"
+#include "bound/controls/kvtrackbar.h"
+#include "catalogue/catalogue.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/landevices.h"
+#include "pages/pageset.h"
+#include "shell/frame/kvframe.h"
+#include "shell/frame/pagehost.h"
+#include "shell/frame/pageregistry.h"
+#include "widgets/categorypanel.h"
+
+using namespace korvan;
+
+namespace {
+
+QString Name(QObject *object)
+{
+    return object->parent()
+               ? object->parent()->objectName() + QLatin1Char('.') + object->objectName()
+               : object->objectName();
+}
+
+// The caption of the category a widget sits in.
+QString CategoryOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *category = qobject_cast<TCategoryPanel *>(w)) return category->Caption();
+    }
+    return {};
+}
+
+// The text of the label that names a widget (its buddy), without a closing colon.
+QString LabelOf(QWidget *widget)
+{
+    for (QLabel *label : widget->window()->findChildren<QLabel *>()) {
+        if (label->buddy() == widget) {
+            QString text = label->text();
+            if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+            return text;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TstCatalogue : public QObject
+{
+    Q_OBJECT
+
+    const TCatalogue &catalogue = TCatalogue::Program();
+    TLanDevices devices;
+    TPageRegistry registry;
+    QWidget window;
+    TPageHost *host = nullptr;
+
+    QList<TKVFrame *> Pages() const { return host->Pages(); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::C));
+        host = new TPageHost(&window);
+        RegisterPages(registry);
+        host->CreatePages(registry, QColor(0xF0, 0xF0, 0xF0));
+        host->Bind(devices);
+        QVERIFY(!Pages().isEmpty());
+    }
+
+    // Every page has its table under its component name, with its module; every table has
+    // its page; the catalogue names each page as its showing action does.
+    void everyPageHasItsTable()
+    {
+        for (TKVFrame *page : Pages()) {
+            const TPageTable *table = catalogue.Page(page->objectName());
+            QVERIFY2(table, qPrintable(page->objectName()));
+            QCOMPARE(int(table->DeviceAddress), int(page->DeviceAddress()));
+            QCOMPARE(int(table->DeviceAddress),
+                     int(TPageRegistry::Find(page->objectName())->DeviceAddress));
+        }
+        for (const TPageTable *table : catalogue.Pages())
+            QVERIFY2(host->Page(QLatin1String(table->ComponentName)), table->ComponentName);
+    }
+
+    // Every bound control of every page has its row with the same binding, and every bound
+    // row of a table is a control of its page.
+    void everyControlHasItsRow()
+    {
+        int controls = 0;
+        for (TKVFrame *page : Pages()) {
+            const QList<QObject *> components = page->BoundComponents();
+            for (QObject *component : components) {
+                auto *control = dynamic_cast<IBoundControl *>(component);
+                const TControlRow *row = catalogue.Row(page->objectName(), component->objectName());
+                QVERIFY2(row, qPrintable(Name(component)));
+                const int lanAddr = row->LanAddr < 0 ? page->DeviceAddress() : row->LanAddr;
+                const QString what = Name(component);
+                QVERIFY2(control->GetLanAddr() == lanAddr, qPrintable(what));
+                QVERIFY2(control->GetMemID() == row->Mem, qPrintable(what));
+                QVERIFY2(control->GetAddr() == row->Addr, qPrintable(what));
+                QVERIFY2(control->GetDataType() == row->Type, qPrintable(what));
+                QVERIFY2(control->GetStartBit() == row->Bit, qPrintable(what));
+                QVERIFY2(control->GetMaxVal() == row->MaxVal, qPrintable(what));
+                QVERIFY2(control->GetReadOnlyAddr() == row->ReadOnlyAddr, qPrintable(what));
+                QVERIFY2(control->Binding().ReadOnlyBit == row->ReadOnlyBit, qPrintable(what));
+                QVERIFY2(control->GetAutoUpdate() == row->AutoUpdate, qPrintable(what));
+                ++controls;
+            }
+            const TPageTable *table = catalogue.Page(page->objectName());
+            for (const TControlRow &row : table->Controls) {
+                if (row.Class == ccWidget) continue;
+                const auto found =
+                    std::find_if(components.begin(), components.end(), [&](QObject *c) {
+                        return c->objectName() == QLatin1String(row.Name);
+                    });
+                QVERIFY2(found != components.end(), row.Name);
+            }
+        }
+        QVERIFY(controls > 60);
+    }
+
+    // Each setting's caption, category, items, range and default are the control's; a data
+    // item is named by the label of its widget and sits in its category.
+    void settingsAreTheControls()
+    {
+        int settings = 0;
+        for (const TSetting &s : catalogue.Settings()) {
+            TKVFrame *page = host->Page(s.PageName());
+            QVERIFY(page);
+            QObject *component = page->findChild<QObject *>(s.Name());
+            QVERIFY2(component, qPrintable(s.Name()));
+            const QString what = s.PageName() + QLatin1Char('.') + s.Name();
+            auto *control = dynamic_cast<IBoundControl *>(component);
+            QWidget *widget = qobject_cast<QWidget *>(component);
+            if (auto *data = qobject_cast<TKVData *>(component)) {
+                widget = data->Control();
+                QVERIFY2(widget, qPrintable(what));
+                QCOMPARE(LabelOf(widget), s.Caption());
+            } else {
+                QCOMPARE(control->GetCaption(), s.Caption());
+            }
+            QCOMPARE(CategoryOf(widget), s.Category());
+            QVERIFY2(!s.Category().isEmpty(), qPrintable(what));
+            if (auto *box = qobject_cast<TKVCheckBox *>(component))
+                QCOMPARE(int(box->Default()), s.Row().Default);
+            if (auto *group = qobject_cast<TKVRadioGroup *>(component)) {
+                QCOMPARE(group->Default(), s.Row().Default);
+                QCOMPARE(group->Items(), s.Items());
+            }
+            if (auto *bar = qobject_cast<TKVTrackBar *>(component)) {
+                QCOMPARE(bar->Default(), s.Row().Default);
+                QCOMPARE(bar->minimum(), s.Row().Min);
+                QCOMPARE(bar->maximum(), s.Row().Max);
+            }
+            ++settings;
+        }
+        // Every check box, radio group and track bar on a settings memory is a setting, and
+        // so are the code and the key fob's buttons.
+        for (TKVFrame *page : Pages()) {
+            for (QObject *component : page->BoundComponents()) {
+                auto *control = dynamic_cast<IBoundControl *>(component);
+                const bool valueControl = qobject_cast<TKVCheckBox *>(component) ||
+                                          qobject_cast<TKVRadioGroup *>(component) ||
+                                          qobject_cast<TKVTrackBar *>(component);
+                if (valueControl && InMemorySet(StorableMemories, control->GetMemID()))
+                    QVERIFY2(catalogue.Find(page->objectName(), component->objectName()),
+                             qPrintable(Name(component)));
+            }
+        }
+        for (const char *name : {"KVData1"})
+            QVERIFY(catalogue.Find(u"MainOptions", QLatin1String(name)));
+        for (const char *name : {"kvdSpecTX1", "kvdSpecTX2", "kvdSpecTX3"})
+            QVERIFY(catalogue.Find(u"MainTX", QLatin1String(name)));
+        QVERIFY(settings > 60);
+    }
+
+    // Loaded from any memory, every setting's control shows the catalogue's text of that
+    // memory, and is at its default exactly when the catalogue says so; restoring defaults
+    // shows the catalogue's default.
+    void valueTextsAreThePages()
+    {
+        TDeviceMemoryItem *ext = devices.ItemByAddr(2, mlExt);
+        QVERIFY(ext);
+        QRandomGenerator random(1602);
+        for (int round = 0; round < 40; ++round) {
+            TMemoryImage image;
+            image.Bytes.resize(std::size_t(ext->Size()));
+            for (std::uint8_t &b : image.Bytes)
+                b = static_cast<std::uint8_t>(random.bounded(256));
+            // Some rounds with the bytes the lists know.
+            if (round % 4 == 0) {
+                for (int a = 234; a <= 236; ++a)
+                    image.Bytes[std::size_t(a)] = std::uint8_t(150 + random.bounded(7));
+            }
+            std::copy(image.Bytes.begin(), image.Bytes.end(), ext->Data());
+            for (const TSetting &s : catalogue.Settings()) {
+                QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
+                auto *control = dynamic_cast<IBoundControl *>(component);
+                control->LoadData();
+                const TSettingValue value = s.Value(image);
+                const QString what =
+                    QStringLiteral("%1.%2 round %3").arg(s.PageName(), s.Name()).arg(round);
+                QVERIFY2(control->AsString() == value.Text,
+                         qPrintable(what + QStringLiteral(": page \"%1\", catalogue \"%2\"")
+                                               .arg(control->AsString(), value.Text)));
+                if (!qobject_cast<TKVData *>(component))
+                    QVERIFY2(control->IsDefault() == value.SameAs(s.DefaultValue()),
+                             qPrintable(what));
+            }
+        }
+        for (const TSetting &s : catalogue.Settings()) {
+            QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
+            auto *control = dynamic_cast<IBoundControl *>(component);
+            control->SetDefault();
+            QVERIFY2(control->AsString() == s.DefaultValue().Text,
+                     qPrintable(s.Name() + QStringLiteral(": page \"%1\", catalogue \"%2\"")
+                                               .arg(control->AsString(), s.DefaultValue().Text)));
+        }
+    }
+};
+
+QTEST_MAIN(TstCatalogue)
+#include "tst_catalogue.moc"

@@ -1,0 +1,350 @@
+// The compare view offscreen: the main unit's pages against korvan-sim on a pseudo-terminal
+// and configuration files made here; its rows and marks, the filters, taking values onto the
+// pages, and its place in the main window.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvradiogroup.h"
+#include "bound/controls/kvtrackbar.h"
+#include "devmem/filerw.h"
+#include "pages/mainoptions.h"
+#include "pages/pagesfixture.h"
+#include "shell/compare/compareform.h"
+#include "shell/main/mainwindow.h"
+#include "sim/simbackend.h"
+#include "sim/simulator.h"
+#include "widgets/categorypanel.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+QStringList S(std::initializer_list<const char16_t *> texts)
+{
+    QStringList list;
+    for (const char16_t *t : texts)
+        list << QString::fromUtf16(t);
+    return list;
+}
+
+void MakeFile(const QString &path, const QByteArray &ext)
+{
+    TLanDevices devices;
+    TFileRW file(path, true);
+    file.AcceptAll = true;
+    TDeviceMemoryItem *item = devices.ItemByAddr(2, mlExt);
+    file.SetDevice(item->Device());
+    file.SetItem(item);
+    file.Write(0, static_cast<int>(ext.size()),
+               reinterpret_cast<const std::uint8_t *>(ext.constData()));
+    file.Flush();
+}
+
+QByteArray With(QByteArray bytes, std::initializer_list<std::pair<int, int>> changes)
+{
+    for (auto [address, value] : changes)
+        bytes[address] = static_cast<char>(value);
+    return bytes;
+}
+
+QTreeWidgetItem *Row(const TCompareForm &form, const char *page, const char *name)
+{
+    for (int i = 0; i < form.Rows()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = form.Rows()->topLevelItem(i);
+        const TSetting *s = form.SettingOf(item);
+        if (s && s->PageName() == QLatin1String(page) && s->Name() == QLatin1String(name))
+            return item;
+    }
+    return nullptr;
+}
+
+QStringList Cells(const QTreeWidgetItem *item)
+{
+    return {item->text(TCompareForm::colModule), item->text(TCompareForm::colFile),
+            item->text(TCompareForm::colDefault)};
+}
+
+// Which of the module, file and default cells are marked.
+QList<bool> Marks(const QTreeWidgetItem *item)
+{
+    return {item->font(TCompareForm::colModule).bold(), item->font(TCompareForm::colFile).bold(),
+            item->font(TCompareForm::colDefault).bold()};
+}
+
+void Choose(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+} // namespace
+
+class TstCompareForm : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<TPagesFixture> f;
+    QByteArray factory;
+
+    QString Path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+
+    std::unique_ptr<TCompareForm> Open(const QString &file)
+    {
+        auto form = std::make_unique<TCompareForm>(*f->Host, f->Devices);
+        form->ReadMemory = [this](int address, TMemoryLocation mem) {
+            f->Devices.ReadDevice(f->Devices.DeviceByAddr(address), MemoryBit(mem));
+        };
+        form->Open(file);
+        form->show();
+        return form;
+    }
+
+    template <class T> T *Find(const char *page, const char *name)
+    {
+        return f->Find<T>(QLatin1String(page), name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::C));
+        QVERIFY(dir.isValid());
+        sim::RegisterSimBackend();
+    }
+
+    void init()
+    {
+        f = std::make_unique<TPagesFixture>();
+        QVERIFY(f->Start());
+        factory = f->Memory(2, "ext", 0, 1024);
+        QCOMPARE(factory.size(), 1024);
+    }
+
+    void cleanup() { f.reset(); }
+
+    // Rows where the module, the file and the default are not all equal, each on every page
+    // that shows it, with the cells that differ from the module marked; opening reads the
+    // module's memory once.
+    void rows()
+    {
+        QVERIFY(f->SetByte(204, 0x20)); // the module's siren volume: "тихо"
+        const QString file = Path("rows.ini");
+        MakeFile(file, With(factory, {{193, factory.at(193) | 0x01}, {206, 0x5A}, {212, 0x34}}));
+        QVERIFY(!f->Settings()->IsValid());
+        const auto form = Open(file);
+        QVERIFY(f->Settings()->IsValid());
+
+        QTreeWidgetItem *silent = Row(*form, "MainProperties", "cbSilentArm");
+        QVERIFY(silent);
+        QCOMPARE(
+            silent->text(TCompareForm::colSetting),
+            QString::fromUtf16(u"Главный модуль / Свойства / Звуковые сигналы / Тихая постановка"));
+        QCOMPARE(Cells(silent), S({u"нет", u"да", u"нет"}));
+        QCOMPARE(Marks(silent), (QList<bool>{true, true, false}));
+
+        QTreeWidgetItem *volume = Row(*form, "MainProperties", "rgSirenVolume");
+        QVERIFY(volume);
+        QCOMPARE(Cells(volume), S({u"тихо", u"громко", u"громко"}));
+        QCOMPARE(Marks(volume), (QList<bool>{true, true, true}));
+
+        // The module and the file agree, the default does not.
+        QTreeWidgetItem *melody = Row(*form, "MainProperties", "tbSirenMelody");
+        QVERIFY(melody);
+        QCOMPARE(Cells(melody), S({u"#3", u"#3", u"#1"}));
+        QCOMPARE(Marks(melody), (QList<bool>{false, false, true}));
+
+        // All three equal: not listed.
+        QVERIFY(!Row(*form, "MainProperties", "cbHorn"));
+
+        // Two track bars sharing a byte, on both pages; the code.
+        for (const char *page : {"MainOptions", "MainTimes"}) {
+            QTreeWidgetItem *cutOff = Row(*form, page, "tbCutOff2_On");
+            QVERIFY(cutOff);
+            QCOMPARE(Cells(cutOff), S({u"0,5 сек", u"1 сек", u"0,5 сек"}));
+            QVERIFY(!Row(*form, page, "tbCutOff1_Off"));
+        }
+        QTreeWidgetItem *pin = Row(*form, "MainOptions", "KVData1");
+        QVERIFY(pin);
+        QCOMPARE(Cells(pin), S({u"12-12", u"43-12", u"11-11"}));
+
+        // The module's memory is read once for the view.
+        const int reads = f->RW.ReadsOf(2, mlExt);
+        form->Open(file);
+        QCOMPARE(f->RW.ReadsOf(2, mlExt), reads);
+    }
+
+    void filters()
+    {
+        const QString file = Path("filters.ini");
+        MakeFile(file, With(factory, {{206, 0x5A}}));
+        const auto form = Open(file);
+        QCOMPARE(form->ModuleFilter()->count(), 2);
+        QCOMPARE(form->ModuleFilter()->itemText(1), QString::fromUtf16(u"Главный модуль"));
+        QVERIFY(form->PageFilter()->findText(QString::fromUtf16(u"Настройки")) > 0);
+
+        Choose(form->PageFilter(), QString::fromUtf16(u"Времена"));
+        int shown = 0;
+        for (int i = 0; i < form->Rows()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = form->Rows()->topLevelItem(i);
+            if (item->isHidden()) continue;
+            QCOMPARE(form->SettingOf(item)->PageCaption(), QString::fromUtf16(u"Времена"));
+            ++shown;
+        }
+        QVERIFY(shown > 0);
+        QVERIFY(!Row(*form, "MainTimes", "tbCutOff2_On")->isHidden());
+        QVERIFY(Row(*form, "MainOptions", "tbCutOff2_On")->isHidden());
+
+        // A filter keeps its choice across a refresh; "all" shows everything again.
+        form->Refresh();
+        QCOMPARE(form->PageFilter()->currentText(), QString::fromUtf16(u"Времена"));
+        Choose(form->PageFilter(), QString::fromUtf16(u"Все страницы"));
+        QVERIFY(!Row(*form, "MainOptions", "tbCutOff2_On")->isHidden());
+        Choose(form->ModuleFilter(), QString::fromUtf16(u"Главный модуль"));
+        QVERIFY(!Row(*form, "MainOptions", "tbCutOff2_On")->isHidden());
+    }
+
+    // Taking the file's values changes the pages as an edit: the memory is modified, nothing
+    // travels until the write; a locked setting stays; a default can be taken too.
+    void takeValues()
+    {
+        QVERIFY(f->SetByte(256, 0xFB)); // the module locks the siren volume
+        const QString file = Path("take.ini");
+        MakeFile(
+            file,
+            With(factory, {{193, factory.at(193) | 0x01}, {204, 0x21}, {206, 0x5A}, {212, 0x34}}));
+        const auto form = Open(file);
+        for (auto [page, name] :
+             {std::pair{"MainProperties", "cbSilentArm"}, std::pair{"MainOptions", "tbCutOff2_On"},
+              std::pair{"MainOptions", "KVData1"}, std::pair{"MainProperties", "rgSirenVolume"}}) {
+            QTreeWidgetItem *row = Row(*form, page, name);
+            QVERIFY2(row, name);
+            row->setSelected(true);
+        }
+        QVERIFY(!f->Settings()->IsModified());
+        QCOMPARE(form->TakeFromFile(), 3);
+        QVERIFY(form->Note()->text().contains(QString::fromUtf16(u"заблокировано модулем: 1")));
+
+        QVERIFY(Find<TKVCheckBox>("MainProperties", "cbSilentArm")->isChecked());
+        QCOMPARE(Find<TKVTrackBar>("MainOptions", "tbCutOff2_On")->Position(), 10);
+        QCOMPARE(Find<TKVTrackBar>("MainTimes", "tbCutOff2_On")->Position(), 10);
+        QCOMPARE(
+            qobject_cast<TMainOptions *>(f->Host->Page(QStringLiteral("MainOptions")))->PinDigits(),
+            QStringLiteral("4312"));
+        QCOMPARE(Find<TKVRadioGroup>("MainProperties", "rgSirenVolume")->ItemIndex(), 3);
+        QVERIFY(f->Settings()->IsModified());
+        QCOMPARE(f->Byte(193), int(std::uint8_t(factory.at(193))));
+
+        // The rows show the pages now.
+        QTreeWidgetItem *silent = Row(*form, "MainProperties", "cbSilentArm");
+        QVERIFY(silent);
+        QCOMPARE(Cells(silent), S({u"да", u"да", u"нет"}));
+        QCOMPARE(Marks(silent), (QList<bool>{false, false, true}));
+        QCOMPARE(Cells(Row(*form, "MainTimes", "tbCutOff2_On")),
+                 S({u"1 сек", u"1 сек", u"0,5 сек"}));
+
+        f->Write();
+        QCOMPARE(f->Byte(193), int(std::uint8_t(factory.at(193))) | 0x01);
+        QCOMPARE(f->Byte(206), (std::uint8_t(factory.at(206)) & 0xF0) | 0x0A);
+        QCOMPARE(f->Byte(212), 0x34);
+        QCOMPARE(f->Byte(204), int(std::uint8_t(factory.at(204))));
+
+        form->Rows()->clearSelection();
+        Row(*form, "MainProperties", "tbSirenMelody")->setSelected(true);
+        QCOMPARE(form->TakeDefaults(), 1);
+        QCOMPARE(Find<TKVTrackBar>("MainProperties", "tbSirenMelody")->Position(), 0);
+        QVERIFY(f->Settings()->IsModified());
+        QCOMPARE(Cells(Row(*form, "MainProperties", "tbSirenMelody")), S({u"#1", u"#3", u"#1"}));
+    }
+
+    // A double click asks for the setting; showing it opens its category.
+    void goToSetting()
+    {
+        const QString file = Path("goto.ini");
+        MakeFile(file, With(factory, {{198, 0x5A}}));
+        const auto form = Open(file);
+        QTreeWidgetItem *row = Row(*form, "MainSensors", "KVTrackBar1");
+        QVERIFY(row);
+        QSignalSpy spy(form.get(), &TCompareForm::GoTo);
+        emit form->Rows()->itemDoubleClicked(row, 0);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("MainSensors"));
+        QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("KVTrackBar1"));
+
+        TKVFrame *page = f->Show(QStringLiteral("MainSensors"));
+        QVERIFY(page);
+        auto *bar = Find<TKVTrackBar>("MainSensors", "KVTrackBar1");
+        TCategoryPanel *category = nullptr;
+        for (QWidget *w = bar; w && !category; w = w->parentWidget())
+            category = qobject_cast<TCategoryPanel *>(w);
+        QVERIFY(category);
+        category->SetCollapsed(true);
+        TCompareForm::FocusSetting(page, QStringLiteral("KVTrackBar1"));
+        QVERIFY(!category->Collapsed());
+    }
+
+    // The window offers the view in its data menu; a double click shows the setting's page.
+    void inTheMainWindow()
+    {
+        f.reset();
+        const QString settingsDir = dir.filePath(QStringLiteral("settings"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+        sim::TSimOptions options;
+        options.BroadcastMs = 0;
+        options.PollMs = 0;
+        sim::Shared().Reset(options);
+        const QByteArray ext = sim::Shared().Memory(2, sim::TSimMem::Ext);
+        const QString file = Path("window.ini");
+        MakeFile(file, With(ext, {{193, ext.at(193) | 0x01}}));
+
+        TMainWindow::TStartOptions start;
+        start.AdapterOverride = QStringLiteral("sim");
+        RegisterPages(start.Pages);
+        TMainWindow w(start);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QMenu *data = w.menuBar()->findChild<QMenu *>(QStringLiteral("DataMenu"));
+        QVERIFY(data);
+        QAction *compare = w.Action(QStringLiteral("aCompare"));
+        QVERIFY(compare);
+        QVERIFY(data->actions().contains(compare));
+        QCOMPARE(compare->text(), QString::fromUtf16(u"Сравнить с файлом..."));
+
+        // Let the idle scan find the modules, so that the read actions run.
+        QTRY_VERIFY(w.Action(QStringLiteral("aRead2"))->isEnabled());
+        w.CompareWithFile(file);
+        TCompareForm *form = w.CompareForm();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QTreeWidgetItem *row = Row(*form, "MainProperties", "cbSilentArm");
+        QVERIFY(row);
+        QCOMPARE(Cells(row), S({u"нет", u"да", u"нет"}));
+        emit form->Rows()->itemDoubleClicked(row, 0);
+        QVERIFY(w.CurrentPage());
+        QCOMPARE(w.CurrentPage()->objectName(), QStringLiteral("MainProperties"));
+
+        // Every page the catalogue names is called as its showing action is.
+        for (const TPageTable *table : TCatalogue::Program().Pages()) {
+            QAction *show = w.Action(QLatin1Char('a') + QLatin1String(table->ComponentName));
+            QVERIFY2(show, table->ComponentName);
+            QCOMPARE(show->text(), QString::fromUtf16(table->Caption));
+        }
+        w.close();
+    }
+};
+
+QTEST_MAIN(TstCompareForm)
+#include "tst_compareform.moc"
