@@ -152,8 +152,9 @@ TExpected TakeApart(const TRequest &request, const std::vector<std::uint8_t> &st
                 }
                 CHECK(msg.DataLen <= LanMaxData);
                 expected.Decoded.push_back(msg);
+                // The answer: from the addressee, to the requester, same command, answer flag.
                 if (pending && msg.Src == request.Dst && msg.Dst == request.Src &&
-                    msg.Cmd == request.Cmd) {
+                    msg.Cmd == request.Cmd && msg.IsAnswer) {
                     pending = false;
                     expected.Answered = true;
                     expected.Answer = msg;
