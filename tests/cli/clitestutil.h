@@ -7,6 +7,8 @@
 
 #include "cli/cliapp.h"
 #include "common/timescale.h"
+#include "sim/simbackend.h"
+#include "sim/simulator.h"
 
 namespace korvan::test {
 
@@ -15,6 +17,7 @@ struct TCliRun
     int Status;
     QString Out;
     QString Err;
+    QStringList Lines() const { return Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
 inline TCliRun RunCliApp(const QStringList &args)
@@ -43,6 +46,17 @@ inline QMap<int, QStringList> ModuleLines(const QString &out)
         if (f.size() == 4) lines[f[0].toInt()] = f.mid(1);
     }
     return lines;
+}
+
+// The shared simulator afresh for each test: factory memories, every module on the bus, no
+// broadcasts or polls to get in the way.
+inline void ResetQuietSim()
+{
+    sim::RegisterSimBackend();
+    sim::TSimOptions options;
+    options.BroadcastMs = 0;
+    options.PollMs = 0;
+    sim::Shared().Reset(options);
 }
 
 } // namespace korvan::test

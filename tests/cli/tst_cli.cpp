@@ -70,10 +70,7 @@ private slots:
     void init()
     {
         // Every test starts from factory memories with all modules on the bus.
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        Sim().Reset(options);
+        test::ResetQuietSim();
     }
 
     void usageErrors_data()

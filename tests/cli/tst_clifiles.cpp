@@ -68,10 +68,7 @@ private slots:
 
     void init()
     {
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        Sim().Reset(options);
+        ResetQuietSim();
         backup_ = Path("backup.ini");
         QCOMPARE(
             RunCliApp(Quiet + QStringList{QStringLiteral("read"), QStringLiteral("--module"),

@@ -61,13 +61,7 @@ private slots:
         QVERIFY(dir.isValid());
     }
 
-    void init()
-    {
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        Sim().Reset(options);
-    }
+    void init() { ResetQuietSim(); }
 
     // One bad answer or damaged frame anywhere in a read costs a retry; the saved bytes are
     // the module's, every one of them.

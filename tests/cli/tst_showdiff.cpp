@@ -4,6 +4,7 @@
 
 #include "buslink/lanmsg.h"
 #include "cli/cliapp.h"
+#include "clitestutil.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/filerw.h"
 #include "devmem/landevices.h"
@@ -27,24 +28,12 @@ QString U(const char16_t *s)
     return QString::fromUtf16(s);
 }
 
-struct TRun
-{
-    int Status;
-    QString Out;
-    QString Err;
-    QStringList Lines() const { return Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
+using TRun = test::TCliRun;
 
+// On the shared simulator.
 TRun RunCli(const QStringList &args)
 {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    TCliApp app(o, e);
-    const int status =
-        app.Run(QStringList{QStringLiteral("--adapter"), QStringLiteral("sim")} + args);
-    o.flush();
-    e.flush();
-    return {status, out, err};
+    return test::RunCliApp(QStringList{QStringLiteral("--adapter"), QStringLiteral("sim")} + args);
 }
 
 // One memory of one module in a file: its bytes from address 0.
@@ -120,10 +109,7 @@ private slots:
 
     void init()
     {
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        Sim().Reset(options);
+        test::ResetQuietSim();
         factory = Ext();
         QCOMPARE(factory.size(), 1024);
     }
