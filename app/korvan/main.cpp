@@ -15,13 +15,11 @@ int main(int argc, char **argv)
 {
     korvan::TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvan"));
-    QApplication::setApplicationDisplayName(
-        QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
+    QApplication::setApplicationDisplayName(korvan::TMainWindow::ProgramTitle());
     QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION_STRING));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
+    parser.setApplicationDescription(korvan::TMainWindow::ProgramTitle());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption adapter(

@@ -78,6 +78,10 @@ public:
     explicit TMainWindow(const TStartOptions &start = {}, QWidget *parent = nullptr);
     ~TMainWindow() override;
 
+    // The window's title, also the program's display name: "Korvan - программа настройки
+    // охранных систем Brenmar".
+    static QString ProgramTitle();
+
     TAdapter *Adapter() const { return adapter_.get(); }
     TLanDevices *Devices() const { return devices_.get(); }
     TLanRW *Channel() const { return channel_.get(); }
@@ -120,6 +124,16 @@ public:
 
     void SetStatus(const QString &text, bool refreshNow = false);
     QString StatusText() const;
+    // The link's state in the status bar's second panel: "Симулятор", "Адаптер: DESC",
+    // "Адаптер не найден: DESC", "Нет связи с модулями", "Главный модуль: доступ запрещён",
+    // "Главный модуль не отвечает" (on the simulated system after "Симулятор. "). Follows
+    // the adapter and the modules' presence and access as the scans find them.
+    QString LinkStateText() const;
+    // Whether the state is a problem (shown in red).
+    bool LinkStateIsProblem() const;
+    void UpdateLinkState();
+    // Why connecting to the adapter of that description failed, for the user.
+    static QString ConnectFailureText(const QString &description);
     // The status bar's temporary text (binding, docking).
     void BindStatus(const QString &text);
 
@@ -138,8 +152,9 @@ public:
     void GoBack();
     void GoForward();
 
-    // User commands.
-    void ConnectAdapter();
+    // User commands. ConnectAdapter tells why in a message when the adapter stays offline
+    // (the user asked for it); the reconnection of the timer is silent.
+    void ConnectAdapter(bool report = false);
     void ReadAll();
     void WriteAll();
     void ReadDevice(QAction *action);
@@ -239,7 +254,14 @@ private:
     QMenu *defaultsMenu_ = nullptr;
     QAction *captionsAction_ = nullptr;
     QLabel *statusText_ = nullptr;
-    QWidget *statusSpare_ = nullptr;
+    QLabel *linkState_ = nullptr;
+    // What the last presence and access queries found, by bus address.
+    struct TModuleState
+    {
+        bool Present = false;
+        bool Access = false;
+    };
+    std::map<int, TModuleState> moduleStates_;
     std::map<TDockForm, QDockWidget *> docks_;
     QPointer<TLogForm> logForm_;
     QPointer<TElementsForm> elementsForm_;

@@ -3,12 +3,16 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -39,6 +43,7 @@
 #include "shell/main/optionsdata.h"
 #include "shell/main/regdef.h"
 #include "sim/simbackend.h"
+#include "sim/simcatalogue.h"
 #include "sim/simulator.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
@@ -49,6 +54,11 @@ using korvan::test::TModalAnswer;
 namespace {
 
 constexpr int BoxAddr = 10;
+
+QString U(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 // A page of the page framework with one check box on the main unit's settings memory (for
 // the main unit's pages), counting its activations.
@@ -127,6 +137,10 @@ private slots:
     void cleanup();
 
     void startsOnTheSimulator();
+    void linkStateInTheStatusBar_data();
+    void linkStateInTheStatusBar();
+    void failedConnectSaysWhy();
+    void linkStateFollowsTheAdapter();
     void actions_data();
     void actions();
     void deviceActionTags_data();
@@ -134,6 +148,7 @@ private slots:
     void menusAndToolBar();
     void buttonCaptions();
     void enablingByPresenceAndAccess();
+    void pageReadsWhatTheBusSaysNow();
     void modifiedEnablesWriteAndCtrlSWrites();
     void writingUnmodifiedModuleKeepsWriteDisabled();
     void readAllAndDefaults();
@@ -242,10 +257,107 @@ TTestPage *TstMainWindow::ShowMainPage(TMainWindow &w, TKVCheckBox **box)
     return page;
 }
 
+void TstMainWindow::linkStateInTheStatusBar_data()
+{
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<QList<int>>("refused");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("problem");
+    QTest::newRow("simulated system") << QStringLiteral("sim") << QList<int>{} << false
+                                      << U(u"Симулятор") << false;
+    QTest::newRow("main unit refuses access")
+        << QStringLiteral("sim") << QList<int>{AddrMain} << false
+        << U(u"Симулятор. Главный модуль: доступ запрещён") << true;
+    QTest::newRow("another module refuses") << QStringLiteral("sim") << QList<int>{AddrGSM}
+                                            << false << U(u"Симулятор") << false;
+    QTest::newRow("no module answers") << QStringLiteral("sim") << QList<int>{} << true
+                                       << U(u"Симулятор. Нет связи с модулями") << true;
+    QTest::newRow("no adapter") << QStringLiteral("/dev/korvan-no-such-adapter") << QList<int>{}
+                                << false << U(u"Адаптер не найден: /dev/korvan-no-such-adapter")
+                                << true;
+}
+
+void TstMainWindow::linkStateInTheStatusBar()
+{
+    QFETCH(QString, adapter);
+    QFETCH(QList<int>, refused);
+    QFETCH(bool, silent);
+    QFETCH(QString, state);
+    QFETCH(bool, problem);
+    sim::TSimOptions options;
+    options.BroadcastMs = 0;
+    options.PollMs = 0;
+    options.Refused = std::set<int>(refused.begin(), refused.end());
+    if (silent) {
+        const std::vector<int> &all = sim::SimCatalogue();
+        options.Silent = std::set<int>(all.begin(), all.end());
+    }
+    sim::Shared().Reset(options);
+    auto w = Open(adapter);
+    QVERIFY(Show(*w));
+    QVERIFY(ScanDone(*w));
+    auto *label = w->statusBar()->findChild<QLabel *>(QStringLiteral("LinkState"));
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QTRY_COMPARE(label->text(), state);
+    QCOMPARE(w->LinkStateText(), state);
+    QCOMPARE(w->LinkStateIsProblem(), problem);
+    // The second panel, right of the status texts, and wide enough for its text.
+    QVERIFY(label->geometry().left() > w->statusBar()->findChild<QLabel *>(
+                                           QStringLiteral("StatusText"))->geometry().right());
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(state));
+}
+
+void TstMainWindow::failedConnectSaysWhy()
+{
+    const QString missing = QStringLiteral("/dev/korvan-no-such-adapter");
+    auto w = Open(missing);
+    QVERIFY(Show(*w));
+    QVERIFY(w->Adapter()->IsOffline());
+    w->Action(QStringLiteral("aConnect"))->trigger();
+    QMessageBox *box = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        box = w->findChild<QMessageBox *>(QStringLiteral("ConnectFailure"));
+        return box && box->isVisible();
+    }));
+    QVERIFY(box->text().contains(missing));
+    QVERIFY(box->text().contains(U(u"Устройства /dev/korvan-no-such-adapter нет")));
+    box->accept();
+
+    // The reasons by kind of adapter.
+    QVERIFY(TMainWindow::ConnectFailureText(QStringLiteral("Korvan USB adapter"))
+                .contains(U(u"udev")));
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("ttyUSB9"));
+    QFile file(locked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+    // (The superuser may write anyway: then the device is merely not an adapter.)
+    QVERIFY(TMainWindow::ConnectFailureText(locked).contains(
+        QFileInfo(locked).isWritable() ? U(u"не открывается как адаптер") : U(u"dialout")));
+}
+
+void TstMainWindow::linkStateFollowsTheAdapter()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QVERIFY(ScanDone(*w));
+    QTRY_COMPARE(w->LinkStateText(), U(u"Симулятор"));
+    sim::Shared().Vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 5000);
+    QTRY_COMPARE(w->LinkStateText(), U(u"Симулятор. Нет связи с адаптером"));
+    sim::Shared().Return();
+    QTRY_COMPARE_WITH_TIMEOUT(w->LinkStateText(), U(u"Симулятор"), 8000);
+}
+
 void TstMainWindow::startsOnTheSimulator()
 {
     auto w = Open();
-    QCOMPARE(w->windowTitle(), QStringLiteral("Korvan"));
+    // The program's name once: Qt adds the display name only to a title that differs from it.
+    QCOMPARE(w->windowTitle(), QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
+    QCOMPARE(w->windowTitle(), TMainWindow::ProgramTitle());
     QVERIFY(w->Adapter()->IsConnected());
     QVERIFY(!w->Adapter()->IsOffline());
     QCOMPARE(w->Adapter()->Description(), QStringLiteral("sim"));
@@ -488,6 +600,32 @@ void TstMainWindow::enablingByPresenceAndAccess()
     QVERIFY(!w->ToolBar()->findChild<QToolButton *>(QStringLiteral("tbShow"))->isEnabled());
     sim::Shared().Return();
     QTRY_VERIFY_WITH_TIMEOUT(enabled("aRead"), 10000);
+}
+
+void TstMainWindow::pageReadsWhatTheBusSaysNow()
+{
+    // The usual order: Korvan starts while the alarm is not in programming mode yet.
+    sim::Shared().SetAccessDenied(AddrMain, true);
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QVERIFY(ScanDone(*w));
+    QVERIFY(!w->Action(QStringLiteral("aRead2"))->isEnabled());
+    QCOMPARE(w->LinkStateText(), U(u"Симулятор. Главный модуль: доступ запрещён"));
+
+    // Then the installer puts it into programming mode and opens a page, with no scan in
+    // between: the page asks the bus and reads what it shows.
+    sim::Shared().SetAccessDenied(AddrMain, false);
+    const int readsBefore = static_cast<int>(SentCommands(88).size());
+    TKVCheckBox *box = nullptr;
+    ShowMainPage(*w, &box);
+    TDeviceMemoryItem *item = w->Devices()->ItemByAddr(AddrMain, mlExt);
+    QVERIFY(item->IsValid());
+    QVERIFY(static_cast<int>(SentCommands(88).size()) > readsBefore);
+    QVERIFY(w->Action(QStringLiteral("aRead2"))->isEnabled());
+    QCOMPARE(w->LinkStateText(), U(u"Симулятор"));
+    const bool moduleBit =
+        (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1) != 0;
+    QCOMPARE(box->isChecked(), moduleBit);
 }
 
 void TstMainWindow::modifiedEnablesWriteAndCtrlSWrites()
