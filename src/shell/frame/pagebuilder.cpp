@@ -141,13 +141,13 @@ void TPageBuilder::AddControl(const TControlRow &row)
         Assign(bar->OnLoad, handlers_, row.OnLoad);
         Assign(bar->OnStore, handlers_, row.OnStore);
         Assign(bar->OnChange, handlers_, row.OnChange);
-        // Without a text of the page's own, the value label shows the position.
+        // Without a text of the page's own, the value label shows the position. It stays
+        // empty until the slider has a value.
         if (!bar->OnChange)
             bar->OnChange = [](QObject *sender) {
                 auto *b = static_cast<TKVTrackBar *>(sender);
                 b->ValueLabel()->setText(QString::number(b->Position()));
             };
-        bar->OnChange(bar);
         bound = bar;
         component = bar;
         placed = new TLabeledHost(bar, bar->Attachment(), panel);
