@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -42,6 +43,7 @@
 #include "shell/main/mainwindow.h"
 #include "shell/main/optionsdata.h"
 #include "shell/main/regdef.h"
+#include "shell/main/windowlayout.h"
 #include "sim/simbackend.h"
 #include "sim/simcatalogue.h"
 #include "sim/simulator.h"
@@ -1125,14 +1127,17 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(w->Options().DataLostNotification);
         QCOMPARE(w->Options().Color(7), ShiftLuminance(15793151, 7));
         QVERIFY(Show(*w));
-        QCOMPARE(w->size(), QSize(670, 555));
-        QCOMPARE(w->pos(), QPoint(0, 0));
-        // No category states stored yet: every category of the modules window is collapsed.
+        const QRect first =
+            TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry());
+        QCOMPARE(w->size(), first.size());
+        QCOMPARE(w->pos(), first.topLeft());
+        // No category states stored yet: the modules window's own (information, GSM and
+        // validator open, the others closed).
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
         QVERIFY(elements);
         const std::vector<bool> states = elements->CollapsedStates();
-        QVERIFY(states.size() > 2);
-        QCOMPARE(states, std::vector<bool>(states.size(), true));
+        QCOMPARE(states, (std::vector<bool>{false, true, false, true, true, true, true, true,
+                                            false}));
         std::vector<bool> changed = states;
         changed[0] = false;
         changed[2] = false;
@@ -1183,8 +1188,9 @@ void TstMainWindow::saveLayoutOff()
         auto w = Open();
         QVERIFY(!w->Options().SaveLayout);
         QVERIFY(Show(*w));
-        // Nothing restored: the default size and docking.
-        QCOMPARE(w->size(), QSize(670, 555));
+        // Nothing restored: the first-start size and the default docking.
+        QCOMPARE(w->size(),
+                 TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry()).size());
         QCOMPARE(w->dockWidgetArea(w->DockForm(TDockForm::Log)), Qt::BottomDockWidgetArea);
         w->resize(610, 450);
         w->Options().LastDir = QStringLiteral("/tmp/x");
