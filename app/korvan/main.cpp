@@ -8,6 +8,7 @@
 #include "shell/aux/aboutform.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/mainwindow.h"
+#include "shell/main/russian.h"
 #include "shell/main/singleinstance.h"
 #include "sim/simbackend.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
         QStringLiteral("DESC"));
     parser.addOption(adapter);
     parser.process(app);
+    korvan::UseRussian();
 
     korvan::TSingleInstance instance;
     if (!instance.Start()) return 0;

@@ -15,6 +15,7 @@
 #include "pages/pageset.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/mainwindow.h"
+#include "shell/main/russian.h"
 #include "sim/simbackend.h"
 
 namespace {
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     const QDir out(args.at(1));
     if (!out.mkpath(QStringLiteral("."))) return 1;
 
+    korvan::UseRussian();
     korvan::sim::RegisterSimBackend();
     korvan::TMainWindow::TStartOptions start;
     start.AdapterOverride = QStringLiteral("sim");
