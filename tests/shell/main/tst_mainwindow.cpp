@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -177,6 +179,7 @@ private slots:
     void helpOpensOwnPages();
     void settingsDialog();
     void programPagesShowAndHaveHelp();
+    void pageNamesAgreeEverywhere();
     void commandsWindow();
 
 private:
@@ -1392,6 +1395,60 @@ void TstMainWindow::commandsWindow()
     QCOMPARE(answer.Seen, 1);
     QCOMPARE(title, QString::fromUtf16(u"Команды"));
     QVERIFY(w->isEnabled());
+}
+
+// Every page is called the same in its action (menus, tool bar), the modules window, the
+// help's contents, the page's own help and the README.
+void TstMainWindow::pageNamesAgreeEverywhere()
+{
+    TMainWindow::TStartOptions start;
+    start.AdapterOverride = QStringLiteral("sim");
+    RegisterPages(start.Pages);
+    TMainWindow w(start);
+    QFile index(THelpWindow::TopicPath(QStringLiteral("index")));
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(index.readAll());
+    QFile readmeFile(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../README.md"));
+    QVERIFY(readmeFile.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(readmeFile.readAll()).simplified();
+    auto *elements = qobject_cast<TElementsForm *>(w.DockForm(TDockForm::Elements));
+    QVERIFY(elements);
+
+    const QRegularExpression link(QStringLiteral("<a href=\"(\\w+)\\.html\">([^<]+)</a>"));
+    int pages = 0;
+    for (auto it = link.globalMatch(contents); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString page = m.captured(1);
+        if (!w.FindPage(page)) continue; // a topic of the window, not a page
+        const QString caption = m.captured(2);
+        QAction *action = w.Action(QLatin1Char('a') + page);
+        QVERIFY2(action, qPrintable(page));
+        QCOMPARE(action->text(), caption);
+        // The modules window's button.
+        bool buttonFound = false;
+        for (TActionButton *button : elements->findChildren<TActionButton *>()) {
+            if (button->Action() != action) continue;
+            QCOMPARE(button->text(), caption);
+            buttonFound = true;
+        }
+        QVERIFY2(buttonFound, qPrintable(page));
+        // The page's own help is headed with the name.
+        QFile help(THelpWindow::TopicPath(page));
+        QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(page));
+        const QString text = QString::fromUtf8(help.readAll());
+        const QRegularExpression heading(QStringLiteral("<h1>([^<]+)</h1>"));
+        const QString h1 = heading.match(text).captured(1);
+        QVERIFY2(h1.endsWith(caption, Qt::CaseInsensitive), qPrintable(page + u' ' + h1));
+        // The README names it in quotes.
+        QVERIFY2(readme.contains(QLatin1Char('"') + caption + QLatin1Char('"')),
+                 qPrintable(caption));
+        ++pages;
+    }
+    QCOMPARE(pages, 7);
+    // The program's settings keep their own name, not a page's.
+    QCOMPARE(w.Action(QStringLiteral("aShowFunc"))->text(), U(u"Настройки"));
+    for (QAction *page : w.PageActions())
+        QVERIFY2(page->text() != U(u"Настройки"), qPrintable(page->objectName()));
 }
 
 void TstMainWindow::programPagesShowAndHaveHelp()
