@@ -888,7 +888,8 @@ bool TMainWindow::ShowSettings()
 {
     TFuncForm dialog(adapter_.get(), this);
     dialog.SetElementsForm(elementsForm_);
-    connect(&dialog, &TFuncForm::helpRequested, this, [this] { ShowHelp(); });
+    connect(&dialog, &TFuncForm::helpRequested, this,
+            [this] { ShowHelpTopic(QStringLiteral("settings")); });
     dialog.OnDefaultLayout = [this] {
         options_.DefaultLayoutRequested = true;
         struct TClear
@@ -977,10 +978,23 @@ void TMainWindow::RestartSystem()
 
 void TMainWindow::ShowHelp()
 {
-    if (!help_) help_ = new THelpWindow(this);
-    const QString topic = currentPage_ && THelpWindow::HasTopic(currentPage_->objectName())
-                              ? currentPage_->objectName()
-                              : QStringLiteral("mainwindow");
+    ShowHelpTopic(currentPage_ && THelpWindow::HasTopic(currentPage_->objectName())
+                      ? currentPage_->objectName()
+                      : QStringLiteral("mainwindow"));
+}
+
+void TMainWindow::ShowHelpTopic(const QString &topic)
+{
+    // A modal dialog blocks every window but its own; the help then belongs to the dialog.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner) owner = this;
+    if (!help_) {
+        help_ = new THelpWindow(owner);
+    } else if (help_->parentWidget() != owner) {
+        const QRect place = help_->geometry();
+        help_->setParent(owner, help_->windowFlags());
+        help_->setGeometry(place);
+    }
     help_->ShowTopic(topic);
     help_->show();
     help_->raise();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "bound/boundtypes.h"
+#include "helpwindow.h"
 #include "optionsdata.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pageregistry.h"
@@ -31,7 +32,6 @@ class TAdapter;
 class TLanDevices;
 class TLanRW;
 class TLogForm;
-class THelpWindow;
 class TElementsForm;
 class TIndicatorForm;
 class TPageHost;
@@ -168,7 +168,11 @@ public:
     bool CanSaveConfiguration() const;
     void MainUnitCommand(std::uint8_t code);
     void RestartSystem();
+    // The help of the current page (or of the main window).
     void ShowHelp();
+    // A topic of the help. The help window stays usable beside a modal dialog (it then
+    // belongs to that dialog and closes with it).
+    void ShowHelpTopic(const QString &topic);
     THelpWindow *HelpWindow() const { return help_; }
 
     // The program settings dialog; true when it was confirmed.
@@ -267,7 +271,7 @@ private:
     QPointer<TElementsForm> elementsForm_;
     QPointer<TIndicatorForm> indicatorForm_;
     TProgress *progress_ = nullptr;
-    THelpWindow *help_ = nullptr;
+    QPointer<THelpWindow> help_;
 
     QTimer *updateTimer_ = nullptr;
     QTimer *idleTimer_ = nullptr;

@@ -178,6 +178,7 @@ private slots:
     void failingCommandIsReported();
     void helpOpensOwnPages();
     void settingsDialog();
+    void dialogHelpBesideTheDialog();
     void programPagesShowAndHaveHelp();
     void pageNamesAgreeEverywhere();
     void commandsWindow();
@@ -1380,6 +1381,51 @@ void TstMainWindow::settingsDialog()
     w->Action(QStringLiteral("aShowFunc"))->trigger();
     QCOMPARE(cancel.Seen, 1);
     QVERIFY(!w->Options().DataLostNotification);
+}
+
+// The settings dialog's "Справка" opens the dialog's own topic, and the help window takes
+// the mouse while the modal dialog is open.
+void TstMainWindow::dialogHelpBesideTheDialog()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QString topic;
+    QString afterClick;
+    bool besideDialog = false;
+    TModalAnswer answer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFuncForm *>(modal);
+        QVERIFY(dialog);
+        QPushButton *help = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == U(u"Справка")) help = button;
+        QVERIFY(help);
+        help->click();
+        THelpWindow *window = w->HelpWindow();
+        QVERIFY(window && window->isVisible());
+        topic = window->CurrentTopic();
+        besideDialog = window->parentWidget() == dialog;
+        // A click through the window system (which drops input to blocked windows) on the
+        // contents button of the help window.
+        QPushButton *contents = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == U(u"Содержание")) contents = button;
+        QVERIFY(contents);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPoint at = contents->mapTo(window, contents->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        afterClick = window->CurrentTopic();
+        dialog->CancelButton()->click();
+    });
+    w->Action(QStringLiteral("aShowFunc"))->trigger();
+    QCOMPARE(answer.Seen, 1);
+    QCOMPARE(topic, QStringLiteral("settings"));
+    QVERIFY(besideDialog);
+    QCOMPARE(afterClick, QStringLiteral("index"));
+    // Without a dialog the help is the main window's again.
+    w->ShowHelp();
+    QVERIFY(w->HelpWindow()->isVisible());
+    QCOMPARE(w->HelpWindow()->parentWidget(), w.get());
+    QCOMPARE(w->HelpWindow()->CurrentTopic(), QStringLiteral("mainwindow"));
 }
 
 void TstMainWindow::commandsWindow()
