@@ -445,12 +445,24 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // At a first start (nothing stored) the log follows its newest records.
+    void followsFromTheFirstStart()
+    {
+        QVERIFY(form->IsFollowing());
+        QVERIFY(Action("aShowLastMessage")->isChecked());
+        AddMany(300);
+        QVERIFY(Settled());
+        QTRY_COMPARE(View()->verticalScrollBar()->value(), View()->verticalScrollBar()->maximum());
+        QVERIFY(View()->verticalScrollBar()->maximum() > 0);
+    }
+
     void followActionAndAShortLog()
     {
-        // Following a log that fits leaves the view at its top.
+        // The log follows from the start; following a log that fits leaves the view at its
+        // top.
+        QVERIFY(form->IsFollowing());
         AddMany(3);
         QVERIFY(Settled());
-        Action("aShowLastMessage")->trigger();
         QVERIFY(form->IsFollowing());
         QCOMPARE(View()->verticalScrollBar()->value(), 0);
         // Turning following on scrolls to the newest at once.
@@ -756,10 +768,14 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("aSysIn")).toBool(), false);
 
         // Switching everything off through the stored values.
-        LoadFrom({{QStringLiteral("LogPanelVisible"), true}});
+        LoadFrom({{QStringLiteral("LogPanelVisible"), true},
+                  {QStringLiteral("aShowLastMessage"), false}});
         QVERIFY(!panel->isHidden());
         QVERIFY(logger->Filters().empty());
         QVERIFY(!form->IsFollowing());
+        // Without a stored value the log follows (a first start).
+        LoadFrom({});
+        QVERIFY(form->IsFollowing());
         QCOMPARE(logger->VisibleCount(), 3);
     }
 
@@ -864,7 +880,7 @@ private slots:
         QFETCH(QList<int>, bursts);
         QFETCH(int, height);
         form->resize(600, height);
-        if (follow) LoadFrom({{QStringLiteral("aShowLastMessage"), true}});
+        LoadFrom({{QStringLiteral("aShowLastMessage"), follow}});
         if (filter) Action("aMW")->trigger();
         QCOMPARE(form->IsFollowing(), follow);
         int sent = 0;
@@ -1006,6 +1022,7 @@ private slots:
 
     void keysMoveTheView()
     {
+        LoadFrom({{QStringLiteral("aShowLastMessage"), false}});
         AddMany(100);
         QVERIFY(Settled());
         QVERIFY(!form->IsFollowing());

@@ -53,7 +53,7 @@ constexpr std::uint8_t RestartCommand = 0;
 constexpr std::uint8_t RestartArgument = 128;
 
 const char16_t *const RefreshQuestion =
-    u"Изменения настроек будут потряны.\r\n Продолжить обновление данных?";
+    u"Изменения настроек будут потеряны.\r\n Продолжить обновление данных?";
 const char16_t *const CloseQuestion =
     u"Изменения настроек не записаны в модули и будут потеряны.\r\n Закрыть программу?";
 const char16_t *const LoadQuestion =

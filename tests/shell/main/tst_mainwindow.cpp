@@ -1057,7 +1057,7 @@ void TstMainWindow::refreshAnsweredNoKeepsValues()
     QCOMPARE(no.Seen, 1);
     QCOMPARE(
         no.Texts.first(),
-        QString::fromUtf16(u"Изменения настроек будут потряны.\n Продолжить обновление данных?"));
+        QString::fromUtf16(u"Изменения настроек будут потеряны.\n Продолжить обновление данных?"));
     QCOMPARE(box->isChecked(), !moduleBit);
     QVERIFY(item->IsValid());
     QVERIFY(item->IsModified());
