@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 
 #include "buslink/adapter.h"
 #include "pages/pageset.h"
@@ -33,10 +32,13 @@ void Settle(korvan::TMainWindow &window, int ms)
     }
 }
 
-bool Shoot(const QString &path)
+// What the screen shows of the window, its docked and floating parts included.
+bool Shoot(const QWidget &window, const QString &path)
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen && screen->grabWindow(0).save(path);
+    QScreen *screen = window.screen();
+    if (!screen) return false;
+    const QRect frame = window.frameGeometry();
+    return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path);
 }
 
 } // namespace
@@ -76,7 +78,7 @@ int main(int argc, char **argv)
     for (const auto &shot : shots) {
         if (QAction *action = window.Action(QLatin1String(shot.Action))) action->trigger();
         Settle(window, 1500);
-        if (!Shoot(out.filePath(QLatin1String(shot.File)))) {
+        if (!Shoot(window, out.filePath(QLatin1String(shot.File)))) {
             qWarning("could not save %s", shot.File);
             ++failed;
         }
