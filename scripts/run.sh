@@ -22,7 +22,8 @@ if [ -x "$CLI" ]; then
     echo
     echo "\$ korvan-cli --adapter sim read --out /tmp/korvan-demo.ini"
     "$CLI" --adapter sim read --out /tmp/korvan-demo.ini
-    head -5 /tmp/korvan-demo.ini | cut -c1-80
+    # The file is in code page 1251 with CR LF line ends; shown here as the terminal's text.
+    head -5 /tmp/korvan-demo.ini | iconv -f CP1251 -t UTF-8 | tr -d '\r' | cut -c1-80
     echo
     echo "\$ korvan-cli --adapter sim monitor --seconds 3"
     "$CLI" --adapter sim monitor --seconds 3

@@ -2,8 +2,9 @@
 # Installs what Korvan needs to build, test and run on Debian 12. Skips apt when all is there.
 set -euo pipefail
 
+# qt6-translations-l10n: Qt's own Russian texts for the standard dialogs and buttons.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          qt6-serialport-dev libftdi1-dev xvfb xauth fonts-dejavu-core
+          qt6-serialport-dev qt6-translations-l10n libftdi1-dev xvfb xauth fonts-dejavu-core
           clang libclang-rt-14-dev)
 
 missing=()

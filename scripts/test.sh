@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Korvan with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
-# then the receive core's stress test under ThreadSanitizer, and the fuzz target briefly.
+# then builds the Release configuration with the tests, runs the receive core's stress test
+# under ThreadSanitizer, and the fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -13,6 +14,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVAN_SANITIZE=ON 
 cmake --build build-asan -j "$JOBS"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+echo "== Release build with the tests (what a plain cmake build does)"
+cmake -S . -B build-release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAN_TESTS=ON -DKORVAN_BENCH=ON >/dev/null
+cmake --build build-release-tests -j "$JOBS"
 
 echo "== ThreadSanitizer: receive core stress test"
 cmake -S tests/tsan -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

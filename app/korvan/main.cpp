@@ -1,5 +1,6 @@
 // korvan [--adapter DESC]: the configuration program's window.
 
+#include <cstdio>
 #include <memory>
 
 #include <QCommandLineParser>
@@ -8,29 +9,76 @@
 #include "shell/aux/aboutform.h"
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/mainwindow.h"
+#include "shell/main/russian.h"
 #include "shell/main/singleinstance.h"
 #include "sim/simbackend.h"
 
+namespace {
+
+// Qt's own command-line options for a GUI program, accepted beside ours (QApplication takes
+// them out of the arguments itself).
+const char *const QtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet",
+    "title", "name", "visual", "ncols", "cmap", "fn", "font", "bg", "background", "fg",
+    "foreground", "btn", "button", "im", "inputstyle"};
+const char *const QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync",
+                                     "graphicssystem"};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    korvan::TApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("korvan"));
-    QApplication::setApplicationDisplayName(
-        QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
-    QApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION_STRING));
+    QCoreApplication::setApplicationName(QStringLiteral("korvan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVAN_VERSION_STRING));
 
+    // The command line is read before the window system is asked for anything, so that
+    // --help, --version and a wrong option work without a display.
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    parser.setApplicationDescription(korvan::TMainWindow::ProgramTitle());
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption adapter(
         QStringLiteral("adapter"),
         QStringLiteral("Adapter for this run instead of the saved one: a serial device path, "
                        "an FTDI USB description, or sim[:options] for the simulated system."),
         QStringLiteral("DESC"));
     parser.addOption(adapter);
-    parser.process(app);
+    for (const char *name : QtValueOptions) {
+        QCommandLineOption option(QLatin1String(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : QtFlagOptions) {
+        QCommandLineOption option{QLatin1String(name)};
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.positionalArguments().isEmpty()
+                                  ? parser.errorText()
+                                  : QStringLiteral("Unexpected argument '%1'.")
+                                        .arg(parser.positionalArguments().constFirst());
+        std::fputs(qPrintable(error + QLatin1Char('\n')), stderr);
+        std::fputs("Usage: korvan [--adapter DESC] (korvan --help for more)\n", stderr);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("korvan %s\n", KORVAN_VERSION_STRING);
+        return 0;
+    }
+
+    korvan::TApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(korvan::TMainWindow::ProgramTitle());
+    korvan::UseRussian();
 
     korvan::TSingleInstance instance;
     if (!instance.Start()) return 0;

@@ -22,6 +22,9 @@ public:
 
     // The control shows its default value.
     virtual bool IsDefault() const = 0;
+    // The control has a value to show: from its memory, its default or the user. Without one
+    // it shows nothing and no default marker, and stores nothing.
+    virtual bool HasValue() const { return true; }
 
     int GetAddr() const { return Binding().Addr; }
     bool GetAutoUpdate() const { return Binding().AutoUpdate; }

@@ -332,6 +332,20 @@ void TDecodeState::Follow(const TLanMsg &msg)
     if (msg.Dst == AddrBroadcast && msg.Cmd == 7) LastMode = msg.DataLen > 0 ? msg.Data[0] : 0;
 }
 
+void TDecodeState::Advance(const TLanMsg &msg)
+{
+    if (msg.Src == 0) return;
+    const std::uint8_t d0 = msg.DataLen > 0 ? msg.Data[0] : 0;
+    if (msg.Dst == AddrBroadcast && msg.Cmd == 7) {
+        // As ModeReport leaves it, then followed.
+        ServiceExit = (d0 & 63) == 0 && (LastMode & 63) == 5;
+        LastMode = d0;
+    } else if (msg.Src == AddrMain && msg.Dst == AddrPC && (msg.Cmd == 115 || msg.Cmd == 120)) {
+        // As Diagnostics leaves it.
+        ServiceExit = false;
+    }
+}
+
 QString RawText(const TLanMsg &msg)
 {
     const int n = std::min<int>(msg.DataLen, LanMaxData);

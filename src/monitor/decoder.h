@@ -4,23 +4,10 @@
 
 #include <QString>
 
+#include "decodestate.h"
 #include "logdata.h"
 
 namespace korvan {
-
-// The state decoding depends on besides the record itself.
-struct TDecodeState
-{
-    // First data byte of the most recent broadcast mode report (command 7). In the program
-    // it is the adapter's LastMode; a decoder of a recorded stream follows it itself.
-    std::uint8_t LastMode = 0;
-    // Set by a mode report that ends the car-service mode; the next diagnostics record
-    // then shows the counts of remotes and tags, and clears it.
-    bool ServiceExit = false;
-
-    // Takes LastMode from a broadcast mode report; other messages change nothing.
-    void Follow(const TLanMsg &msg);
-};
 
 // The Russian text line of one log record: a program record (source 0) shows its own text;
 // a bus message shows its sender (and addressee) and what it means, or its raw hexadecimal

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "buslink/lanmsg.h"
+#include "decodestate.h"
 
 namespace korvan {
 
@@ -22,8 +23,12 @@ public:
     std::uint32_t Number = 0;
     // Empty for bus messages; the notice or event text otherwise.
     QString Text;
+    // The decoding state as it stood when the record arrived (set by the logger), so that the
+    // record reads the same whenever and however often it is decoded.
+    TDecodeState Context;
 
-    // Copies the message fields and, from another record, its text; never Stamp or Number.
+    // Copies the message fields and, from another record, its text; never Stamp, Number or
+    // Context.
     void Assign(const TLanMsg &source) override;
 
     // Data byte i, or 0 beyond DataLen.

@@ -89,6 +89,10 @@ void TLogger::Store(const TLogData &record)
     stored.Assign(record);
     stored.Stamp = stamp;
     stored.Number = number;
+    const bool modeReport = stored.Src != 0 && stored.Dst == 0 && stored.Cmd == 7;
+    if (modeSource_ && !modeReport) arrival_.LastMode = modeSource_();
+    stored.Context = arrival_;
+    arrival_.Advance(stored);
     if (IsVisible(stored)) {
         visible_.push_back(static_cast<int>(records_.size()) - 1);
         Fire(OnAdd);
@@ -193,13 +197,13 @@ const TLogData *TLogger::VisibleRecord(int position) const
     return &records_[static_cast<std::size_t>(visible_[static_cast<std::size_t>(position)])];
 }
 
-QString TLogger::DecodeRecord(const TLogData &record)
+QString TLogger::DecodeRecord(const TLogData &record) const
 {
-    if (modeSource_) decodeState_.LastMode = modeSource_();
-    return Decode(record, decodeState_);
+    TDecodeState state = record.Context;
+    return Decode(record, state);
 }
 
-QString TLogger::RecordText(int position)
+QString TLogger::RecordText(int position) const
 {
     const TLogData *record = VisibleRecord(position);
     return record ? DecodeRecord(*record) : QString();

@@ -60,7 +60,7 @@ public:
     // Viewing.
     int VisibleCount() const { return static_cast<int>(visible_.size()); }
     const TLogData *VisibleRecord(int position) const;
-    QString RecordText(int position);
+    QString RecordText(int position) const;
     QString TimeText(const TLogData *record) const;
     // Relative times against the visible record at position; -1 (or any position without a
     // record) returns to clock times.
@@ -88,11 +88,15 @@ public:
     TNotify OnAdd;
     TNotify OnFilterChange;
 
-    // Decoding state. The mode source, when set, supplies LastMode before each decoding (the
-    // adapter's remembered mode report); without it the state's own LastMode is used.
+    // Decoding. Each record keeps the decoding state as it stood when it arrived (its
+    // Context), so it reads the same in the window, in the saved log and on every repaint,
+    // whatever was decoded before. The logger follows the records in arrival order; the mode
+    // source, when set, supplies LastMode for every record that is not itself a mode report
+    // (the adapter's remembered mode, which also counts the reports the log never saw).
     void SetModeSource(std::function<std::uint8_t()> source) { modeSource_ = std::move(source); }
-    TDecodeState &DecodeState() { return decodeState_; }
-    QString DecodeRecord(const TLogData &record);
+    // The state the next record will get.
+    const TDecodeState &ArrivalState() const { return arrival_; }
+    QString DecodeRecord(const TLogData &record) const;
 
     // Replaces the clock that stamps records (tests, replays).
     void SetClock(TClock clock);
@@ -113,14 +117,14 @@ private:
     double referenceTime_ = 0;
     bool inverse_ = false;
     int capacity_;
-    TDecodeState decodeState_;
+    TDecodeState arrival_;
     std::function<std::uint8_t()> modeSource_;
     TClock clock_;
 };
 
 // Creates the program's logger (10240 records) and gives it to the adapter, which owns it:
 // its AddMessage becomes the monitor hook, the adapter's notices go to AddNotice and the
-// decoder reads the adapter's LastMode.
+// adapter's LastMode is the mode source.
 TLogger &InstallLogger(TAdapter &adapter);
 
 } // namespace korvan

@@ -1,5 +1,7 @@
 #include "versioninfo.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -9,6 +11,7 @@
 
 #include "bound/controls/kvdata.h"
 #include "bound/controls/kvlabel.h"
+#include "buslink/adapter.h"
 #include "catalogue/pagetables.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
@@ -115,6 +118,55 @@ TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
     QAction *refresh = menu_->addAction(QString::fromUtf16(u"Обновить"));
     refresh->setObjectName(QStringLiteral("VersionInfoRefresh"));
     connect(refresh, &QAction::triggered, this, &TVersionInfo::Refresh);
+
+    answerTimer_.setInterval(100);
+    connect(&answerTimer_, &QTimer::timeout, this, &TVersionInfo::CheckAnswers);
+}
+
+QString TVersionInfo::NoAnswerText()
+{
+    return QString::fromUtf16(u"нет ответа");
+}
+
+void TVersionInfo::AwaitVersions()
+{
+    awaited_.fill(false);
+    for (const TModuleRow &m : Modules) {
+        if (!lamps_[m.Category]->Active()) continue;
+        awaited_[m.Category] = true;
+        versions_[m.Category]->clear();
+    }
+    quietSince_.invalidate();
+    answerTimer_.start();
+}
+
+void TVersionInfo::CheckAnswers()
+{
+    TLanDevices *devices = Devices();
+    TAdapter *adapter = devices ? devices->Adapter() : nullptr;
+    // The polls go out one by one from the adapter's queue; the answers follow them.
+    if (adapter && adapter->QueuedCount() > 0 && !adapter->IsOffline()) {
+        quietSince_.invalidate();
+        return;
+    }
+    if (!quietSince_.isValid()) quietSince_.start();
+    if (quietSince_.elapsed() < AnswerWaitMs) return;
+    answerTimer_.stop();
+    for (int i = 0; i < CategoryCount; ++i) {
+        if (awaited_[static_cast<std::size_t>(i)]) versions_[i]->setText(NoAnswerText());
+        awaited_[static_cast<std::size_t>(i)] = false;
+    }
+}
+
+void TVersionInfo::Answered(TCategory category)
+{
+    awaited_[category] = false;
+}
+
+void TVersionInfo::Deactivate()
+{
+    answerTimer_.stop();
+    TKVFrame::Deactivate();
 }
 
 QLabel *TVersionInfo::VersionLabel(TCategory category) const
@@ -177,11 +229,13 @@ void TVersionInfo::Refresh()
         }
     }
     UpdateLamps();
+    AwaitVersions();
 }
 
 void TVersionInfo::Activate()
 {
     UpdateLamps();
+    AwaitVersions();
     TKVFrame::Activate();
 }
 
@@ -196,6 +250,10 @@ void TVersionInfo::MainVersionLoad(std::uint8_t src, int index)
     if (index < 0 || index >= static_cast<int>(mainVersion_.size())) return;
     mainVersion_[static_cast<std::size_t>(index)] = src;
     if (index != 4) return;
+    // Nothing but zeroes: the memory waits for the answer.
+    if (std::all_of(mainVersion_.begin(), mainVersion_.end(), [](auto b) { return b == 0; }))
+        return;
+    Answered(catMain);
     SetVariant(mainVersion_[0]);
     versions_[catMain]->setText(versiontext::Main(mainVersion_));
 }
@@ -205,6 +263,8 @@ void TVersionInfo::GsmVersionLoad(std::uint8_t src, int index)
     if (index < 0 || index > 1) return;
     auto &bytes = moduleVersion_[catGSM];
     bytes[static_cast<std::size_t>(index)] = src;
+    if (bytes[0] == 0 && bytes[1] == 0) return;
+    Answered(catGSM);
     versions_[catGSM]->setText(versiontext::Gsm(bytes[0], bytes[1]));
     SetCaption(catGSM, versiontext::GsmCaption(bytes[0]));
 }
@@ -214,6 +274,8 @@ void TVersionInfo::ModuleVersionLoad(TCategory category, std::uint8_t src, int i
     if (index < 0 || index > 1) return;
     auto &bytes = moduleVersion_[category];
     bytes[static_cast<std::size_t>(index)] = src;
+    if (bytes[0] == 0 && bytes[1] == 0) return;
+    Answered(category);
     versions_[category]->setText(versiontext::Module(bytes[0], bytes[1]));
 }
 

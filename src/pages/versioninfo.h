@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <map>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehandlers.h"
 
@@ -19,6 +22,11 @@ class TLanDevices;
 // version it reports; for the main unit also its model. The main unit's version and model
 // set the main-unit variant that sizes two of its memories in the device list (whichever of
 // the two arrives last decides).
+//
+// Each time the page is shown the present modules are asked again: their version texts are
+// empty until the answer arrives, and read "нет ответа" when the bus has gone quiet without
+// one. The zero bytes the message memories hold before an answer are never shown as a
+// version. An absent module keeps its last text.
 class TVersionInfo : public TKVFrame
 {
     Q_OBJECT
@@ -53,6 +61,12 @@ public:
     void Refresh();
 
     void Activate() override;
+    void Deactivate() override;
+
+    // Time the bus stays quiet after the last poll went out before a present module's
+    // missing version reads "нет ответа".
+    static constexpr int AnswerWaitMs = 1000;
+    static QString NoAnswerText();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -64,6 +78,10 @@ private:
     void ModelLoad(std::uint8_t src);
     void SetCaption(TCategory category, const QString &caption);
     void SetVariant(int variant);
+    // The version texts of the present modules wait for their answers.
+    void AwaitVersions();
+    void CheckAnswers();
+    void Answered(TCategory category);
     // The device list the page's data items are bound through, or nullptr.
     TLanDevices *Devices() const;
 
@@ -73,6 +91,9 @@ private:
     std::array<std::uint8_t, 5> mainVersion_{};
     std::array<std::array<std::uint8_t, 2>, CategoryCount> moduleVersion_{};
     QMenu *menu_;
+    std::array<bool, CategoryCount> awaited_{};
+    QTimer answerTimer_;
+    QElapsedTimer quietSince_;
 };
 
 } // namespace korvan

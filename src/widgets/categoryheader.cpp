@@ -139,7 +139,7 @@ void TCategoryHeader::keyPressEvent(QKeyEvent *event)
 void TCategoryHeader::focusInEvent(QFocusEvent *event)
 {
     QAbstractButton::focusInEvent(event);
-    category_->List()->ensureWidgetVisible(this);
+    category_->List()->RevealVertically(this);
 }
 
 } // namespace korvan

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QFrame>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "categoryheader.h"
@@ -125,7 +126,33 @@ void TCategoryPanels::FocusCategory(const TCategoryPanel *from, int offset)
         std::clamp(IndexOf(from) + offset, 0, static_cast<int>(categories_.size()) - 1);
     TCategoryPanel *target = categories_.at(index);
     target->Header()->setFocus(Qt::OtherFocusReason);
-    ensureWidgetVisible(target->Header());
+    RevealVertically(target->Header());
+}
+
+void TCategoryPanels::RevealVertically(const QWidget *widget)
+{
+    if (!widget || !column_->isAncestorOf(widget)) return;
+    const int top = widget->mapTo(column_, QPoint(0, 0)).y();
+    const int bottom = top + widget->height();
+    const int shownTop = -column_->y();
+    const int shownBottom = shownTop + viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    if (top < shownTop)
+        bar->setValue(top);
+    else if (bottom > shownBottom)
+        bar->setValue(std::min(top, bottom - viewport()->height()));
+}
+
+bool TCategoryPanels::focusNextPrevChild(bool next)
+{
+    // The scroll area's own version reveals the new focus sideways as well.
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    QWidget *focused = focusWidget();
+    if (qobject_cast<TCategoryHeader *>(focused))
+        RevealVertically(focused);
+    else if (focused && column_->isAncestorOf(focused))
+        ensureWidgetVisible(focused);
+    return true;
 }
 
 void TCategoryPanels::Restyle()

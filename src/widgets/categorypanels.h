@@ -64,6 +64,14 @@ public:
     // Moves the focus to the caption bar of another category (by offset from the one given,
     // clamped to the list); used by the caption bars' arrow keys.
     void FocusCategory(const TCategoryPanel *from, int offset);
+    // Scrolls up or down so that the widget (a caption bar) is in view; never sideways, so a
+    // list wider than its view keeps the left edge of its contents in sight.
+    void RevealVertically(const QWidget *widget);
+
+protected:
+    // Tab and Shift+Tab: a caption bar is revealed up or down only; a control inside a
+    // category is revealed as a scroll area does.
+    bool focusNextPrevChild(bool next) override;
 
 signals:
     void CategoryToggled(int index, bool collapsed);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStringDecoder>
@@ -173,6 +174,56 @@ class TstLogForm : public QObject
         }
     }
     bool HasSelection() { return View()->selectionModel()->hasSelection(); }
+    // The grid as the window system shows it against a fresh painting of it.
+    bool ScreenMatchesPainting()
+    {
+        QWidget *viewport = View()->viewport();
+        const QPoint at = viewport->mapTo(form.get(), QPoint(0, 0));
+        const QImage screen = form->screen()
+                                  ->grabWindow(form->winId(), at.x(), at.y(), viewport->width(),
+                                               viewport->height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage painted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != painted.size()) return false;
+        if (screen == painted) return true;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) {
+                if (screen.pixel(x, y) != painted.pixel(x, y)) {
+                    qWarning("first difference at %d,%d (row %d)", x, y, View()->rowAt(y));
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+    // The rows in view, top to bottom, show consecutive visible records, and the last one is
+    // the newest while following.
+    void CheckRowsInOrder(bool follow)
+    {
+        QWidget *viewport = View()->viewport();
+        const int first = View()->rowAt(0);
+        int last = View()->rowAt(viewport->height() - 1);
+        if (last < 0) last = Model()->rowCount() - 1;
+        QVERIFY(first >= 0);
+        QStringList shown;
+        for (int row = first; row <= last; ++row) {
+            const TLogData *record = Model()->RecordAt(row);
+            if (!record) break;
+            QCOMPARE(View()->rowViewportPosition(row), View()->rowViewportPosition(first) +
+                                                           (row - first) * View()->rowHeight(0));
+            QCOMPARE(Cell(row, TLogModel::ColNumber),
+                     QString::number(record->Number).rightJustified(3, QLatin1Char('0')));
+            if (row > first)
+                QVERIFY(record->Number > Model()->RecordAt(row - 1)->Number);
+        }
+        if (follow && logger->VisibleCount() > 0) {
+            const int newest = logger->VisibleCount() - 1;
+            const int top = View()->rowViewportPosition(newest);
+            QVERIFY2(top >= 0 && top + View()->rowHeight(newest) <= viewport->height(),
+                     "the newest record is not fully in view");
+        }
+    }
     void LoadFrom(const QMap<QString, QVariant> &values)
     {
         QTemporaryDir dir;
@@ -394,12 +445,24 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // At a first start (nothing stored) the log follows its newest records.
+    void followsFromTheFirstStart()
+    {
+        QVERIFY(form->IsFollowing());
+        QVERIFY(Action("aShowLastMessage")->isChecked());
+        AddMany(300);
+        QVERIFY(Settled());
+        QTRY_COMPARE(View()->verticalScrollBar()->value(), View()->verticalScrollBar()->maximum());
+        QVERIFY(View()->verticalScrollBar()->maximum() > 0);
+    }
+
     void followActionAndAShortLog()
     {
-        // Following a log that fits leaves the view at its top.
+        // The log follows from the start; following a log that fits leaves the view at its
+        // top.
+        QVERIFY(form->IsFollowing());
         AddMany(3);
         QVERIFY(Settled());
-        Action("aShowLastMessage")->trigger();
         QVERIFY(form->IsFollowing());
         QCOMPARE(View()->verticalScrollBar()->value(), 0);
         // Turning following on scrolls to the newest at once.
@@ -705,10 +768,14 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("aSysIn")).toBool(), false);
 
         // Switching everything off through the stored values.
-        LoadFrom({{QStringLiteral("LogPanelVisible"), true}});
+        LoadFrom({{QStringLiteral("LogPanelVisible"), true},
+                  {QStringLiteral("aShowLastMessage"), false}});
         QVERIFY(!panel->isHidden());
         QVERIFY(logger->Filters().empty());
         QVERIFY(!form->IsFollowing());
+        // Without a stored value the log follows (a first start).
+        LoadFrom({});
+        QVERIFY(form->IsFollowing());
         QCOMPARE(logger->VisibleCount(), 3);
     }
 
@@ -782,6 +849,59 @@ private slots:
         QVERIFY2(paints.Painted.isEmpty(),
                  qPrintable(QStringLiteral("%1 px high repainted")
                                 .arg(paints.Painted.boundingRect().height())));
+    }
+
+    // What the window system shows of the grid (the window's backing store) is what a fresh
+    // painting of the grid gives, and that painting shows the visible records in order, each
+    // once, with the newest at the bottom while following. Bursts of every size up to a flood,
+    // with and without a filter, following or not.
+    void everyRowIsDrawnOnce_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("filter");
+        QTest::addColumn<QList<int>>("bursts");
+        QTest::addColumn<int>("height");
+        const QList<int> small{1, 1, 2, 3, 1, 7, 2, 1, 1, 4, 11, 1, 2, 30, 1, 3};
+        const QList<int> large{40, 1, 120, 3, 700, 1, 2, 2000, 5, 1, 9};
+        // Heights with and without a part of a row at the bottom.
+        for (int height : {233, 240, 251}) {
+            const QByteArray h = " " + QByteArray::number(height);
+            QTest::newRow(("following, single rows" + h).constData()) << true << false << small << height;
+            QTest::newRow(("following, floods" + h).constData()) << true << false << large << height;
+            QTest::newRow(("following, filtered" + h).constData()) << true << true << small + large << height;
+            QTest::newRow(("not following" + h).constData()) << false << false << small << height;
+            QTest::newRow(("not following, filtered" + h).constData()) << false << true << large << height;
+        }
+    }
+    void everyRowIsDrawnOnce()
+    {
+        QFETCH(bool, follow);
+        QFETCH(bool, filter);
+        QFETCH(QList<int>, bursts);
+        QFETCH(int, height);
+        form->resize(600, height);
+        LoadFrom({{QStringLiteral("aShowLastMessage"), follow}});
+        if (filter) Action("aMW")->trigger();
+        QCOMPARE(form->IsFollowing(), follow);
+        int sent = 0;
+        for (int burst : bursts) {
+            for (int i = 0; i < burst; ++i) {
+                // Every third record is one the filter hides.
+                const bool hidden = sent % 3 == 1;
+                logger->AddMessage(hidden ? Msg(21, 2, 3) : Msg(2, 0, 3, {sent & 0x3F}));
+                ++sent;
+            }
+            QVERIFY(Settled());
+            // Two rounds of the repaint timer, so that whatever the last one asked for is on
+            // the screen.
+            QTest::qWait(2 * TLogForm::RepaintIntervalMs + 10);
+            Flush();
+            QVERIFY2(ScreenMatchesPainting(),
+                     qPrintable(QStringLiteral("after %1 records").arg(sent)));
+            CheckRowsInOrder(follow);
+            if (QTest::currentTestFailed()) return;
+        }
+        if (!follow) QCOMPARE(View()->verticalScrollBar()->value(), 0);
     }
 
     void burstIsRepaintedOnce()
@@ -902,6 +1022,7 @@ private slots:
 
     void keysMoveTheView()
     {
+        LoadFrom({{QStringLiteral("aShowLastMessage"), false}});
         AddMany(100);
         QVERIFY(Settled());
         QVERIFY(!form->IsFollowing());

@@ -122,7 +122,9 @@ private slots:
     void saveReplacesOldFile();
     void saveToMissingFolderFails();
     void failedWriteKeepsOldFile();
+    void recordTextFollowsDecodingOrder_data();
     void recordTextFollowsDecodingOrder();
+    void modeSourceDecidesTheModeOfOtherRecords();
     void adapterFeedsTheLogger();
 };
 
@@ -837,25 +839,91 @@ void TstLogger::failedWriteKeepsOldFile()
     QCOMPARE(ReadLog(path).size(), 2001);
 }
 
+void TstLogger::recordTextFollowsDecodingOrder_data()
+{
+    // The records in arrival order, then the record whose text is checked and that text.
+    QTest::addColumn<QList<TLanMsg>>("records");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    const QString counts = U(u"Главный модуль->PC: Количество брелков: 3; меток: 2");
+    const QString diagnostics =
+        U(u"Главный модуль->PC: Диагностика при снятии: \"открыт капот при постановке в охрану\"");
+    QTest::newRow("leaving car service")
+        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(2, 0, 7, {0}), Msg(2, 1, 115, {23})} << 2
+        << counts;
+    QTest::newRow("records between the report and the counts")
+        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(2, 0, 7, {0}), Msg(2, 0, 3, {1}),
+                          Msg(3, 1, 37, {1}), Msg(2, 1, 115, {23})}
+        << 4 << counts;
+    QTest::newRow("the second diagnostics are diagnostics")
+        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(2, 0, 7, {0}), Msg(2, 1, 115, {23}),
+                          Msg(2, 1, 115, {23})}
+        << 3 << diagnostics;
+    QTest::newRow("learning to disarmed")
+        << QList<TLanMsg>{Msg(2, 0, 7, {4}), Msg(2, 0, 7, {0}), Msg(2, 1, 115, {23})} << 2
+        << diagnostics;
+    QTest::newRow("another mode in between")
+        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(2, 0, 7, {0}), Msg(2, 0, 7, {2}),
+                          Msg(2, 1, 115, {23})}
+        << 3 << diagnostics;
+    QTest::newRow("a notice numbered like a mode report is none")
+        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(0, 0, 7), Msg(2, 0, 7, {0}),
+                          Msg(2, 1, 115, {23})}
+        << 3 << counts;
+}
+
 void TstLogger::recordTextFollowsDecodingOrder()
 {
+    QFETCH(QList<TLanMsg>, records);
+    QFETCH(int, position);
+    QFETCH(QString, text);
     TLogger logger;
-    logger.AddMessage(Msg(2, 0, 7, {0}));
-    logger.AddMessage(Msg(2, 1, 115, {23}));
-    logger.DecodeState().LastMode = 5;
-    logger.RecordText(0);
-    QCOMPARE(logger.RecordText(1), U(u"Главный модуль->PC: Количество брелков: 3; меток: 2"));
-    QCOMPARE(logger.RecordText(1),
-             U(u"Главный модуль->PC: Диагностика при снятии: \"открыт капот при постановке в "
-               u"охрану\""));
-    // The mode source, when set, decides LastMode.
-    std::uint8_t mode = 0;
+    for (const TLanMsg &msg : records) {
+        if (msg.Src == 0)
+            logger.AddNotice(msg.Cmd, U(u"уведомление"));
+        else
+            logger.AddMessage(msg);
+    }
+    // The same text however often and in whatever order the rows are decoded: first the row
+    // alone, then after every other row, then backwards.
+    QCOMPARE(logger.RecordText(position), text);
+    for (int i = 0; i < logger.VisibleCount(); ++i)
+        logger.RecordText(i);
+    QCOMPARE(logger.RecordText(position), text);
+    for (int i = logger.VisibleCount() - 1; i >= 0; --i)
+        logger.RecordText(i);
+    QCOMPARE(logger.RecordText(position), text);
+
+    // Hidden records still count: a filter that hides the mode reports changes no text.
+    logger.SetFilter(TFilterData::BySourceDestinationCommand(2, 0, 7, 0), true);
+    const TLogData *shown = nullptr;
+    for (int i = 0; i < logger.VisibleCount(); ++i) {
+        if (logger.VisibleRecord(i)->Number == static_cast<std::uint32_t>(position + 1))
+            shown = logger.VisibleRecord(i);
+    }
+    QVERIFY(shown);
+    QCOMPARE(logger.DecodeRecord(*shown), text);
+}
+
+void TstLogger::modeSourceDecidesTheModeOfOtherRecords()
+{
+    // The mode source (the adapter's remembered mode) is the mode for records that are not
+    // mode reports themselves, read when they arrive.
+    TLogger logger;
+    std::uint8_t mode = 5;
     logger.SetModeSource([&mode] { return mode; });
-    logger.RecordText(0);
-    QVERIFY(!logger.DecodeState().ServiceExit);
-    mode = 0x45;
-    logger.RecordText(0);
-    QVERIFY(logger.DecodeState().ServiceExit);
+    logger.AddMessage(Msg(2, 0, 3, {1}));
+    QCOMPARE(logger.ArrivalState().LastMode, std::uint8_t(5));
+    logger.AddMessage(Msg(2, 0, 7, {0}));
+    QVERIFY(logger.ArrivalState().ServiceExit);
+    mode = 0;
+    logger.AddMessage(Msg(2, 1, 115, {23}));
+    QVERIFY(!logger.ArrivalState().ServiceExit);
+    QCOMPARE(logger.RecordText(2), U(u"Главный модуль->PC: Количество брелков: 3; меток: 2"));
+    // A later change of the source changes nothing already captured.
+    mode = 5;
+    QCOMPARE(logger.RecordText(2), U(u"Главный модуль->PC: Количество брелков: 3; меток: 2"));
+    QCOMPARE(logger.VisibleRecord(1)->Context.LastMode, std::uint8_t(5));
 }
 
 void TstLogger::adapterFeedsTheLogger()
@@ -885,13 +953,17 @@ void TstLogger::adapterFeedsTheLogger()
     QCOMPARE(logger.RecordText(5), U(u"GSM не отвечает на запрос"));
     QCOMPARE(logger.VisibleRecord(5)->Cmd, NoticeNoAnswer);
 
-    // The decoder reads the adapter's LastMode, which is 0 by now.
-    QCOMPARE(adapter.LastMode(), 0);
-    logger.RecordText(2);
-    QVERIFY(logger.RecordText(3).contains(U(u"Диагностика при снятии")));
-    adapter.SetLastMode(5);
-    logger.RecordText(2);
+    // Every record reads with the mode of its arrival: the diagnostics after leaving car
+    // service are the counts, whatever the adapter's mode is now and whatever was drawn.
+    QCOMPARE(logger.RecordText(2),
+             U(u"Главный модуль: Режим <снято с охраны> [метка не опознана, иммобилайзер "
+               u"выключен]"));
     QCOMPARE(logger.RecordText(3), U(u"Главный модуль->PC: Количество брелков: 3; меток: 2"));
+    QCOMPARE(adapter.LastMode(), 0);
+    adapter.SetLastMode(5);
+    logger.RecordText(0);
+    QCOMPARE(logger.RecordText(3), U(u"Главный модуль->PC: Количество брелков: 3; меток: 2"));
+    QCOMPARE(logger.RecordText(1), U(u"Главный модуль->PC: 06 < 01>"));
 }
 
 QTEST_GUILESS_MAIN(TstLogger)

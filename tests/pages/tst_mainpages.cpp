@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "bound/controls/controlhelpers.h"
 #include "bound/controls/kvboundlabel.h"
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvdata.h"
@@ -197,6 +198,58 @@ private slots:
         }
         // Every row met its control.
         QCOMPARE(checked, int(std::size(ShownValues)));
+    }
+
+    // A module that refuses access (not in programming mode yet) gives no values: every
+    // settings control of its pages shows none, nothing is bold, and every hint says the value
+    // is not read. Access granted and the page shown again, every control has its value.
+    void lockedModuleShowsNoValues()
+    {
+        QCOMPARE(f->Command(QStringLiteral("refuse 2 on")), QStringLiteral("ok"));
+        int unread = 0;
+        const auto boldMarker = [](QObject *component) {
+            if (auto *group = qobject_cast<TKVRadioGroup *>(component))
+                return group->CaptionBold();
+            if (auto *bar = qobject_cast<TKVTrackBar *>(component))
+                return bar->ValueLabel()->font().bold() || !bar->ValueLabel()->text().isEmpty();
+            if (auto *widget = qobject_cast<QWidget *>(component)) return widget->font().bold();
+            return false;
+        };
+        for (const QString &name : MainPages) {
+            TKVFrame *page = f->Show(name);
+            QVERIFY(page);
+            for (QObject *component : page->BoundComponents()) {
+                auto *control = dynamic_cast<IBoundControl *>(component);
+                if (control->GetMemID() != mlExt) continue;
+                const QString where = name + QLatin1Char('.') + component->objectName();
+                QVERIFY2(!control->HasValue(), qPrintable(where));
+                QVERIFY2(!boldMarker(component), qPrintable(where));
+                QWidget *hinted = qobject_cast<QWidget *>(component);
+                if (auto *data = qobject_cast<TKVData *>(component)) hinted = data->Control();
+                if (hinted)
+                    QVERIFY2(hinted->toolTip().endsWith(TValueMark::UnreadNote()),
+                             qPrintable(where));
+                if (auto *box = qobject_cast<TKVCheckBox *>(component))
+                    QVERIFY2(box->checkState() == Qt::PartiallyChecked, qPrintable(where));
+                if (auto *group = qobject_cast<TKVRadioGroup *>(component))
+                    QVERIFY2(group->ItemIndex() == -1, qPrintable(where));
+                ++unread;
+            }
+        }
+        QVERIFY(unread > 60);
+        QCOMPARE(f->RW.ReadsOf(2, mlExt), 0);
+
+        QCOMPARE(f->Command(QStringLiteral("refuse 2 off")), QStringLiteral("ok"));
+        for (const QString &name : MainPages) {
+            TKVFrame *page = f->Show(name);
+            for (QObject *component : page->BoundComponents()) {
+                auto *control = dynamic_cast<IBoundControl *>(component);
+                if (control->GetMemID() != mlExt) continue;
+                QVERIFY2(control->HasValue(), qPrintable(component->objectName()));
+                if (auto *widget = qobject_cast<QWidget *>(component))
+                    QVERIFY(!widget->toolTip().contains(TValueMark::UnreadNote()));
+            }
+        }
     }
 
     // The main unit's settings are read once, by the first page shown; the other pages find

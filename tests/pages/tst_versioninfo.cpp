@@ -2,6 +2,7 @@
 // version texts of every module, the GSM pager, the main unit's model and the main-unit
 // variant that sizes its memories.
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
@@ -178,6 +179,42 @@ private slots:
 
     // A module that does not answer the presence query: "Не подключен", and its version
     // keeps its text.
+    // Until the answers arrive the present modules' versions are empty, never the zeroes the
+    // memories hold meanwhile; a present module that does not answer reads "нет ответа".
+    void versionsWhileWaitingAndWithoutAnswer()
+    {
+        QVERIFY(Start());
+        QVERIFY(f->Show(QStringLiteral("VersionInfo")));
+        QTRY_COMPARE(Version(TVersionInfo::catShock), QStringLiteral("1.4"));
+
+        // The shock sensor answers the page's presence, access and lamp queries, then nothing
+        // more.
+        f->Pump.stop();
+        QCOMPARE(f->Command(QStringLiteral("silent-after 20 3")), QStringLiteral("ok"));
+        f->Devices.SetTickSource([tick = std::uint32_t(0)]() mutable { return tick += 5000; });
+        QVERIFY(f->Show(QStringLiteral("VersionInfo")));
+        QVERIFY(Page()->Lamp(TVersionInfo::catShock)->Active());
+        for (int i = 0; i < TVersionInfo::CategoryCount; ++i)
+            QCOMPARE(Version(TVersionInfo::TCategory(i)), QString());
+        // The polls go out: every version arrives but the silent sensor's.
+        QStringList seen;
+        f->Pump.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (Version(TVersionInfo::catShock).isEmpty() && clock.elapsed() < 15000) {
+            for (int i = 0; i < TVersionInfo::CategoryCount; ++i)
+                seen << Version(TVersionInfo::TCategory(i));
+            QTest::qWait(20);
+        }
+        QCOMPARE(Version(TVersionInfo::catShock), TVersionInfo::NoAnswerText());
+        QCOMPARE(Version(TVersionInfo::catMain), U(u"03.01 от 28.02.2009"));
+        QCOMPARE(Version(TVersionInfo::catGSM), QStringLiteral("2.7"));
+        QCOMPARE(Version(TVersionInfo::catTilt), QStringLiteral("1.2"));
+        QVERIFY(!seen.contains(QStringLiteral("0.0")));
+        QVERIFY(!seen.contains(U(u"00.00 от 00.00.2000")));
+        QCOMPARE(Caption(TVersionInfo::catGSM), U(u"GSM (модуль)"));
+    }
+
     void absentModule()
     {
         QVERIFY(Start({QStringLiteral("--modules"), QStringLiteral("2,3,4,14,20,21,22")}));

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -141,6 +142,53 @@ private slots:
         QVERIFY(h0->hasFocus());
         QTest::keyClick(h0, Qt::Key_Up); // stays on the first
         QVERIFY(h0->hasFocus());
+    }
+
+    // A list wider than its view never scrolls sideways when a caption takes the focus (by
+    // the list getting the focus, the arrow keys or Tab), so the left edge of its contents
+    // stays in sight; going down to a caption below the view scrolls down. A list that fits
+    // has nothing to scroll sideways.
+    void focusNeverScrollsSideways()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new TCategoryPanels;
+        layout->addWidget(list);
+        for (int i = 0; i < 8; ++i) {
+            auto *wide = new QLabel(QStringLiteral("x"));
+            wide->setMinimumSize(900, 120);
+            list->AddCategory(QStringLiteral("Category %1").arg(i), wide);
+        }
+        window.resize(300, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QScrollBar *sideways = list->horizontalScrollBar();
+        QTRY_VERIFY(sideways->maximum() > 0);
+
+        list->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(list->Category(0)->Header()->hasFocus());
+        QCOMPARE(sideways->value(), 0);
+        for (int i = 1; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QVERIFY(list->Category(i)->Header()->hasFocus());
+            QCOMPARE(sideways->value(), 0);
+            // The focused caption is in view.
+            const QRect caption(list->Category(i)->Header()->mapTo(list->viewport(), QPoint()),
+                                list->Category(i)->Header()->size());
+            QVERIFY(caption.top() >= 0 && caption.bottom() < list->viewport()->height());
+        }
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(sideways->value(), 0);
+        list->Category(5)->Header()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(sideways->value(), 0);
+
+        // Wide enough: no sideways scrolling at all.
+        window.resize(1100, 300);
+        QTRY_COMPARE(sideways->maximum(), 0);
+        QTRY_VERIFY(!sideways->isVisible());
     }
 
     void gradientFollowsDirectionAndColours_data()

@@ -102,6 +102,155 @@ class TestControlState : public QObject
 private slots:
     // --- The bold marker: the font of the part that marks each control.
 
+    // A control that has no value from a module or a file shows none, is not bold (though a
+    // made-up value would differ from its default), stores nothing, and its hint says it is
+    // not read; a load gives it its value and takes the note away.
+    void controlWithoutAValue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("check box") << int(kCheckBox);
+        QTest::newRow("radio group") << int(kRadioGroup);
+        QTest::newRow("track bar") << int(kTrackBar);
+        QTest::newRow("memo") << int(kMemo);
+        QTest::newRow("labeled memo") << int(kLabeledMemo);
+    }
+    void controlWithoutAValue()
+    {
+        QFETCH(int, kind);
+        TMemoryFixture m;
+        TAnyControl c{TKind(kind)};
+        QWidget *w = c.Widget.get();
+        // Defaults that the zero bytes of an unread image would differ from.
+        QWidget *marked = w;
+        if (auto *box = qobject_cast<TKVCheckBox *>(w)) box->SetDefaultValue(true);
+        if (auto *group = qobject_cast<TKVRadioGroup *>(w)) {
+            group->SetCaption(QStringLiteral("Cap"));
+            group->SetDefaultValue(1);
+        }
+        if (auto *bar = qobject_cast<TKVTrackBar *>(w)) {
+            bar->SetDefaultValue(5);
+            bar->OnChange = [](QObject *sender) {
+                auto *b = static_cast<TKVTrackBar *>(sender);
+                b->ValueLabel()->setText(QString::number(b->Position()));
+            };
+            marked = bar->ValueLabel();
+        }
+        if (auto *memo = qobject_cast<TKVMemo *>(w)) memo->SetDefaultValue(QStringLiteral("Ab"));
+        if (auto *labeled = qobject_cast<TKVLabeledMemo *>(w)) marked = labeled->ExtLabel();
+        w->setToolTip(QStringLiteral("Hint"));
+        m.Attach(*c.Bound);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+        QVERIFY(!c.Bound->HasValue());
+        QVERIFY(c.Bound->AsString().isEmpty());
+        QCOMPARE(w->toolTip(), QStringLiteral("Hint\n") + TValueMark::UnreadNote());
+        // Storing an unread control writes nothing.
+        m.Preset(Addr, QByteArray::fromHex("a5a5a5a5"));
+        c.Bound->StoreData();
+        QCOMPARE(m.Bytes(Addr, 4), QByteArray::fromHex("a5a5a5a5"));
+        QVERIFY(!m.Item.AnyDirty());
+        QVERIFY(!marked->font().bold());
+
+        if (auto *box = qobject_cast<TKVCheckBox *>(w)) {
+            QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+            QVERIFY(!box->font().bold());
+        } else if (auto *group = qobject_cast<TKVRadioGroup *>(w)) {
+            QCOMPARE(group->ItemIndex(), -1);
+            QVERIFY(!group->CaptionBold());
+            for (int i = 0; i < group->ButtonCount(); ++i)
+                QVERIFY(!group->Button(i)->isChecked());
+        } else if (auto *bar = qobject_cast<TKVTrackBar *>(w)) {
+            QVERIFY(bar->ValueLabel()->text().isEmpty());
+            QVERIFY(bar->ValueLabel()->toolTip().endsWith(TValueMark::UnreadNote()));
+            // No handle: the slider looks different once it has a value at the same place.
+            const QImage without = bar->grab().toImage();
+            m.Preset(Addr, std::uint8_t(bar->Position()));
+            bar->LoadData();
+            QVERIFY(bar->grab().toImage() != without);
+        } else if (auto *memo = qobject_cast<TKVMemo *>(w)) {
+            QVERIFY(memo->Text().isEmpty());
+        }
+
+        // A load gives the value (one that differs from the default: bold) and takes the note
+        // away.
+        m.Preset(Addr, QByteArray::fromHex("03436400"));
+        c.Bound->LoadData();
+        QVERIFY(c.Bound->HasValue());
+        QCOMPARE(w->toolTip(), QStringLiteral("Hint"));
+        QVERIFY(!c.Bound->AsString().isEmpty());
+        // From now on the marker follows the default (a plain memo has none).
+        if (auto *group = qobject_cast<TKVRadioGroup *>(w))
+            QCOMPARE(group->CaptionBold(), !group->IsDefault());
+        else if (kind != kMemo)
+            QCOMPARE(marked->font().bold(), !c.Bound->IsDefault());
+        if (auto *box = qobject_cast<TKVCheckBox *>(w)) {
+            QCOMPARE(box->checkState(), Qt::Checked);
+            QVERIFY(!box->isTristate());
+        }
+    }
+
+    void defaultAndUserGiveAValue_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("byDefault");
+        for (int kind : {kCheckBox, kRadioGroup, kTrackBar, kMemo}) {
+            const QByteArray name = QByteArray::number(kind);
+            QTest::newRow(("default " + name).constData()) << kind << true;
+            QTest::newRow(("user " + name).constData()) << kind << false;
+        }
+    }
+    void defaultAndUserGiveAValue()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, byDefault);
+        TMemoryFixture m;
+        TAnyControl c{TKind(kind)};
+        m.Attach(*c.Bound);
+        QVERIFY(!c.Bound->HasValue());
+        if (byDefault) {
+            c.Bound->SetDefault();
+        } else if (auto *box = qobject_cast<TKVCheckBox *>(c.Widget.get())) {
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QTest::mouseClick(box, Qt::LeftButton);
+            QCOMPARE(box->checkState(), Qt::Checked);
+            QVERIFY(m.Item.IsModified());
+        } else if (auto *bar = qobject_cast<TKVTrackBar *>(c.Widget.get())) {
+            // A new range moves the handle: no value yet. The user's key does give one.
+            bar->setRange(10, 20);
+            QVERIFY(!bar->HasValue());
+            bar->show();
+            QVERIFY(QTest::qWaitForWindowExposed(bar));
+            QTest::keyClick(bar, Qt::Key_Right);
+            QCOMPARE(bar->Position(), 11);
+        } else {
+            c.SetOther();
+        }
+        QVERIFY(c.Bound->HasValue());
+        QVERIFY(!c.Widget->toolTip().contains(TValueMark::UnreadNote()));
+        if (auto *box = qobject_cast<TKVCheckBox *>(c.Widget.get())) {
+            // Two values from now on, never partly checked again.
+            box->click();
+            box->click();
+            QVERIFY(box->checkState() != Qt::PartiallyChecked);
+        }
+    }
+
+    void siblingGivesAValue()
+    {
+        TMemoryFixture m;
+        TKVCheckBox first;
+        TKVCheckBox second;
+        for (TKVCheckBox *box : {&first, &second}) {
+            Bind(*box, stBit, Addr, sb2);
+            m.Attach(*box);
+        }
+        first.setChecked(true);
+        QVERIFY(second.HasValue());
+        QCOMPARE(second.checkState(), Qt::Checked);
+    }
+
     void checkBoxMarker()
     {
         TMemoryFixture m;
@@ -502,12 +651,16 @@ private slots:
     void textsForLists()
     {
         TKVCheckBox box(QStringLiteral("Cap"));
+        QVERIFY(box.AsString().isEmpty()); // no value yet
+        box.setChecked(false);
         QCOMPARE(box.AsString(), QString::fromUtf16(u"нет"));
         box.setChecked(true);
         QCOMPARE(box.AsString(), QString::fromUtf16(u"да"));
         QCOMPARE(box.GetCaption(), QStringLiteral("Cap"));
 
         TKVTrackBar bar;
+        QVERIFY(bar.AsString().isEmpty()); // no value yet
+        bar.SetDefault();
         bar.ExtLabel()->setText(QStringLiteral("Level"));
         bar.ValueLabel()->setText(QStringLiteral("3 s"));
         QCOMPARE(bar.GetCaption(), QStringLiteral("Level"));

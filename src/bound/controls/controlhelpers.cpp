@@ -1,5 +1,8 @@
 #include "controlhelpers.h"
 
+#include <utility>
+
+#include <QEvent>
 #include <QWidget>
 
 #include "bound/ecomp.h"
@@ -41,6 +44,69 @@ void NotifyValueChange(IBoundControl &control, int value)
     if (!mem) return;
     mem->BroadcastValue(&control, value);
     mem->SetModified(true);
+}
+
+TValueMark::TValueMark(QObject *owner, QWidget *widget) : QObject(owner)
+{
+    AddWidget(widget);
+}
+
+QString TValueMark::UnreadNote()
+{
+    return QString::fromUtf16(u"Значение ещё не прочитано из модуля или файла");
+}
+
+QString TValueMark::PlainHint(const QString &hint)
+{
+    const QString note = UnreadNote();
+    if (hint == note) return QString();
+    if (hint.endsWith(QLatin1Char('\n') + note)) return hint.left(hint.size() - note.size() - 1);
+    return hint;
+}
+
+void TValueMark::AddWidget(QWidget *widget)
+{
+    if (!widget) return;
+    widgets_.append(widget);
+    widget->installEventFilter(this);
+    Mark(widget);
+}
+
+void TValueMark::SetWidget(QWidget *widget)
+{
+    const QList<QPointer<QWidget>> old = std::exchange(widgets_, {});
+    for (const QPointer<QWidget> &w : old) {
+        if (!w) continue;
+        w->removeEventFilter(this);
+        w->setToolTip(PlainHint(w->toolTip()));
+    }
+    AddWidget(widget);
+}
+
+void TValueMark::SetHasValue(bool on)
+{
+    if (hasValue_ == on) return;
+    hasValue_ = on;
+    for (const QPointer<QWidget> &widget : std::as_const(widgets_))
+        if (widget) Mark(widget);
+}
+
+void TValueMark::Mark(QWidget *widget)
+{
+    const QString plain = PlainHint(widget->toolTip());
+    QString wanted = plain;
+    if (!hasValue_) wanted = plain.isEmpty() ? UnreadNote() : plain + QLatin1Char('\n') + UnreadNote();
+    if (widget->toolTip() != wanted) widget->setToolTip(wanted);
+}
+
+bool TValueMark::eventFilter(QObject *watched, QEvent *event)
+{
+    // A hint given later (the page builder sets them after creating the control) gets the
+    // note as well.
+    if (event->type() == QEvent::ToolTipChange) {
+        if (auto *widget = qobject_cast<QWidget *>(watched)) Mark(widget);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace korvan

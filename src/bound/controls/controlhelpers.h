@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
 class QWidget;
 
 namespace korvan {
@@ -24,5 +29,38 @@ bool SetBold(QWidget *widget, bool bold);
 // The common change handling of a control whose value changed: the other controls of its
 // memory item follow, and the item is marked modified. Nothing happens while unattached.
 void NotifyValueChange(IBoundControl &control, int value);
+
+// Whether a control has a value to show. A control starts without one and gets it from its
+// memory (a read from the module, a loaded file), from its default or from the user. Until
+// then it shows no value and no bold marker (the control's part), and the hint of each of
+// its widgets ends with the line UnreadNote() (this object's part: it keeps that line in
+// place whatever hint the widget is given meanwhile).
+class TValueMark : public QObject
+{
+public:
+    // Owned by the control; the widget (if any) is the first whose hint carries the note.
+    explicit TValueMark(QObject *owner, QWidget *widget = nullptr);
+
+    // Adds a widget whose hint carries the note.
+    void AddWidget(QWidget *widget);
+    // The one widget whose hint carries the note (the others get their plain hints back).
+    void SetWidget(QWidget *widget);
+
+    bool HasValue() const { return hasValue_; }
+    void SetHasValue(bool on);
+
+    static QString UnreadNote();
+    // The hint without the note.
+    static QString PlainHint(const QString &hint);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Mark(QWidget *widget);
+
+    QList<QPointer<QWidget>> widgets_;
+    bool hasValue_ = false;
+};
 
 } // namespace korvan

@@ -1,5 +1,7 @@
 #include "kvcheckbox.h"
 
+#include <QSignalBlocker>
+
 #include "bound/boundcodec.h"
 #include "controlhelpers.h"
 #include "devmem/basedevicememoryitem.h"
@@ -8,10 +10,41 @@ namespace korvan {
 
 TKVCheckBox::TKVCheckBox(QWidget *parent) : TKVCheckBox(QString(), parent) {}
 
-TKVCheckBox::TKVCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+TKVCheckBox::TKVCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent), mark_(new TValueMark(this, this))
 {
+    // No value yet: partly checked, before the change handling is connected.
+    setCheckState(Qt::PartiallyChecked);
     connect(this, &QCheckBox::toggled, this, &TKVCheckBox::Changed);
+    connect(this, &QCheckBox::stateChanged, this, &TKVCheckBox::StateChanged);
     UpdateMarker();
+}
+
+void TKVCheckBox::ShowValue(bool on)
+{
+    if (!mark_->HasValue()) {
+        // From partly checked to unchecked quietly, so that the value below is reported
+        // exactly as a change from unchecked.
+        {
+            const QSignalBlocker quiet(this);
+            setCheckState(Qt::Unchecked);
+        }
+        setTristate(false);
+        mark_->SetHasValue(true);
+    }
+    setChecked(on);
+    UpdateMarker();
+}
+
+void TKVCheckBox::StateChanged(int state)
+{
+    if (mark_->HasValue() || state == Qt::PartiallyChecked) return;
+    setTristate(false);
+    mark_->SetHasValue(true);
+    UpdateMarker();
+    // Partly checked counts as checked, so checking it gives no toggled signal; it is a
+    // change all the same.
+    if (state == Qt::Checked) Changed(true);
 }
 
 void TKVCheckBox::SetDefaultValue(bool value)
@@ -25,13 +58,13 @@ void TKVCheckBox::LoadData()
     GuardInit(*this, [this] {
         ApplyReadOnlyRule(this, *this);
         const std::uint8_t b = RequireMem(*this).GetByte(GetAddr());
-        setChecked(DecodeBit(b, GetStartBit()) != 0);
+        ShowValue(DecodeBit(b, GetStartBit()) != 0);
     });
 }
 
 void TKVCheckBox::StoreData()
 {
-    if (!IsSelfEnabled(this)) return;
+    if (!IsSelfEnabled(this) || !HasValue()) return;
     GuardInit(*this, [this] {
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         const int addr = GetAddr();
@@ -41,12 +74,13 @@ void TKVCheckBox::StoreData()
 
 QString TKVCheckBox::AsString() const
 {
+    if (!HasValue()) return {};
     return isChecked() ? QString::fromUtf16(u"да") : QString::fromUtf16(u"нет");
 }
 
 void TKVCheckBox::SyncValue(IBoundControl *sender, int value)
 {
-    if (ShouldSync(sender)) setChecked(value != 0);
+    if (ShouldSync(sender)) ShowValue(value != 0);
 }
 
 void TKVCheckBox::Changed(bool checked)
@@ -58,7 +92,7 @@ void TKVCheckBox::Changed(bool checked)
 
 void TKVCheckBox::UpdateMarker()
 {
-    SetBold(this, !IsDefault());
+    SetBold(this, HasValue() && !IsDefault());
 }
 
 } // namespace korvan

@@ -7,7 +7,13 @@
 
 namespace korvan {
 
-TKVData::TKVData(QObject *parent) : QObject(parent) {}
+TKVData::TKVData(QObject *parent) : QObject(parent), mark_(new TValueMark(this)) {}
+
+void TKVData::SetControl(QWidget *control)
+{
+    control_ = control;
+    mark_->SetWidget(control);
+}
 
 void TKVData::SetComponentData(const TComponentData &data)
 {
@@ -27,6 +33,7 @@ void TKVData::LoadData()
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         if (control_ && mem.IsOnBus()) SetControlEnabled(!IsReadOnly());
         if (GetDataType() != stArray) throw EComp::InvalidType(ComponentName(), GetDataType());
+        mark_->SetHasValue(true);
         for (int i = 0; i < GetMaxVal(); ++i) {
             const std::uint8_t b = mem.GetByte(GetAddr() + i);
             if (OnLoad) OnLoad(this, b, i);
@@ -71,6 +78,7 @@ QString TKVData::AsString() const
 
 void TKVData::SetDefault()
 {
+    mark_->SetHasValue(true);
     if (OnSetDefaultState) {
         TBaseDeviceMemoryItem &mem = RequireMem(*this);
         for (int i = 0; i < GetMaxVal(); ++i) {

@@ -6,11 +6,13 @@
 
 #include "bound/iboundcontrol.h"
 #include "boundevents.h"
+#include "controlhelpers.h"
 
 namespace korvan {
 
 // A non-visual bound item: MaxVal bytes (stArray) from Addr, handed one by one to the page's
 // handlers, which show them in a widget of their own (Control) and give them back on a store.
+// Until the first load or default the Control's hint says the value is not read yet.
 class TKVData : public QObject, public IBoundControl
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ public:
     // The widget the bytes are shown in; it follows availability and the read-only rule.
     // Forgotten when the widget is freed.
     QWidget *Control() const { return control_; }
-    void SetControl(QWidget *control) { control_ = control; }
+    void SetControl(QWidget *control);
     // Replaces the binding with a copy of the given one (detached until bound again).
     virtual void SetComponentData(const TComponentData &data);
 
@@ -38,6 +40,7 @@ public:
     const TComponentData &Binding() const override { return binding_; }
     QString ComponentName() const override { return objectName(); }
     bool IsDefault() const override { return true; }
+    bool HasValue() const override { return mark_->HasValue(); }
     // Raises "%s: Недопустимый тип данных (%d)" (as an initialisation error) unless stArray.
     void LoadData() override;
     // Raises "%s: Недопустимый тип данных (%d)" unless stArray; each byte passes OnStore.
@@ -53,6 +56,7 @@ public:
 
 private:
     TComponentData binding_{this};
+    TValueMark *mark_;
     QPointer<QWidget> control_;
 };
 

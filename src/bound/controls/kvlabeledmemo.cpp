@@ -11,6 +11,7 @@ TKVLabeledMemo::TKVLabeledMemo(QWidget *parent)
 {
     extLabel_ = new TKVBoundLabel(this, QStringLiteral("ExtLabel"));
     attachment_->Attach(extLabel_, lpAbove, 3);
+    Mark()->AddWidget(extLabel_);
 }
 
 TKVLabeledMemo::~TKVLabeledMemo()
@@ -45,7 +46,7 @@ QString TKVLabeledMemo::CaptionText() const
 
 void TKVLabeledMemo::UpdateMarker()
 {
-    if (extLabel_) SetBold(extLabel_, !IsDefault());
+    if (extLabel_) SetBold(extLabel_, HasValue() && !IsDefault());
 }
 
 } // namespace korvan

@@ -24,7 +24,7 @@ bool Encodable(QChar c)
 
 } // namespace
 
-TKVMemo::TKVMemo(QWidget *parent) : QPlainTextEdit(parent)
+TKVMemo::TKVMemo(QWidget *parent) : QPlainTextEdit(parent), mark_(new TValueMark(this, this))
 {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, &TKVMemo::TextChanged);
@@ -45,6 +45,7 @@ void TKVMemo::SetMaxLength(int length)
 void TKVMemo::TextChanged()
 {
     if (constraining_) return;
+    mark_->SetHasValue(true);
     Constrain();
     UpdateMarker();
     if (TBaseDeviceMemoryItem *mem = GetMem()) mem->SetModified(true);
@@ -119,12 +120,14 @@ void TKVMemo::LoadData()
         default:
             throw EComp::InvalidType(ComponentName(), GetDataType());
         }
+        mark_->SetHasValue(true);
         setPlainText(text);
     });
 }
 
 void TKVMemo::StoreData()
 {
+    if (!HasValue()) return;
     switch (GetDataType()) {
     case stString: {
         QString text = Text();
@@ -160,6 +163,7 @@ void TKVMemo::StoreData()
 void TKVMemo::SetDefault()
 {
     // Counts as a change even when the text was already the default.
+    mark_->SetHasValue(true);
     setPlainText(default_);
 }
 

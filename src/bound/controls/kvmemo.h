@@ -4,13 +4,15 @@
 
 #include "bound/iboundcontrol.h"
 #include "boundevents.h"
+#include "controlhelpers.h"
 
 namespace korvan {
 
 // A text editor bound to a string (stString, MaxVal bytes in code page 1251, zero-padded) or
 // to an array (stArray) whose bytes the page turns into lines. It writes its text even while
 // disabled. Characters code page 1251 cannot hold are refused as they are typed, and the text
-// never grows beyond MaxLength bytes.
+// never grows beyond MaxLength bytes. Until it has a value (a load, its default, an edit) its
+// hint says it is not read and nothing is stored.
 class TKVMemo : public QPlainTextEdit, public IBoundControl
 {
     Q_OBJECT
@@ -41,6 +43,7 @@ public:
     const TComponentData &Binding() const override { return binding_; }
     QString ComponentName() const override { return objectName(); }
     bool IsDefault() const override { return default_.isEmpty() || Text() == default_; }
+    bool HasValue() const override { return mark_->HasValue(); }
     void LoadData() override;
     // stString: the text, zero-padded to MaxVal bytes. stArray: zeroes only, and only when the
     // text is empty (the page keeps the bytes otherwise).
@@ -56,11 +59,14 @@ protected:
     // Marks the default state; a plain memo has no marker.
     virtual void UpdateMarker() {}
 
+    TValueMark *Mark() const { return mark_; }
+
 private:
     void TextChanged();
     void Constrain();
 
     TComponentData binding_{this};
+    TValueMark *mark_;
     QString default_;
     int maxLength_ = 0;
     bool protected_ = false;

@@ -23,7 +23,8 @@ constexpr int CaptionGap = 8;
 } // namespace
 
 TKVRadioGroup::TKVRadioGroup(QWidget *parent)
-    : QGroupBox(parent), group_(new QButtonGroup(this)), grid_(new QGridLayout(this))
+    : QGroupBox(parent), mark_(new TValueMark(this, this)), group_(new QButtonGroup(this)),
+      grid_(new QGridLayout(this))
 {
     setFlat(true);
     QWidget::setContentsMargins(0, 0, 0, 0);
@@ -88,7 +89,10 @@ void TKVRadioGroup::SetItemIndex(int index)
     }
     updating_ = false;
     itemIndex_ = index;
-    if (index >= 0) Clicked();
+    if (index >= 0)
+        Clicked();
+    else
+        UpdateCaptionStyle();
 }
 
 void TKVRadioGroup::SetColumns(int columns)
@@ -134,7 +138,8 @@ void TKVRadioGroup::Clicked()
 
 void TKVRadioGroup::UpdateCaptionStyle()
 {
-    const bool bold = !IsDefault();
+    mark_->SetHasValue(HasValue());
+    const bool bold = HasValue() && !IsDefault();
     if (bold != captionBold_) {
         captionBold_ = bold;
         update();

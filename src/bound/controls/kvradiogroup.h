@@ -6,6 +6,7 @@
 
 #include "bound/iboundcontrol.h"
 #include "boundevents.h"
+#include "controlhelpers.h"
 #include "groupbutton.h"
 #include "labelposition.h"
 
@@ -16,7 +17,8 @@ namespace korvan {
 
 // A group of radio buttons, one per item, bound to a bit, two bits, a nibble or a byte. The
 // selected index is the value; the caption (left of the buttons or above them) turns bold while
-// the selection differs from the default. No frame is drawn. Buttons fill the given number of
+// the selection differs from the default. With no button selected the group has no value: not
+// bold, and its hint says so. No frame is drawn. Buttons fill the given number of
 // columns column by column.
 class TKVRadioGroup : public QGroupBox, public IBoundControl
 {
@@ -58,6 +60,7 @@ public:
     const TComponentData &Binding() const override { return binding_; }
     QString ComponentName() const override { return objectName(); }
     bool IsDefault() const override { return itemIndex_ == default_; }
+    bool HasValue() const override { return itemIndex_ >= 0; }
     // Raises "%s: Недопустимый тип данных (%d)" for a type other than stBit .. stByte.
     void LoadData() override;
     // Writes only while enabled and while an item is selected.
@@ -85,6 +88,7 @@ private:
     QRect CaptionRect() const;
 
     TComponentData binding_{this};
+    TValueMark *mark_;
     QString caption_;
     QStringList items_;
     QList<TGroupButton *> buttons_;

@@ -1,5 +1,8 @@
 #include "kvtrackbar.h"
 
+#include <QPainter>
+#include <QStyleOptionSlider>
+
 #include "bound/boundcodec.h"
 #include "bound/ecomp.h"
 #include "controlhelpers.h"
@@ -9,7 +12,8 @@
 namespace korvan {
 
 TKVTrackBar::TKVTrackBar(QWidget *parent)
-    : QSlider(Qt::Horizontal, parent), attachment_(new TLabelAttachment(this))
+    : QSlider(Qt::Horizontal, parent), mark_(new TValueMark(this, this)),
+      attachment_(new TLabelAttachment(this))
 {
     setPageStep(1);
     setTickPosition(QSlider::TicksBelow);
@@ -17,9 +21,15 @@ TKVTrackBar::TKVTrackBar(QWidget *parent)
     valueLabel_ = new TKVBoundLabel(this, QStringLiteral("ValueLabel"));
     extLabel_->SetLayout(tlCenter);
     valueLabel_->SetLayout(tlCenter);
+    // The value text comes with the value.
+    valueLabel_->setText(QString());
     attachment_->Attach(extLabel_, lpLeft, 8);
     attachment_->Attach(valueLabel_, lpRight, 4);
+    mark_->AddWidget(extLabel_);
+    mark_->AddWidget(valueLabel_);
     connect(this, &QSlider::valueChanged, this, &TKVTrackBar::ValueChanged);
+    // The user moving the slider gives it a value (a new range moving it does not).
+    connect(this, &QSlider::actionTriggered, this, [this] { mark_->SetHasValue(true); });
 }
 
 TKVTrackBar::~TKVTrackBar()
@@ -85,6 +95,7 @@ void TKVTrackBar::LoadData()
         RequireMem(*this);
         int v = LoadValue(*this);
         if (OnLoad) OnLoad(this, v, v);
+        mark_->SetHasValue(true);
         quiet_ = true;
         setValue(v);
         quiet_ = false;
@@ -95,7 +106,7 @@ void TKVTrackBar::LoadData()
 
 void TKVTrackBar::StoreData()
 {
-    if (!IsSelfEnabled(this)) return;
+    if (!IsSelfEnabled(this) || !HasValue()) return;
     GuardInit(*this, [this] {
         // Bit types would overwrite the whole byte here: refused like at a load.
         if (!Accepts(GetDataType())) throw EComp::InvalidType(ComponentName(), GetDataType());
@@ -113,11 +124,13 @@ QString TKVTrackBar::GetCaption() const
 
 QString TKVTrackBar::AsString() const
 {
+    if (!HasValue()) return {};
     return valueLabel_ ? valueLabel_->text() : QString::number(value());
 }
 
 void TKVTrackBar::SetDefault()
 {
+    mark_->SetHasValue(true);
     quiet_ = true;
     setValue(default_);
     quiet_ = false;
@@ -126,22 +139,47 @@ void TKVTrackBar::SetDefault()
 
 void TKVTrackBar::SyncValue(IBoundControl *sender, int value)
 {
-    if (ShouldSync(sender)) setValue(value);
+    if (ShouldSync(sender)) SetPosition(value);
+}
+
+void TKVTrackBar::SetPosition(int position)
+{
+    if (!HasValue()) {
+        mark_->SetHasValue(true);
+        if (position == value()) RunChange();
+    }
+    setValue(position);
 }
 
 void TKVTrackBar::ValueChanged(int)
 {
-    if (!quiet_) RunChange();
+    if (!quiet_ && HasValue()) RunChange();
 }
 
 void TKVTrackBar::RunChange()
 {
-    if (valueLabel_) SetBold(valueLabel_, !IsDefault());
+    update();
+    if (valueLabel_) SetBold(valueLabel_, HasValue() && !IsDefault());
     NotifyValueChange(*this, value());
     if (OnChange) OnChange(this);
     emit Changed();
     if (extLabel_) extLabel_->update();
     if (valueLabel_) valueLabel_->update();
+}
+
+void TKVTrackBar::paintEvent(QPaintEvent *event)
+{
+    if (HasValue()) {
+        QSlider::paintEvent(event);
+        return;
+    }
+    // No value: the groove and the ticks, no handle.
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderTickmarks;
+    option.activeSubControls = QStyle::SC_None;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }
 
 } // namespace korvan

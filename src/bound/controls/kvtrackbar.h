@@ -5,6 +5,7 @@
 
 #include "bound/iboundcontrol.h"
 #include "boundevents.h"
+#include "controlhelpers.h"
 #include "kvboundlabel.h"
 #include "labelposition.h"
 
@@ -15,7 +16,9 @@ class TLabelAttachment;
 // A horizontal slider bound to a nibble, a byte, a byte pair or a 16-bit value, with two
 // attached labels: ExtLabel (its caption, left by default) and ValueLabel (the value text the
 // page writes, right by default, bold while the position differs from the default). A loaded
-// value outside Min..Max is clamped.
+// value outside Min..Max is clamped. Until it has a value (a load, its default, the user, a
+// sibling's change) the slider shows no handle, the value label stays empty and nothing is
+// stored.
 class TKVTrackBar : public QSlider, public IBoundControl
 {
     Q_OBJECT
@@ -37,7 +40,8 @@ public:
     TLabelAttachment *Attachment() const { return attachment_; }
 
     int Position() const { return value(); }
-    void SetPosition(int position) { setValue(position); }
+    // A position set by the page (or the user) is a value; one the range forces is not.
+    void SetPosition(int position);
     int Default() const { return default_; }
     // Only stores the value; the marker follows at the next change.
     void SetDefaultValue(int value) { default_ = value; }
@@ -52,6 +56,7 @@ public:
     const TComponentData &Binding() const override { return binding_; }
     QString ComponentName() const override { return objectName(); }
     bool IsDefault() const override { return value() == default_; }
+    bool HasValue() const override { return mark_->HasValue(); }
     // Accepts stByteLo .. stHL; another type sets the position to 0 and fails.
     void LoadData() override;
     // Writes only while enabled.
@@ -65,12 +70,16 @@ signals:
     // The OnChange moment, for connections.
     void Changed();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void ValueChanged(int value);
     void RunChange();
     static bool Accepts(int dataType);
 
     TComponentData binding_{this};
+    TValueMark *mark_;
     QPointer<TKVBoundLabel> extLabel_;
     QPointer<TKVBoundLabel> valueLabel_;
     TLabelAttachment *attachment_;

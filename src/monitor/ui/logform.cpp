@@ -164,7 +164,9 @@ TLogForm::TLogForm(TLogger &logger, TAdapter *adapter, QWidget *parent)
     if (adapter) connect(adapter, &QObject::destroyed, this, [this] { ReleaseLogger(); });
 
     view_->DropSelection();
-    view_->ShowAllRows(false);
+    // Following the newest record from the start.
+    aShowLastMessage_->setChecked(true);
+    view_->ShowAllRows(true);
 }
 
 TLogForm::~TLogForm()
@@ -325,7 +327,9 @@ void TLogForm::LoadState(QSettings &settings)
     toolPanel_->setVisible(panel);
     for (const TStoredSwitch &stored : storedSwitches) {
         QAction *action = ActionNamed(stored.Action);
-        if (action->isChecked() != ReadFlag(settings, QLatin1String(stored.Key), false))
+        // The log follows its newest records unless told otherwise.
+        const bool def = action == aShowLastMessage_;
+        if (action->isChecked() != ReadFlag(settings, QLatin1String(stored.Key), def))
             action->trigger();
     }
 }

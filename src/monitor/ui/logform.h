@@ -41,8 +41,8 @@ public:
     // The window's own values kept with the window layout, read from and written to the
     // settings group of the program (the caller positions settings in it): LogPanelVisible
     // (default true) and the states of the switches aMW, aShock, aTilt, aMW2, aSystem,
-    // aSlave, aGSM, aSysOuts, aSysIn, aExceptions, aInverceFilter, aTXRcvFailed and
-    // aShowLastMessage (default false). Loading runs every switch whose state differs from
+    // aSlave, aGSM, aSysOuts, aSysIn, aExceptions, aInverceFilter, aTXRcvFailed (default
+    // false) and aShowLastMessage (default true: the log follows from the first start). Loading runs every switch whose state differs from
     // the stored one, in that order, so the filters, inverse filtering and following are set
     // as stored; loading again changes nothing.
     void LoadState(QSettings &settings);

@@ -200,10 +200,19 @@ void TLogView::ShowAppendedRows(bool follow)
     }
     // Any layout still pending from earlier changes runs in full first.
     executeDelayedItemsLayout();
+    const int offset = verticalHeader()->offset();
     quietLayout_ = true;
     const int before = model_->Sync();
     executeDelayedItemsLayout();
     quietLayout_ = false;
+    // The new scroll range can move the rows in view without scrolling the pixels (a view
+    // at its end keeps the last row flush with the bottom edge): then nothing on the screen
+    // is where it was, and all of it is painted again.
+    if (verticalHeader()->offset() != offset) {
+        viewport()->update();
+        if (follow) scrollToBottom();
+        return;
+    }
     if (follow && !NewestInView())
         scrollToBottom(); // moves the pixels; only the strip it exposes is repainted
     const int last = model_->Published() - 1;

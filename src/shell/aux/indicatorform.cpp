@@ -1,6 +1,9 @@
 #include "indicatorform.h"
 
-#include <QToolBar>
+#include <algorithm>
+
+#include <QFrame>
+#include <QResizeEvent>
 
 #include "bound/controls/kvdata.h"
 #include "buslink/lanmsg.h"
@@ -51,29 +54,106 @@ constexpr TLampDef InputLamps[] = {
     {9, u"Сигнал снятия с охраны"},     {10, u"Сигнал включения защиты от захвата"},
 };
 
+// The lamps in columns: down the first column, then the next, as many columns as the
+// height needs; the panel asks for the width of those columns.
+class TLampColumns : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    void Add(QWidget *item)
+    {
+        items_.append(item);
+        Arrange();
+    }
+    const QList<QWidget *> &Items() const { return items_; }
+
+    QSize sizeHint() const override
+    {
+        int height = 2 * Margin;
+        for (const QWidget *item : items_)
+            height += ItemHeight(item) + Spacing;
+        return {ColumnWidth() + 2 * Margin, height};
+    }
+    QSize minimumSizeHint() const override { return {columnsWidth_, ColumnWidth()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        Arrange();
+    }
+
+private:
+    static constexpr int Margin = 3;
+    static constexpr int Spacing = 2;
+
+    static int ItemHeight(const QWidget *item)
+    {
+        return item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize())
+            .height();
+    }
+
+    int ColumnWidth() const
+    {
+        int width = 0;
+        for (const QWidget *item : items_)
+            width = std::max(width, item->sizeHint().width());
+        return width;
+    }
+
+    void Arrange()
+    {
+        const int columnWidth = ColumnWidth();
+        const int bottom = std::max(height() - Margin, columnWidth);
+        int x = Margin;
+        int y = Margin;
+        for (QWidget *item : std::as_const(items_)) {
+            const int h = ItemHeight(item);
+            if (y + h > bottom && y > Margin) {
+                x += columnWidth + Spacing;
+                y = Margin;
+            }
+            item->setGeometry(x, y, columnWidth, h);
+            y += h + Spacing;
+        }
+        const int width = x + columnWidth + Margin;
+        if (width != columnsWidth_) {
+            columnsWidth_ = width;
+            setMinimumWidth(width);
+            updateGeometry();
+        }
+    }
+
+    QList<QWidget *> items_;
+    int columnsWidth_ = 0;
+};
+
 } // namespace
 
 TIndicatorForm::TIndicatorForm(QWidget *parent)
-    : QDockWidget(QStringLiteral("Индикатор"), parent), toolBar_(new QToolBar(this)),
+    : QDockWidget(QStringLiteral("Индикатор"), parent), toolBar_(new TLampColumns(this)),
       data_(new TKVData(this))
 {
     setObjectName(QStringLiteral("IndicatorForm"));
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar_->setOrientation(Qt::Vertical);
-    toolBar_->setMovable(false);
-    toolBar_->setFloatable(false);
+    auto *columns = static_cast<TLampColumns *>(toolBar_);
 
-    auto addLamps = [this](const auto &defs) {
+    auto addLamps = [this, columns](const auto &defs) {
         for (const TLampDef &def : defs) {
             auto *lamp = new TLampButton(def.Tag, QString::fromUtf16(def.Hint), toolBar_);
-            toolBar_->addWidget(lamp);
+            columns->Add(lamp);
             lamps_.append(lamp);
         }
     };
     addLamps(OutputLamps);
-    QAction *divider = toolBar_->addSeparator();
-    divider->setObjectName(QStringLiteral("tbDivider"));
-    divider->setData(DividerTag);
+    divider_ = new QFrame(toolBar_);
+    divider_->setObjectName(QStringLiteral("tbDivider"));
+    divider_->setFrameShape(QFrame::HLine);
+    divider_->setFrameShadow(QFrame::Sunken);
+    divider_->setFixedHeight(8);
+    divider_->setProperty("tag", DividerTag);
+    columns->Add(divider_);
     addLamps(InputLamps);
     setWidget(toolBar_);
 
@@ -85,6 +165,11 @@ TIndicatorForm::TIndicatorForm(QWidget *parent)
     data_->SetMaxVal(127);
     data_->SetControl(toolBar_);
     data_->OnLoad = [this](QObject *, std::uint8_t value, int index) { LampUpdate(value, index); };
+}
+
+QList<QWidget *> TIndicatorForm::Items() const
+{
+    return static_cast<const TLampColumns *>(toolBar_)->Items();
 }
 
 TLampButton *TIndicatorForm::LampByTag(int tag) const

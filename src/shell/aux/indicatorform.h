@@ -5,15 +5,17 @@
 #include <QDockWidget>
 #include <QList>
 
-class QToolBar;
+class QFrame;
 
 namespace korvan {
 
 class TKVData;
 class TLampButton;
 
-// The indicator window ("Индикатор", component name IndicatorForm): a dockable column of
-// lamps for the main unit's outputs and inputs. Its data item KVData1 is bound to the main
+// The indicator window ("Индикатор", component name IndicatorForm): a dockable panel of
+// lamps for the main unit's outputs and inputs, outputs first, a divider, then the inputs.
+// The lamps run down in columns, as many columns as the window's height needs, so every lamp
+// is always in sight; each names its signal in its hint, lit or not. Its data item KVData1 is bound to the main
 // unit's message memory (bus address 2, mlMsg, address 0, 127 bytes); each byte it loads
 // lights or darkens the lamp whose tag is the byte's index.
 //
@@ -28,17 +30,22 @@ public:
 
     explicit TIndicatorForm(QWidget *parent = nullptr);
 
-    // A byte of the message memory: the first lamp tagged index is lit (pressed, enabled)
-    // for a non-zero byte and darkened (released, disabled) for zero; no lamp, no change.
+    // A byte of the message memory: the first lamp tagged index is lit (pressed) for a
+    // non-zero byte and darkened (released) for zero; no lamp, no change.
     void LampUpdate(std::uint8_t value, int index);
 
     TLampButton *LampByTag(int tag) const;
     const QList<TLampButton *> &Lamps() const { return lamps_; }
     TKVData *DataItem() const { return data_; }
-    QToolBar *ToolBar() const { return toolBar_; }
+    // The panel of lamps ("ToolBar1") and its divider ("tbDivider").
+    QWidget *ToolBar() const { return toolBar_; }
+    QFrame *Divider() const { return divider_; }
+    // The panel's items in order: the lamps and the divider.
+    QList<QWidget *> Items() const;
 
 private:
-    QToolBar *toolBar_;
+    QWidget *toolBar_;
+    QFrame *divider_ = nullptr;
     TKVData *data_;
     QList<TLampButton *> lamps_;
 };

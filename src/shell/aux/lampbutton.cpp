@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QStyleOptionToolButton>
@@ -16,7 +17,6 @@ TLampButton::TLampButton(int tag, const QString &hint, QWidget *parent)
     setToolTip(hint);
     setCheckable(true);
     setChecked(false);
-    setEnabled(false);
     setAutoRaise(false);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -28,9 +28,19 @@ QString TLampButton::Digit() const
 
 void TLampButton::SetLit(bool on)
 {
-    setEnabled(on);
     setChecked(on);
     update();
+}
+
+void TLampButton::mousePressEvent(QMouseEvent *event)
+{
+    // Shows, never pressed by hand.
+    event->ignore();
+}
+
+void TLampButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->ignore();
 }
 
 QSize TLampButton::sizeHint() const
@@ -64,7 +74,7 @@ void TLampButton::paintEvent(QPaintEvent *)
 
     if (IsProgramLamp()) {
         // The digit one pixel in from the edges, plain when lit, in the disabled colour when
-        // not.
+        // dark.
         QFont font = painter.font();
         font.setBold(true);
         painter.setFont(font);

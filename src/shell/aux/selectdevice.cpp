@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include "devmem/devicememoryitem.h"
@@ -63,7 +64,7 @@ TSelectDevice::TSelectDevice(QWidget *parent)
     note_->setWordWrap(true);
     note_->setText(QStringLiteral(
         "Примечание: серый цвет элемента означает, что чтение или запись данных для данного "
-        "модуля сейчас запрещены. Для разрешения переведите систему Рило 2.5 в режим "
+        "модуля сейчас запрещены. Для разрешения переведите систему Brenmar в режим "
         "программирования."));
     note_->setVisible(false);
     ok_->setObjectName(QStringLiteral("btOk"));
@@ -83,8 +84,23 @@ TSelectDevice::TSelectDevice(QWidget *parent)
     layout->addWidget(list_, 1);
     layout->addWidget(note_);
     layout->addLayout(buttons);
-    resize(380, 300);
+    resize(480, 320);
     UpdateOk();
+}
+
+void TSelectDevice::FitLines()
+{
+    // Every line in full, so that "Главный модуль -> Память настроек" and its neighbours can
+    // be told apart.
+    QStyleOptionButton box;
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &box, list_) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &box, list_);
+    int widest = 0;
+    for (int i = 0; i < list_->count(); ++i)
+        widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(i)->text()));
+    const int margins = 2 * list_->frameWidth() + 4 * list_->spacing() + 16 +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    list_->setMinimumWidth(std::max(MinimumListWidth, widest + indicator + margins));
 }
 
 void TSelectDevice::Clear()
@@ -123,6 +139,7 @@ void TSelectDevice::FillFromDevices(TLanDevices &devices)
         }
     }
     UpdateOk();
+    FitLines();
     adjustSize();
 }
 
@@ -161,6 +178,7 @@ void TSelectDevice::FillFromFile(const TFileRW &file, TLanDevices &devices)
         note_->setVisible(anyLocked);
     }
     UpdateOk();
+    FitLines();
     adjustSize();
 }
 

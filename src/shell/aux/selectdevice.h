@@ -51,7 +51,11 @@ public:
     QPushButton *CancelButton() const { return cancel_; }
 
 private:
+    static constexpr int MinimumListWidth = 320;
+
     void Clear();
+    // The list as wide as its widest line.
+    void FitLines();
     void AddLine(const TLanDevice &device, const QString &itemName, bool enabled);
     void UpdateOk();
 

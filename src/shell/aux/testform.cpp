@@ -1,5 +1,7 @@
 #include "testform.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -121,6 +123,13 @@ TTestForm::TTestForm(TAdapter &adapter, TAdapter::TMessageHook restoreHook, QWid
     cells_->setFixedHeight(cells_->horizontalHeader()->sizeHint().height() + cells_->rowHeight(0) +
                            2 * cells_->frameWidth());
     cells_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The whole row of bytes is in sight: the window opens wide enough for every column.
+    cells_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cells_->resizeColumnsToContents();
+    int gridWidth = 2 * cells_->frameWidth();
+    for (int i = 0; i < LanMaxData; ++i)
+        gridWidth += std::max(cells_->columnWidth(i), cells_->horizontalHeader()->sectionSizeHint(i));
+    cells_->setMinimumWidth(gridWidth);
 
     send_->setObjectName(QStringLiteral("btSend"));
     loop_->setObjectName(QStringLiteral("btSend1000"));

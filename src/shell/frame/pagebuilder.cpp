@@ -176,7 +176,8 @@ void TPageBuilder::AddControl(const TControlRow &row)
         TNotifyEvent pageChange;
         Assign(pageChange, handlers_, row.OnChange);
         // The value label shows the row's text for the position, or the position; then the
-        // page's own change handler runs, if it has one.
+        // page's own change handler runs, if it has one. It stays empty until the slider has
+        // a value.
         bar->OnChange = [text = row.ValueText, pageChange](QObject *sender) {
             auto *b = static_cast<TKVTrackBar *>(sender);
             if (b->ValueLabel())
@@ -184,7 +185,6 @@ void TPageBuilder::AddControl(const TControlRow &row)
                                               : QString::number(b->Position()));
             if (pageChange) pageChange(sender);
         };
-        bar->OnChange(bar);
         bound = bar;
         component = bar;
         placed = new TLabeledHost(bar, bar->Attachment(), panel);

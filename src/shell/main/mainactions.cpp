@@ -44,7 +44,8 @@ void TMainWindow::CreateActions()
         connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
     };
 
-    bind(NewAction(QStringLiteral("aConnect"), Text(u"Соединить")), [this] { ConnectAdapter(); });
+    bind(NewAction(QStringLiteral("aConnect"), Text(u"Соединить")),
+         [this] { ConnectAdapter(true); });
     bind(NewAction(QStringLiteral("aRead"), Text(u"Прочитать"), QStringLiteral("F5")),
          [this] { ReadAll(); });
     bind(NewAction(QStringLiteral("aWrite"), Text(u"Записать"), QStringLiteral("Ctrl+S")),

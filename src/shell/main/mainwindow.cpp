@@ -54,7 +54,7 @@ constexpr std::uint8_t RestartCommand = 0;
 constexpr std::uint8_t RestartArgument = 128;
 
 const char16_t *const RefreshQuestion =
-    u"Изменения настроек будут потряны.\r\n Продолжить обновление данных?";
+    u"Изменения настроек будут потеряны.\r\n Продолжить обновление данных?";
 const char16_t *const CloseQuestion =
     u"Изменения настроек не записаны в модули и будут потеряны.\r\n Закрыть программу?";
 const char16_t *const LoadQuestion =
@@ -127,7 +127,9 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     : QMainWindow(parent), start_(start)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Korvan"));
+    // The program's name once: the window system adds the display name to a title that
+    // differs from it.
+    setWindowTitle(ProgramTitle());
     questions_ = std::make_unique<TMessageBoxQuestions>(this);
 
     CreateDeviceActions();
@@ -169,11 +171,25 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     idleTimer_->setSingleShot(true);
     idleTimer_->setInterval(0);
     connect(idleTimer_, &QTimer::timeout, this, &TMainWindow::IdleStep);
-    if (adapter_)
-        connect(adapter_.get(), &TAdapter::connectedChanged, this, [this] { ScheduleIdle(); });
+    if (adapter_) {
+        connect(adapter_.get(), &TAdapter::connectedChanged, this, [this](bool connected) {
+            // What the modules said belongs to the link that is gone; a new link is asked
+            // afresh.
+            moduleStates_.clear();
+            UpdateLinkState();
+            if (connected) SetScanPending();
+            ScheduleIdle();
+        });
+    }
+    UpdateLinkState();
 
     UpdateHistoryActions();
     UpdateIdleActions();
+}
+
+QString TMainWindow::ProgramTitle()
+{
+    return QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar");
 }
 
 TMainWindow::~TMainWindow()
@@ -309,8 +325,11 @@ void TMainWindow::UpdateDeviceActions(int address, bool available)
 void TMainWindow::RefreshDeviceActions(int address)
 {
     TLanDevice *device = devices_ ? devices_->DeviceByAddr(address) : nullptr;
-    const bool available = device && device->IsPresent() && device->HasAccess();
-    UpdateDeviceActions(address, available);
+    const bool present = device && device->IsPresent();
+    const bool access = present && device->HasAccess();
+    moduleStates_[address] = {present, access};
+    UpdateDeviceActions(address, access);
+    UpdateLinkState();
 }
 
 void TMainWindow::RecheckWriteActions()
@@ -385,8 +404,7 @@ bool TMainWindow::ScanStep()
         scanRunning_ = false;
         return true;
     }
-    TLanDevice *device = devices_->Device(scanPosition_++);
-    UpdateDeviceActions(device->Addr(), device->IsPresent() && device->HasAccess());
+    RefreshDeviceActions(devices_->Device(scanPosition_++)->Addr());
     return false;
 }
 
@@ -454,10 +472,96 @@ void TMainWindow::CreateStatusBar()
 {
     statusText_ = new QLabel(this);
     statusText_->setObjectName(QStringLiteral("StatusText"));
-    statusSpare_ = new QWidget(this);
-    statusSpare_->setFixedWidth(200);
+    linkState_ = new QLabel(this);
+    linkState_->setObjectName(QStringLiteral("LinkState"));
+    linkState_->setMinimumWidth(200);
+    linkState_->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(statusText_, 1);
-    statusBar()->addPermanentWidget(statusSpare_);
+    statusBar()->addPermanentWidget(linkState_);
+}
+
+namespace {
+
+bool IsSimulator(const QString &description)
+{
+    return description == QLatin1String("sim") || description.startsWith(QLatin1String("sim:"));
+}
+
+} // namespace
+
+QString TMainWindow::LinkStateText() const
+{
+    if (!adapter_) return QString::fromUtf16(u"Нет адаптера");
+    const QString description = adapter_->Description();
+    const bool simulator = IsSimulator(description);
+    const QString link = simulator ? QString::fromUtf16(u"Симулятор")
+                                   : QString::fromUtf16(u"Адаптер: ") + description;
+    QString problem;
+    if (adapter_->IsOffline()) {
+        if (!simulator) return QString::fromUtf16(u"Адаптер не найден: ") + description;
+        problem = QString::fromUtf16(u"Нет связи с адаптером");
+    } else if (!moduleStates_.empty()) {
+        bool anyPresent = false;
+        for (const auto &[address, state] : moduleStates_)
+            anyPresent = anyPresent || state.Present;
+        const auto main = moduleStates_.find(AddrMain);
+        if (!anyPresent)
+            problem = QString::fromUtf16(u"Нет связи с модулями");
+        else if (main != moduleStates_.end() && !main->second.Present)
+            problem = QString::fromUtf16(u"Главный модуль не отвечает");
+        else if (main != moduleStates_.end() && !main->second.Access)
+            problem = QString::fromUtf16(u"Главный модуль: доступ запрещён");
+    }
+    if (problem.isEmpty()) return link;
+    return simulator ? link + QStringLiteral(". ") + problem : problem;
+}
+
+bool TMainWindow::LinkStateIsProblem() const
+{
+    const QString text = LinkStateText();
+    return text != QString::fromUtf16(u"Симулятор") &&
+           !text.startsWith(QString::fromUtf16(u"Адаптер: "));
+}
+
+void TMainWindow::UpdateLinkState()
+{
+    if (!linkState_) return;
+    const QString text = LinkStateText();
+    if (linkState_->text() == text) return;
+    linkState_->setText(text);
+    QPalette palette = linkState_->palette();
+    palette.setColor(QPalette::WindowText, LinkStateIsProblem()
+                                                ? QColor(0xC0, 0x00, 0x00)
+                                                : QApplication::palette().color(QPalette::WindowText));
+    linkState_->setPalette(palette);
+    linkState_->setToolTip(adapter_ ? QString::fromUtf16(u"Адаптер: ") + adapter_->Description()
+                                    : QString());
+}
+
+QString TMainWindow::ConnectFailureText(const QString &description)
+{
+    QString text = QString::fromUtf16(u"Не удалось соединиться с адаптером \"%1\".\n\n").arg(description);
+    if (description.startsWith(QLatin1Char('/'))) {
+        const QFileInfo device(description);
+        if (!device.exists())
+            return text + QString::fromUtf16(
+                              u"Устройства %1 нет: адаптер не подключён или подключён под "
+                              u"другим именем. Выберите порт в \"Инструменты → Настройки\".")
+                              .arg(description);
+        if (!device.isReadable() || !device.isWritable())
+            return text + QString::fromUtf16(
+                              u"Нет прав на %1. Добавьте себя в группу dialout "
+                              u"(sudo usermod -aG dialout $USER) и войдите в систему заново.")
+                              .arg(description);
+        return text + QString::fromUtf16(u"Устройство %1 не открывается как адаптер.")
+                          .arg(description);
+    }
+    if (IsSimulator(description))
+        return text + QString::fromUtf16(u"Настройки симулятора не распознаны.");
+    return text + QString::fromUtf16(
+                      u"Адаптер с таким описанием USB не найден. Подключите адаптер; обычному "
+                      u"пользователю нужны правило udev и группа plugdev (см. README). Порт "
+                      u"выбирается в \"Инструменты → Настройки\".");
 }
 
 void TMainWindow::SetStatus(const QString &text, bool refreshNow)
@@ -495,8 +599,14 @@ int TMainWindow::PageAddress(const TKVFrame *page)
 
 void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
 {
+    // The page has just found the module present and granting access, so its actions are
+    // available now, whatever an earlier scan found (the alarm may have been put into
+    // programming mode since).
+    moduleStates_[address] = {true, true};
+    UpdateDeviceActions(address, true);
+    UpdateLinkState();
     for (QAction *action : deviceActions_) {
-        if (!IsReadAction(action) || !action->isEnabled()) continue;
+        if (!IsReadAction(action)) continue;
         const int tag = ActionTag(action);
         if (TagAddress(tag) == address && InMemorySet(TagMemories(tag), kind))
             Guarded(this, [&] { ReadDevice(action); });
@@ -533,6 +643,8 @@ void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
     }
     UpdateIdleActions();
     SelectInModules(action);
+    // The other modules' actions follow what the bus says now.
+    SetScanPending();
     emit pageShown(page);
 }
 
@@ -576,12 +688,21 @@ void TMainWindow::GoForward()
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void TMainWindow::ConnectAdapter()
+void TMainWindow::ConnectAdapter(bool report)
 {
     if (!adapter_) return;
     adapter_->SetSuspended(false);
     adapter_->Connect();
+    UpdateLinkState();
     ScheduleIdle();
+    if (report && adapter_->IsOffline()) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                    ConnectFailureText(adapter_->Description()), QMessageBox::Ok,
+                                    this);
+        box->setObjectName(QStringLiteral("ConnectFailure"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
 }
 
 void TMainWindow::ReadAll()
@@ -698,7 +819,7 @@ bool TMainWindow::PageHasUnsavedChanges() const
 void TMainWindow::Refresh()
 {
     if (!adapter_ || !devices_) return;
-    if (adapter_->IsOffline()) ConnectAdapter();
+    if (adapter_->IsOffline()) ConnectAdapter(true);
     if (adapter_->IsOffline() || !currentPage_) return;
 
     SetStatus(QString::fromUtf16(u"Обновление списка устройств"), true);
@@ -793,7 +914,8 @@ bool TMainWindow::ShowSettings()
 {
     TFuncForm dialog(adapter_.get(), this);
     dialog.SetElementsForm(elementsForm_);
-    connect(&dialog, &TFuncForm::helpRequested, this, [this] { ShowHelp(); });
+    connect(&dialog, &TFuncForm::helpRequested, this,
+            [this] { ShowHelpTopic(QStringLiteral("settings")); });
     dialog.OnDefaultLayout = [this] {
         options_.DefaultLayoutRequested = true;
         struct TClear
@@ -882,10 +1004,23 @@ void TMainWindow::RestartSystem()
 
 void TMainWindow::ShowHelp()
 {
-    if (!help_) help_ = new THelpWindow(this);
-    const QString topic = currentPage_ && THelpWindow::HasTopic(currentPage_->objectName())
-                              ? currentPage_->objectName()
-                              : QStringLiteral("mainwindow");
+    ShowHelpTopic(currentPage_ && THelpWindow::HasTopic(currentPage_->objectName())
+                      ? currentPage_->objectName()
+                      : QStringLiteral("mainwindow"));
+}
+
+void TMainWindow::ShowHelpTopic(const QString &topic)
+{
+    // A modal dialog blocks every window but its own; the help then belongs to the dialog.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner) owner = this;
+    if (!help_) {
+        help_ = new THelpWindow(owner);
+    } else if (help_->parentWidget() != owner) {
+        const QRect place = help_->geometry();
+        help_->setParent(owner, help_->windowFlags());
+        help_->setGeometry(place);
+    }
     help_->ShowTopic(topic);
     help_->show();
     help_->raise();
@@ -901,6 +1036,7 @@ void TMainWindow::UpdateTimerTick()
     // A device operation owns the bus until it ends.
     if (busyDepth_ > 0) return;
     if (adapter_->IsOffline()) {
+        UpdateLinkState();
         devices_->InvalidateAll();
         updateTimer_->start(OfflineIntervalMs);
         adapter_->PostReconnect();

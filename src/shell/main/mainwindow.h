@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "bound/boundtypes.h"
+#include "helpwindow.h"
 #include "optionsdata.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pageregistry.h"
@@ -32,7 +33,6 @@ class TCompareForm;
 class TLanDevices;
 class TLanRW;
 class TLogForm;
-class THelpWindow;
 class TElementsForm;
 class TIndicatorForm;
 class TPageHost;
@@ -79,6 +79,10 @@ public:
     explicit TMainWindow(const TStartOptions &start = {}, QWidget *parent = nullptr);
     ~TMainWindow() override;
 
+    // The window's title, also the program's display name: "Korvan - программа настройки
+    // охранных систем Brenmar".
+    static QString ProgramTitle();
+
     TAdapter *Adapter() const { return adapter_.get(); }
     TLanDevices *Devices() const { return devices_.get(); }
     TLanRW *Channel() const { return channel_.get(); }
@@ -121,6 +125,16 @@ public:
 
     void SetStatus(const QString &text, bool refreshNow = false);
     QString StatusText() const;
+    // The link's state in the status bar's second panel: "Симулятор", "Адаптер: DESC",
+    // "Адаптер не найден: DESC", "Нет связи с модулями", "Главный модуль: доступ запрещён",
+    // "Главный модуль не отвечает" (on the simulated system after "Симулятор. "). Follows
+    // the adapter and the modules' presence and access as the scans find them.
+    QString LinkStateText() const;
+    // Whether the state is a problem (shown in red).
+    bool LinkStateIsProblem() const;
+    void UpdateLinkState();
+    // Why connecting to the adapter of that description failed, for the user.
+    static QString ConnectFailureText(const QString &description);
     // The status bar's temporary text (binding, docking).
     void BindStatus(const QString &text);
 
@@ -142,8 +156,9 @@ public:
     void GoBack();
     void GoForward();
 
-    // User commands.
-    void ConnectAdapter();
+    // User commands. ConnectAdapter tells why in a message when the adapter stays offline
+    // (the user asked for it); the reconnection of the timer is silent.
+    void ConnectAdapter(bool report = false);
     void ReadAll();
     void WriteAll();
     void ReadDevice(QAction *action);
@@ -161,7 +176,11 @@ public:
     TCompareForm *CompareForm() const { return compare_; }
     void MainUnitCommand(std::uint8_t code);
     void RestartSystem();
+    // The help of the current page (or of the main window).
     void ShowHelp();
+    // A topic of the help. The help window stays usable beside a modal dialog (it then
+    // belongs to that dialog and closes with it).
+    void ShowHelpTopic(const QString &topic);
     THelpWindow *HelpWindow() const { return help_; }
 
     // The program settings dialog; true when it was confirmed.
@@ -248,13 +267,20 @@ private:
     QMenu *defaultsMenu_ = nullptr;
     QAction *captionsAction_ = nullptr;
     QLabel *statusText_ = nullptr;
-    QWidget *statusSpare_ = nullptr;
+    QLabel *linkState_ = nullptr;
+    // What the last presence and access queries found, by bus address.
+    struct TModuleState
+    {
+        bool Present = false;
+        bool Access = false;
+    };
+    std::map<int, TModuleState> moduleStates_;
     std::map<TDockForm, QDockWidget *> docks_;
     QPointer<TLogForm> logForm_;
     QPointer<TElementsForm> elementsForm_;
     QPointer<TIndicatorForm> indicatorForm_;
     TProgress *progress_ = nullptr;
-    THelpWindow *help_ = nullptr;
+    QPointer<THelpWindow> help_;
     TCompareForm *compare_ = nullptr; // a child of the window
 
     QTimer *updateTimer_ = nullptr;

@@ -114,11 +114,33 @@ void TWindowLayout::MoveOntoScreen(QWidget &window)
     if (x != frame.x() || y != frame.y()) window.move(x, y);
 }
 
+QRect TWindowLayout::FirstStartGeometry(const QRect &available)
+{
+    const QSize most(available.width() * 19 / 20, available.height() * 19 / 20);
+    const QSize size = QSize(FirstStartWidth, FirstStartHeight).boundedTo(most);
+    return {available.x() + (available.width() - size.width()) / 2,
+            available.y() + (available.height() - size.height()) / 2, size.width(),
+            size.height()};
+}
+
+namespace {
+
+void PlaceForFirstStart(QMainWindow &window)
+{
+    QScreen *screen = window.screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QRect place = TWindowLayout::FirstStartGeometry(available);
+    window.resize(place.size());
+    window.move(place.topLeft());
+}
+
+} // namespace
+
 void TWindowLayout::ApplyDefault(QMainWindow &window, const TLayoutForms &forms)
 {
     TUpdatesSuspended suspended(window);
-    window.resize(DefaultWidth, DefaultHeight);
-    window.move(0, 0);
+    PlaceForFirstStart(window);
     MoveOntoScreen(window);
     TDockLayout::Apply(window, FormList(forms), TDockLayout::DefaultLayout());
 }
@@ -127,8 +149,13 @@ void TWindowLayout::Restore(QMainWindow &window, const TLayoutForms &forms, TReg
                             bool defaultRequested)
 {
     TUpdatesSuspended suspended(window);
-    window.resize(reg.ReadInteger(kWidth, DefaultWidth), reg.ReadInteger(kHeight, DefaultHeight));
-    window.move(reg.ReadInteger(kLeft, 0), reg.ReadInteger(kTop, 0));
+    if (reg.ValueExists(kWidth) && reg.ValueExists(kHeight)) {
+        window.resize(reg.ReadInteger(kWidth, FirstStartWidth),
+                      reg.ReadInteger(kHeight, FirstStartHeight));
+        window.move(reg.ReadInteger(kLeft, 0), reg.ReadInteger(kTop, 0));
+    } else {
+        PlaceForFirstStart(window);
+    }
     MoveOntoScreen(window);
 
     const QList<QDockWidget *> list = FormList(forms);
@@ -139,7 +166,7 @@ void TWindowLayout::Restore(QMainWindow &window, const TLayoutForms &forms, TReg
 
     RestoreInfo(forms.Log, reg, defaultRequested);
     RestoreInfo(forms.Elements, reg, defaultRequested);
-    if (forms.CategoryStates && forms.SetCategoryStates) {
+    if (forms.CategoryStates && forms.SetCategoryStates && reg.ValueExists(kSelector)) {
         const int count = static_cast<int>(forms.CategoryStates().size());
         forms.SetCategoryStates(ParseSelector(reg.ReadString(kSelector, QString()), count));
     }

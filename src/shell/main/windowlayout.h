@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include <QRect>
 #include <QString>
 
 class QDockWidget;
@@ -34,16 +35,22 @@ struct TLayoutForms
 class TWindowLayout
 {
 public:
-    static constexpr int DefaultWidth = 670;
-    static constexpr int DefaultHeight = 555;
+    // The size of a first start on a screen that has room for it.
+    static constexpr int FirstStartWidth = 1280;
+    static constexpr int FirstStartHeight = 800;
 
     // Restores the layout; with defaultRequested the default docking layout and window infos
-    // are applied whatever is stored (size and position still come from the store).
+    // are applied whatever is stored (size and position still come from the store). Without
+    // a stored size the window takes its first-start place; without stored category states
+    // the modules window keeps its own.
     static void Restore(QMainWindow &window, const TLayoutForms &forms, TRegDef &reg,
                         bool defaultRequested);
     static void Save(const QMainWindow &window, const TLayoutForms &forms, TRegDef &reg);
-    // The layout of a first start: default size at 0, 0 and the default docking.
+    // The layout of a first start: the first-start place and the default docking.
     static void ApplyDefault(QMainWindow &window, const TLayoutForms &forms);
+    // Where the window opens at the first start on a screen with that available area:
+    // 1280 x 800 in the middle of a larger screen, most of a smaller one (19/20 of each side).
+    static QRect FirstStartGeometry(const QRect &available);
 
     static QString DefaultInfo(const QString &formName);
     // Moves (and if needed shrinks) the window so that it lies fully on a screen.

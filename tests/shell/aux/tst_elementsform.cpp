@@ -8,6 +8,9 @@
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
 
+// Declared before any use: the data columns below hold category states.
+Q_DECLARE_METATYPE(std::vector<bool>)
+
 using namespace korvan;
 
 namespace {

@@ -1,6 +1,7 @@
 #include <QAction>
+#include <QFrame>
 #include <QImage>
-#include <QToolBar>
+#include <QMainWindow>
 
 #include "auxfixture.h"
 #include "bound/controls/kvdata.h"
@@ -54,12 +55,12 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("Индикатор"));
         // Outputs, the divider, then the inputs.
         QList<int> tags;
-        for (QAction *action : form.ToolBar()->actions()) {
-            if (action->isSeparator()) {
-                tags.append(action->data().toInt());
+        for (QWidget *item : form.Items()) {
+            if (item == form.Divider()) {
+                tags.append(item->property("tag").toInt());
                 continue;
             }
-            auto *lamp = qobject_cast<TLampButton *>(form.ToolBar()->widgetForAction(action));
+            auto *lamp = qobject_cast<TLampButton *>(item);
             QVERIFY(lamp);
             tags.append(lamp->Tag());
         }
@@ -72,9 +73,47 @@ private slots:
         QCOMPARE(form.LampByTag(6)->toolTip(), QStringLiteral("Датчик положения ПАРК/ручник"));
         QCOMPARE(form.LampByTag(10)->toolTip(),
                  QStringLiteral("Сигнал включения защиты от захвата"));
-        // Every lamp starts dark.
+        // Every lamp starts dark, and enabled so that its hint shows.
         for (const TLampButton *lamp : form.Lamps())
-            QVERIFY(!lamp->isEnabled() && !lamp->isChecked());
+            QVERIFY(lamp->isEnabled() && !lamp->isChecked() && !lamp->Lit());
+    }
+
+    // Every lamp is in sight in a window of the default width, however low: the lamps run
+    // into further columns and the window asks for their width. A click does not press one.
+    void everyLampInSight_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("tall") << 1000;
+        QTest::newRow("first start") << 520;
+        QTest::newRow("low") << 300;
+    }
+    void everyLampInSight()
+    {
+        QFETCH(int, height);
+        QMainWindow window;
+        window.setCentralWidget(new QWidget);
+        auto *form = new TIndicatorForm(&window);
+        window.addDockWidget(Qt::RightDockWidgetArea, form);
+        window.resize(600, height);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resizeDocks({form}, {68}, Qt::Horizontal);
+        QWidget *panel = form->ToolBar();
+        QTRY_VERIFY(panel->width() >= panel->minimumSizeHint().width());
+        const QRect shown = panel->rect();
+        QList<QRect> places;
+        for (QWidget *item : form->Items()) {
+            const QRect place(item->mapTo(panel, QPoint(0, 0)), item->size());
+            QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
+            QVERIFY2(shown.contains(place), qPrintable(item->objectName()));
+            for (const QRect &other : std::as_const(places))
+                QVERIFY2(!other.intersects(place), qPrintable(item->objectName()));
+            places.append(place);
+        }
+        TLampButton *lamp = form->LampByTag(69);
+        QCOMPARE(lamp->toolTip(), QStringLiteral("Звуковые сигналы"));
+        QTest::mouseClick(lamp, Qt::LeftButton);
+        QVERIFY(!lamp->isChecked() && !lamp->isDown());
     }
 
     void dataItemOnTheMainUnitsMessageMemory()
@@ -139,9 +178,9 @@ private slots:
         // Start from the opposite state so that the update has to change it.
         form.LampUpdate(lit ? 0 : 1, index);
         const TLampButton *lamp = form.LampByTag(index);
-        QCOMPARE(lamp->isEnabled(), !lit);
+        QCOMPARE(lamp->Lit(), !lit);
         form.LampUpdate(static_cast<std::uint8_t>(value), index);
-        QCOMPARE(lamp->isEnabled(), lit);
+        QVERIFY(lamp->isEnabled());
         QCOMPARE(lamp->isChecked(), lit);
         QCOMPARE(lamp->Lit(), lit);
     }
@@ -188,7 +227,7 @@ private slots:
 
         f.Sim->SendFromModule(FlagReport(65, false));
         QTRY_VERIFY(!form.LampByTag(65)->Lit());
-        QVERIFY(!form.LampByTag(65)->isEnabled());
+        QVERIFY(form.LampByTag(65)->isEnabled());
         QVERIFY(form.LampByTag(84)->Lit());
 
         // Flag 5 has no lamp: the report is stored, the lamps stay as they are.

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -270,6 +271,28 @@ private slots:
         QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
         QVERIFY(!dialog.OkButton()->isEnabled());
         QVERIFY(dialog.CollectSelected(f.Devices).empty());
+    }
+
+    // Every line shows in full, and the note names the system as everywhere else.
+    void linesFitAndTheNoteNamesTheSystem()
+    {
+        TAuxFixture f(QStringLiteral("broadcast=0;poll=0"));
+        f.Devices.ReadAll();
+        TSelectDevice dialog;
+        dialog.FillFromDevices(f.Devices);
+        QVERIFY(dialog.LineCount() >= 3);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget *list = dialog.List();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect line = list->visualItemRect(list->item(i));
+            const int text = list->fontMetrics().horizontalAdvance(list->item(i)->text());
+            QVERIFY2(line.width() > text, qPrintable(list->item(i)->text()));
+            QVERIFY2(list->viewport()->width() > text + 16, qPrintable(list->item(i)->text()));
+        }
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QVERIFY(dialog.Note()->text().contains(
+            QString::fromUtf16(u"переведите систему Brenmar в режим программирования")));
     }
 
     void noteHiddenMakesTheDialogSmaller()

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 
@@ -123,6 +124,23 @@ private slots:
         form.LengthSlider()->setValue(9);
         QCOMPARE(form.LengthLabel()->text(), QStringLiteral("9"));
         QCOMPARE(form.Cells()->columnCount(), 14);
+    }
+
+    // The window opens showing every byte of the grid, and every caption of the window.
+    void opensShowingTheWholeGrid()
+    {
+        TAdapter adapter;
+        TTestForm form(adapter, {});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTableWidget *grid = form.Cells();
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, i));
+            QVERIFY2(grid->viewport()->rect().contains(cell), qPrintable(QString::number(i)));
+            QVERIFY(cell.width() >= grid->fontMetrics().horizontalAdvance(QStringLiteral("FF")));
+        }
+        QVERIFY(form.width() >= form.minimumSizeHint().width());
     }
 
     void remoteRequestFillsTheCells()

@@ -4,6 +4,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "bound/controls/controlhelpers.h"
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvdata.h"
 #include "bound/controls/kvlabel.h"
@@ -281,7 +282,8 @@ private slots:
         auto *cb = Find<TKVCheckBox>(&page, "cbOne");
         QVERIFY(cb);
         QCOMPARE(cb->text(), QStringLiteral("Флажок"));
-        QCOMPARE(cb->toolTip(), QStringLiteral("Подсказка"));
+        // Not read yet: the hint says so.
+        QCOMPARE(cb->toolTip(), QStringLiteral("Подсказка\n") + TValueMark::UnreadNote());
         QCOMPARE(cb->Default(), true);
         QCOMPARE(cb->GetLanAddr(), std::uint8_t(2)); // the page's module
         QCOMPARE(cb->GetMemID(), mlExt);
@@ -291,6 +293,7 @@ private slots:
         QCOMPARE(cb->Binding().ReadOnlyBit, sb4);
         cb->setChecked(true);
         QCOMPARE(page.Changes, 1);
+        QCOMPARE(cb->toolTip(), QStringLiteral("Подсказка"));
 
         auto *rg = Find<TKVRadioGroup>(&page, "rgTwo");
         QCOMPARE(rg->GetLanAddr(), std::uint8_t(3));

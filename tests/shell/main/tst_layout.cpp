@@ -81,6 +81,8 @@ private slots:
     void windowInfo();
     void selector();
     void defaultLayoutPlacesWindows();
+    void firstStartGeometry_data();
+    void firstStartGeometry();
     void firstStartDefaults();
     void roundTrip();
     void defaultRequestedIgnoresStore();
@@ -188,7 +190,29 @@ void TstLayout::defaultLayoutPlacesWindows()
     }
     QCOMPARE(w.Forms.Elements->width(), 204);
     QCOMPARE(w.Forms.Indicator->width(), 68);
-    QCOMPARE(w.Window.size(), QSize(670, 555));
+    const QRect available = w.Window.screen()->availableGeometry();
+    QCOMPARE(w.Window.size(), TWindowLayout::FirstStartGeometry(available).size());
+}
+
+void TstLayout::firstStartGeometry_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("large screen: 1280 x 800 in the middle")
+        << QRect(0, 0, 1920, 1080) << QRect(320, 140, 1280, 800);
+    QTest::newRow("exactly large enough") << QRect(0, 0, 1348, 843) << QRect(34, 21, 1280, 800);
+    QTest::newRow("laptop: most of its height")
+        << QRect(0, 0, 1366, 768) << QRect(43, 19, 1280, 729);
+    QTest::newRow("small screen: most of it") << QRect(0, 0, 800, 600) << QRect(20, 15, 760, 570);
+    QTest::newRow("second screen with a panel")
+        << QRect(1920, 30, 1920, 1050) << QRect(2240, 155, 1280, 800);
+}
+
+void TstLayout::firstStartGeometry()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, place);
+    QCOMPARE(TWindowLayout::FirstStartGeometry(available), place);
 }
 
 void TstLayout::firstStartDefaults()
@@ -200,14 +224,18 @@ void TstLayout::firstStartDefaults()
     }
     w.Window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.Window));
-    QCOMPARE(w.Window.size(), QSize(670, 555));
-    QCOMPARE(w.Window.pos(), QPoint(0, 0));
+    // Most of the (offscreen) screen, in its middle.
+    const QRect available = w.Window.screen()->availableGeometry();
+    const QRect place = TWindowLayout::FirstStartGeometry(available);
+    QCOMPARE(w.Window.size(), place.size());
+    QCOMPARE(w.Window.pos(), place.topLeft());
+    QVERIFY(w.Window.width() >= available.width() * 9 / 10 || w.Window.width() == 1280);
     QCOMPARE(w.Window.dockWidgetArea(w.Forms.Elements), Qt::LeftDockWidgetArea);
     QCOMPARE(w.Window.dockWidgetArea(w.Forms.Log), Qt::BottomDockWidgetArea);
     QCOMPARE(w.Window.dockWidgetArea(w.Forms.Indicator), Qt::RightDockWidgetArea);
-    // No Selector yet: every category starts collapsed.
-    QCOMPARE(w.Categories->Restored, 1);
-    QCOMPARE(w.Categories->Collapsed, std::vector<bool>(4, true));
+    // No Selector yet: the modules window keeps the states it was made with.
+    QCOMPARE(w.Categories->Restored, 0);
+    QCOMPARE(w.Categories->Collapsed, std::vector<bool>(4, false));
 }
 
 void TstLayout::roundTrip()

@@ -2,13 +2,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -40,7 +47,9 @@
 #include "shell/main/mainwindow.h"
 #include "shell/main/optionsdata.h"
 #include "shell/main/regdef.h"
+#include "shell/main/windowlayout.h"
 #include "sim/simbackend.h"
+#include "sim/simcatalogue.h"
 #include "sim/simulator.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
@@ -52,6 +61,11 @@ using korvan::test::TModalAnswer;
 namespace {
 
 constexpr int BoxAddr = 10;
+
+QString U(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 // A page of the page framework with one check box on the main unit's settings memory (for
 // the main unit's pages), counting its activations.
@@ -130,6 +144,10 @@ private slots:
     void cleanup();
 
     void startsOnTheSimulator();
+    void linkStateInTheStatusBar_data();
+    void linkStateInTheStatusBar();
+    void failedConnectSaysWhy();
+    void linkStateFollowsTheAdapter();
     void actions_data();
     void actions();
     void unbuiltFeaturesStayDisabled();
@@ -138,6 +156,7 @@ private slots:
     void menusAndToolBar();
     void buttonCaptions();
     void enablingByPresenceAndAccess();
+    void pageReadsWhatTheBusSaysNow();
     void modifiedEnablesWriteAndCtrlSWrites();
     void writingUnmodifiedModuleKeepsWriteDisabled();
     void readAllAndDefaults();
@@ -163,7 +182,9 @@ private slots:
     void failingCommandIsReported();
     void helpOpensOwnPages();
     void settingsDialog();
+    void dialogHelpBesideTheDialog();
     void programPagesShowAndHaveHelp();
+    void pageNamesAgreeEverywhere();
     void commandsWindow();
 
 private:
@@ -246,10 +267,107 @@ TTestPage *TstMainWindow::ShowMainPage(TMainWindow &w, TKVCheckBox **box)
     return page;
 }
 
+void TstMainWindow::linkStateInTheStatusBar_data()
+{
+    QTest::addColumn<QString>("adapter");
+    QTest::addColumn<QList<int>>("refused");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("problem");
+    QTest::newRow("simulated system") << QStringLiteral("sim") << QList<int>{} << false
+                                      << U(u"Симулятор") << false;
+    QTest::newRow("main unit refuses access")
+        << QStringLiteral("sim") << QList<int>{AddrMain} << false
+        << U(u"Симулятор. Главный модуль: доступ запрещён") << true;
+    QTest::newRow("another module refuses") << QStringLiteral("sim") << QList<int>{AddrGSM}
+                                            << false << U(u"Симулятор") << false;
+    QTest::newRow("no module answers") << QStringLiteral("sim") << QList<int>{} << true
+                                       << U(u"Симулятор. Нет связи с модулями") << true;
+    QTest::newRow("no adapter") << QStringLiteral("/dev/korvan-no-such-adapter") << QList<int>{}
+                                << false << U(u"Адаптер не найден: /dev/korvan-no-such-adapter")
+                                << true;
+}
+
+void TstMainWindow::linkStateInTheStatusBar()
+{
+    QFETCH(QString, adapter);
+    QFETCH(QList<int>, refused);
+    QFETCH(bool, silent);
+    QFETCH(QString, state);
+    QFETCH(bool, problem);
+    sim::TSimOptions options;
+    options.BroadcastMs = 0;
+    options.PollMs = 0;
+    options.Refused = std::set<int>(refused.begin(), refused.end());
+    if (silent) {
+        const std::vector<int> &all = sim::SimCatalogue();
+        options.Silent = std::set<int>(all.begin(), all.end());
+    }
+    sim::Shared().Reset(options);
+    auto w = Open(adapter);
+    QVERIFY(Show(*w));
+    QVERIFY(ScanDone(*w));
+    auto *label = w->statusBar()->findChild<QLabel *>(QStringLiteral("LinkState"));
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QTRY_COMPARE(label->text(), state);
+    QCOMPARE(w->LinkStateText(), state);
+    QCOMPARE(w->LinkStateIsProblem(), problem);
+    // The second panel, right of the status texts, and wide enough for its text.
+    QVERIFY(label->geometry().left() > w->statusBar()->findChild<QLabel *>(
+                                           QStringLiteral("StatusText"))->geometry().right());
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(state));
+}
+
+void TstMainWindow::failedConnectSaysWhy()
+{
+    const QString missing = QStringLiteral("/dev/korvan-no-such-adapter");
+    auto w = Open(missing);
+    QVERIFY(Show(*w));
+    QVERIFY(w->Adapter()->IsOffline());
+    w->Action(QStringLiteral("aConnect"))->trigger();
+    QMessageBox *box = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        box = w->findChild<QMessageBox *>(QStringLiteral("ConnectFailure"));
+        return box && box->isVisible();
+    }));
+    QVERIFY(box->text().contains(missing));
+    QVERIFY(box->text().contains(U(u"Устройства /dev/korvan-no-such-adapter нет")));
+    box->accept();
+
+    // The reasons by kind of adapter.
+    QVERIFY(TMainWindow::ConnectFailureText(QStringLiteral("Korvan USB adapter"))
+                .contains(U(u"udev")));
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("ttyUSB9"));
+    QFile file(locked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+    // (The superuser may write anyway: then the device is merely not an adapter.)
+    QVERIFY(TMainWindow::ConnectFailureText(locked).contains(
+        QFileInfo(locked).isWritable() ? U(u"не открывается как адаптер") : U(u"dialout")));
+}
+
+void TstMainWindow::linkStateFollowsTheAdapter()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QVERIFY(ScanDone(*w));
+    QTRY_COMPARE(w->LinkStateText(), U(u"Симулятор"));
+    sim::Shared().Vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 5000);
+    QTRY_COMPARE(w->LinkStateText(), U(u"Симулятор. Нет связи с адаптером"));
+    sim::Shared().Return();
+    QTRY_COMPARE_WITH_TIMEOUT(w->LinkStateText(), U(u"Симулятор"), 8000);
+}
+
 void TstMainWindow::startsOnTheSimulator()
 {
     auto w = Open();
-    QCOMPARE(w->windowTitle(), QStringLiteral("Korvan"));
+    // The program's name once: Qt adds the display name only to a title that differs from it.
+    QCOMPARE(w->windowTitle(), QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
+    QCOMPARE(w->windowTitle(), TMainWindow::ProgramTitle());
     QVERIFY(w->Adapter()->IsConnected());
     QVERIFY(!w->Adapter()->IsOffline());
     QCOMPARE(w->Adapter()->Description(), QStringLiteral("sim"));
@@ -514,6 +632,32 @@ void TstMainWindow::enablingByPresenceAndAccess()
     QVERIFY(!w->ToolBar()->findChild<QToolButton *>(QStringLiteral("tbShow"))->isEnabled());
     sim::Shared().Return();
     QTRY_VERIFY_WITH_TIMEOUT(enabled("aRead"), Scaled(10000));
+}
+
+void TstMainWindow::pageReadsWhatTheBusSaysNow()
+{
+    // The usual order: Korvan starts while the alarm is not in programming mode yet.
+    sim::Shared().SetAccessDenied(AddrMain, true);
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QVERIFY(ScanDone(*w));
+    QVERIFY(!w->Action(QStringLiteral("aRead2"))->isEnabled());
+    QCOMPARE(w->LinkStateText(), U(u"Симулятор. Главный модуль: доступ запрещён"));
+
+    // Then the installer puts it into programming mode and opens a page, with no scan in
+    // between: the page asks the bus and reads what it shows.
+    sim::Shared().SetAccessDenied(AddrMain, false);
+    const int readsBefore = static_cast<int>(SentCommands(88).size());
+    TKVCheckBox *box = nullptr;
+    ShowMainPage(*w, &box);
+    TDeviceMemoryItem *item = w->Devices()->ItemByAddr(AddrMain, mlExt);
+    QVERIFY(item->IsValid());
+    QVERIFY(static_cast<int>(SentCommands(88).size()) > readsBefore);
+    QVERIFY(w->Action(QStringLiteral("aRead2"))->isEnabled());
+    QCOMPARE(w->LinkStateText(), U(u"Симулятор"));
+    const bool moduleBit =
+        (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1) != 0;
+    QCOMPARE(box->isChecked(), moduleBit);
 }
 
 void TstMainWindow::modifiedEnablesWriteAndCtrlSWrites()
@@ -977,7 +1121,7 @@ void TstMainWindow::refreshAnsweredNoKeepsValues()
     QCOMPARE(no.Seen, 1);
     QCOMPARE(
         no.Texts.first(),
-        QString::fromUtf16(u"Изменения настроек будут потряны.\n Продолжить обновление данных?"));
+        QString::fromUtf16(u"Изменения настроек будут потеряны.\n Продолжить обновление данных?"));
     QCOMPARE(box->isChecked(), !moduleBit);
     QVERIFY(item->IsValid());
     QVERIFY(item->IsModified());
@@ -1051,14 +1195,17 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(w->Options().DataLostNotification);
         QCOMPARE(w->Options().Color(7), ShiftLuminance(15793151, 7));
         QVERIFY(Show(*w));
-        QCOMPARE(w->size(), QSize(670, 555));
-        QCOMPARE(w->pos(), QPoint(0, 0));
-        // No category states stored yet: every category of the modules window is collapsed.
+        const QRect first =
+            TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry());
+        QCOMPARE(w->size(), first.size());
+        QCOMPARE(w->pos(), first.topLeft());
+        // No category states stored yet: the modules window's own (information, GSM and
+        // validator open, the others closed).
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
         QVERIFY(elements);
         const std::vector<bool> states = elements->CollapsedStates();
-        QVERIFY(states.size() > 2);
-        QCOMPARE(states, std::vector<bool>(states.size(), true));
+        QCOMPARE(states, (std::vector<bool>{false, true, false, true, true, true, true, true,
+                                            false}));
         std::vector<bool> changed = states;
         changed[0] = false;
         changed[2] = false;
@@ -1109,8 +1256,9 @@ void TstMainWindow::saveLayoutOff()
         auto w = Open();
         QVERIFY(!w->Options().SaveLayout);
         QVERIFY(Show(*w));
-        // Nothing restored: the default size and docking.
-        QCOMPARE(w->size(), QSize(670, 555));
+        // Nothing restored: the first-start size and the default docking.
+        QCOMPARE(w->size(),
+                 TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry()).size());
         QCOMPARE(w->dockWidgetArea(w->DockForm(TDockForm::Log)), Qt::BottomDockWidgetArea);
         w->resize(610, 450);
         w->Options().LastDir = QStringLiteral("/tmp/x");
@@ -1299,6 +1447,51 @@ void TstMainWindow::settingsDialog()
     QVERIFY(!w->Options().DataLostNotification);
 }
 
+// The settings dialog's "Справка" opens the dialog's own topic, and the help window takes
+// the mouse while the modal dialog is open.
+void TstMainWindow::dialogHelpBesideTheDialog()
+{
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QString topic;
+    QString afterClick;
+    bool besideDialog = false;
+    TModalAnswer answer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFuncForm *>(modal);
+        QVERIFY(dialog);
+        QPushButton *help = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == U(u"Справка")) help = button;
+        QVERIFY(help);
+        help->click();
+        THelpWindow *window = w->HelpWindow();
+        QVERIFY(window && window->isVisible());
+        topic = window->CurrentTopic();
+        besideDialog = window->parentWidget() == dialog;
+        // A click through the window system (which drops input to blocked windows) on the
+        // contents button of the help window.
+        QPushButton *contents = nullptr;
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->text() == U(u"Содержание")) contents = button;
+        QVERIFY(contents);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPoint at = contents->mapTo(window, contents->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        afterClick = window->CurrentTopic();
+        dialog->CancelButton()->click();
+    });
+    w->Action(QStringLiteral("aShowFunc"))->trigger();
+    QCOMPARE(answer.Seen, 1);
+    QCOMPARE(topic, QStringLiteral("settings"));
+    QVERIFY(besideDialog);
+    QCOMPARE(afterClick, QStringLiteral("index"));
+    // Without a dialog the help is the main window's again.
+    w->ShowHelp();
+    QVERIFY(w->HelpWindow()->isVisible());
+    QCOMPARE(w->HelpWindow()->parentWidget(), w.get());
+    QCOMPARE(w->HelpWindow()->CurrentTopic(), QStringLiteral("mainwindow"));
+}
+
 void TstMainWindow::commandsWindow()
 {
     auto w = Open();
@@ -1312,6 +1505,60 @@ void TstMainWindow::commandsWindow()
     QCOMPARE(answer.Seen, 1);
     QCOMPARE(title, QString::fromUtf16(u"Команды"));
     QVERIFY(w->isEnabled());
+}
+
+// Every page is called the same in its action (menus, tool bar), the modules window, the
+// help's contents, the page's own help and the README.
+void TstMainWindow::pageNamesAgreeEverywhere()
+{
+    TMainWindow::TStartOptions start;
+    start.AdapterOverride = QStringLiteral("sim");
+    RegisterPages(start.Pages);
+    TMainWindow w(start);
+    QFile index(THelpWindow::TopicPath(QStringLiteral("index")));
+    QVERIFY(index.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(index.readAll());
+    QFile readmeFile(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../README.md"));
+    QVERIFY(readmeFile.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(readmeFile.readAll()).simplified();
+    auto *elements = qobject_cast<TElementsForm *>(w.DockForm(TDockForm::Elements));
+    QVERIFY(elements);
+
+    const QRegularExpression link(QStringLiteral("<a href=\"(\\w+)\\.html\">([^<]+)</a>"));
+    int pages = 0;
+    for (auto it = link.globalMatch(contents); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString page = m.captured(1);
+        if (!w.FindPage(page)) continue; // a topic of the window, not a page
+        const QString caption = m.captured(2);
+        QAction *action = w.Action(QLatin1Char('a') + page);
+        QVERIFY2(action, qPrintable(page));
+        QCOMPARE(action->text(), caption);
+        // The modules window's button.
+        bool buttonFound = false;
+        for (TActionButton *button : elements->findChildren<TActionButton *>()) {
+            if (button->Action() != action) continue;
+            QCOMPARE(button->text(), caption);
+            buttonFound = true;
+        }
+        QVERIFY2(buttonFound, qPrintable(page));
+        // The page's own help is headed with the name.
+        QFile help(THelpWindow::TopicPath(page));
+        QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(page));
+        const QString text = QString::fromUtf8(help.readAll());
+        const QRegularExpression heading(QStringLiteral("<h1>([^<]+)</h1>"));
+        const QString h1 = heading.match(text).captured(1);
+        QVERIFY2(h1.endsWith(caption, Qt::CaseInsensitive), qPrintable(page + u' ' + h1));
+        // The README names it in quotes.
+        QVERIFY2(readme.contains(QLatin1Char('"') + caption + QLatin1Char('"')),
+                 qPrintable(caption));
+        ++pages;
+    }
+    QCOMPARE(pages, 7);
+    // The program's settings keep their own name, not a page's.
+    QCOMPARE(w.Action(QStringLiteral("aShowFunc"))->text(), U(u"Настройки"));
+    for (QAction *page : w.PageActions())
+        QVERIFY2(page->text() != U(u"Настройки"), qPrintable(page->objectName()));
 }
 
 void TstMainWindow::programPagesShowAndHaveHelp()
