@@ -146,7 +146,7 @@ const TControlRow Controls[] = {
 const TPageTable &MainOptionsTable()
 {
     static const TPageTable table = {.ComponentName = "MainOptions",
-                                     .Caption = u"Настройки",
+                                     .Caption = u"Опции",
                                      .DeviceAddress = 2,
                                      .Panels = Panels,
                                      .Controls = Controls};

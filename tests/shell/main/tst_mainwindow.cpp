@@ -1197,7 +1197,8 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(Show(*w));
         const QRect first =
             TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry());
-        QCOMPARE(w->size(), first.size());
+        // On a screen smaller than the window's least size, that size wins.
+        QCOMPARE(w->size(), first.size().expandedTo(w->minimumSizeHint()));
         QCOMPARE(w->pos(), first.topLeft());
         // No category states stored yet: the modules window's own (information, GSM and
         // validator open, the others closed).
@@ -1257,8 +1258,9 @@ void TstMainWindow::saveLayoutOff()
         QVERIFY(!w->Options().SaveLayout);
         QVERIFY(Show(*w));
         // Nothing restored: the first-start size and the default docking.
-        QCOMPARE(w->size(),
-                 TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry()).size());
+        QCOMPARE(w->size(), TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry())
+                                .size()
+                                .expandedTo(w->minimumSizeHint()));
         QCOMPARE(w->dockWidgetArea(w->DockForm(TDockForm::Log)), Qt::BottomDockWidgetArea);
         w->resize(610, 450);
         w->Options().LastDir = QStringLiteral("/tmp/x");

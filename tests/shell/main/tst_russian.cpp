@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "pages/timecode.h"
+#include "catalogue/timecode.h"
 #include "shell/main/russian.h"
 
 using namespace korvan;
