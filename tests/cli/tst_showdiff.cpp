@@ -177,7 +177,7 @@ private slots:
             L({u"Главный модуль", u"Опции", u"Персональный код (ПИН)", u"ПИН", u"12-12",
                u"set"}),
             // An unknown command shows as the button's default.
-            L({u"Главный модуль", u"Передатчик", u"Особый брелок", u"Кнопка 2", u"снять(полностью)",
+            L({u"Главный модуль", u"Спец. брелок", u"Особый брелок", u"Кнопка 2", u"снять(полностью)",
                u"default"}),
         };
         for (const QString &line : expected)

@@ -47,7 +47,7 @@ const TControlRow Controls[] = {
 const TPageTable &MainTXTable()
 {
     static const TPageTable table = {.ComponentName = "MainTX",
-                                     .Caption = u"Передатчик",
+                                     .Caption = u"Спец. брелок",
                                      .DeviceAddress = 2,
                                      .Panels = Panels,
                                      .Controls = Controls};

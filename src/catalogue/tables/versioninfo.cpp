@@ -62,7 +62,7 @@ const TControlRow Controls[] = {
 const TPageTable &VersionInfoTable()
 {
     static const TPageTable table = {.ComponentName = "VersionInfo",
-                                     .Caption = u"Версии модулей",
+                                     .Caption = u"Сведения",
                                      .DeviceAddress = 0,
                                      .Panels = Panels,
                                      .Controls = Controls};

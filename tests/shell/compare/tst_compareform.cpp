@@ -192,7 +192,7 @@ private slots:
         const auto form = Open(file);
         QCOMPARE(form->ModuleFilter()->count(), 2);
         QCOMPARE(form->ModuleFilter()->itemText(1), QString::fromUtf16(u"Главный модуль"));
-        QVERIFY(form->PageFilter()->findText(QString::fromUtf16(u"Настройки")) > 0);
+        QVERIFY(form->PageFilter()->findText(QString::fromUtf16(u"Опции")) > 0);
 
         Choose(form->PageFilter(), QString::fromUtf16(u"Времена"));
         int shown = 0;

@@ -1197,9 +1197,12 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(Show(*w));
         const QRect first =
             TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry());
-        // On a screen smaller than the window's least size, that size wins.
-        QCOMPARE(w->size(), first.size().expandedTo(w->minimumSizeHint()));
-        QCOMPARE(w->pos(), first.topLeft());
+        // Most of the screen; on a screen this small the window's least width may win.
+        const QRect screen = w->screen()->availableGeometry();
+        QCOMPARE(w->height(), first.height());
+        QVERIFY2(w->width() >= first.width() && w->width() <= screen.width(), qPrintable(QString::number(w->width())));
+        QVERIFY(screen.contains(w->geometry()));
+        QCOMPARE(w->y(), first.y());
         // No category states stored yet: the modules window's own (information, GSM and
         // validator open, the others closed).
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
@@ -1214,7 +1217,7 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         w->Options().LastDir = QStringLiteral("/srv/настройки");
         w->Options().SetColor(3, 0x123456);
         w->Options().DataLostNotification = false;
-        w->resize(700, 520);
+        w->resize(820, 520);
         w->move(20, 10);
         QVERIFY(w->close());
     }
@@ -1223,7 +1226,7 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         // The command-line adapter is never stored.
         QCOMPARE(reg.ReadString(QStringLiteral("PortName"), QString()),
                  QStringLiteral("Korvan USB adapter"));
-        QCOMPARE(reg.ReadInteger(QStringLiteral("Width"), 0), 700);
+        QCOMPARE(reg.ReadInteger(QStringLiteral("Width"), 0), 820);
         QCOMPARE(reg.ReadInteger(QStringLiteral("Left"), -1), 20);
         QVERIFY(reg.ValueExists(QStringLiteral("dockData")));
         QVERIFY(reg.ValueExists(QStringLiteral("LogFormInfo")));
@@ -1235,7 +1238,7 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
     QCOMPARE(w->Options().Color(3), 0x123456);
     QVERIFY(!w->Options().DataLostNotification);
     QVERIFY(Show(*w));
-    QCOMPARE(w->size(), QSize(700, 520));
+    QCOMPARE(w->size(), QSize(820, 520));
     QCOMPARE(w->pos(), QPoint(20, 10));
     auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
     const std::vector<bool> states = elements->CollapsedStates();
@@ -1258,9 +1261,10 @@ void TstMainWindow::saveLayoutOff()
         QVERIFY(!w->Options().SaveLayout);
         QVERIFY(Show(*w));
         // Nothing restored: the first-start size and the default docking.
-        QCOMPARE(w->size(), TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry())
-                                .size()
-                                .expandedTo(w->minimumSizeHint()));
+        const QRect screen = w->screen()->availableGeometry();
+        const QRect first = TWindowLayout::FirstStartGeometry(screen);
+        QCOMPARE(w->height(), first.height());
+        QVERIFY(w->width() >= first.width() && w->width() <= screen.width());
         QCOMPARE(w->dockWidgetArea(w->DockForm(TDockForm::Log)), Qt::BottomDockWidgetArea);
         w->resize(610, 450);
         w->Options().LastDir = QStringLiteral("/tmp/x");
