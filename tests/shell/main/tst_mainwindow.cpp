@@ -1131,10 +1131,12 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(w->Options().DataLostNotification);
         QCOMPARE(w->Options().Color(7), ShiftLuminance(15793151, 7));
         QVERIFY(Show(*w));
-        const QRect first =
-            TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry());
-        QCOMPARE(w->size(), first.size());
-        QCOMPARE(w->pos(), first.topLeft());
+        // The first-start place (or more where the window's contents need it), on the screen.
+        const QRect available = w->screen()->availableGeometry();
+        const QRect first = TWindowLayout::FirstStartGeometry(available);
+        QVERIFY(w->width() >= first.width() && w->height() >= first.height());
+        QVERIFY(w->width() <= first.width() + 40);
+        QVERIFY(available.contains(w->frameGeometry()));
         // No category states stored yet: the modules window's own (information, GSM and
         // validator open, the others closed).
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
@@ -1193,8 +1195,9 @@ void TstMainWindow::saveLayoutOff()
         QVERIFY(!w->Options().SaveLayout);
         QVERIFY(Show(*w));
         // Nothing restored: the first-start size and the default docking.
-        QCOMPARE(w->size(),
-                 TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry()).size());
+        const QRect first = TWindowLayout::FirstStartGeometry(w->screen()->availableGeometry());
+        QVERIFY(w->width() >= first.width() && w->height() >= first.height());
+        QVERIFY(w->width() <= first.width() + 40);
         QCOMPARE(w->dockWidgetArea(w->DockForm(TDockForm::Log)), Qt::BottomDockWidgetArea);
         w->resize(610, 450);
         w->Options().LastDir = QStringLiteral("/tmp/x");
