@@ -17,13 +17,35 @@ namespace {
 
 // Qt's own command-line options for a GUI program, accepted beside ours (QApplication takes
 // them out of the arguments itself).
-const char *const QtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet",
-    "title", "name", "visual", "ncols", "cmap", "fn", "font", "bg", "background", "fg",
-    "foreground", "btn", "button", "im", "inputstyle"};
-const char *const QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync",
-                                     "graphicssystem"};
+const char *const QtValueOptions[] = {"platform",
+                                      "platformpluginpath",
+                                      "platformtheme",
+                                      "plugin",
+                                      "qwindowgeometry",
+                                      "qwindowicon",
+                                      "qwindowtitle",
+                                      "session",
+                                      "display",
+                                      "geometry",
+                                      "style",
+                                      "stylesheet",
+                                      "title",
+                                      "name",
+                                      "visual",
+                                      "ncols",
+                                      "cmap",
+                                      "fn",
+                                      "font",
+                                      "bg",
+                                      "background",
+                                      "fg",
+                                      "foreground",
+                                      "btn",
+                                      "button",
+                                      "im",
+                                      "inputstyle"};
+const char *const QtFlagOptions[] = {"reverse", "widgetcount", "nograb",
+                                     "dograb",  "sync",        "graphicssystem"};
 
 } // namespace
 

@@ -72,12 +72,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("named");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")}
-                                        << QStringLiteral("frobnicate");
-        QTest::newRow("adapter without its value") << QStringList{QStringLiteral("--adapter")}
-                                                   << QStringLiteral("adapter");
-        QTest::newRow("an argument") << QStringList{QStringLiteral("car.ini")}
-                                     << QStringLiteral("car.ini");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--frobnicate")} << QStringLiteral("frobnicate");
+        QTest::newRow("adapter without its value")
+            << QStringList{QStringLiteral("--adapter")} << QStringLiteral("adapter");
+        QTest::newRow("an argument")
+            << QStringList{QStringLiteral("car.ini")} << QStringLiteral("car.ini");
     }
     void usageErrors()
     {

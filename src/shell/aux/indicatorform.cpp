@@ -99,7 +99,9 @@ private:
 
     static int ItemHeight(const QWidget *item)
     {
-        return item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize())
+        return item->sizeHint()
+            .expandedTo(item->minimumSize())
+            .boundedTo(item->maximumSize())
             .height();
     }
 

@@ -305,6 +305,5 @@ private slots:
     }
 };
 
-
 QTEST_MAIN(TstElementsForm)
 #include "tst_elementsform.moc"

@@ -270,13 +270,13 @@ void TstMainWindow::linkStateInTheStatusBar_data()
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("problem");
-    QTest::newRow("simulated system") << QStringLiteral("sim") << QList<int>{} << false
-                                      << U(u"Симулятор") << false;
+    QTest::newRow("simulated system")
+        << QStringLiteral("sim") << QList<int>{} << false << U(u"Симулятор") << false;
     QTest::newRow("main unit refuses access")
         << QStringLiteral("sim") << QList<int>{AddrMain} << false
         << U(u"Симулятор. Главный модуль: доступ запрещён") << true;
-    QTest::newRow("another module refuses") << QStringLiteral("sim") << QList<int>{AddrGSM}
-                                            << false << U(u"Симулятор") << false;
+    QTest::newRow("another module refuses")
+        << QStringLiteral("sim") << QList<int>{AddrGSM} << false << U(u"Симулятор") << false;
     QTest::newRow("no module answers") << QStringLiteral("sim") << QList<int>{} << true
                                        << U(u"Симулятор. Нет связи с модулями") << true;
     QTest::newRow("no adapter") << QStringLiteral("/dev/korvan-no-such-adapter") << QList<int>{}
@@ -310,8 +310,8 @@ void TstMainWindow::linkStateInTheStatusBar()
     QCOMPARE(w->LinkStateText(), state);
     QCOMPARE(w->LinkStateIsProblem(), problem);
     // The second panel, right of the status texts, and wide enough for its text.
-    QVERIFY(label->geometry().left() > w->statusBar()->findChild<QLabel *>(
-                                           QStringLiteral("StatusText"))->geometry().right());
+    QVERIFY(label->geometry().left() >
+            w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusText"))->geometry().right());
     QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(state));
 }
 
@@ -332,8 +332,8 @@ void TstMainWindow::failedConnectSaysWhy()
     box->accept();
 
     // The reasons by kind of adapter.
-    QVERIFY(TMainWindow::ConnectFailureText(QStringLiteral("Korvan USB adapter"))
-                .contains(U(u"udev")));
+    QVERIFY(
+        TMainWindow::ConnectFailureText(QStringLiteral("Korvan USB adapter")).contains(U(u"udev")));
     QTemporaryDir dir;
     const QString locked = dir.filePath(QStringLiteral("ttyUSB9"));
     QFile file(locked);
@@ -362,7 +362,8 @@ void TstMainWindow::startsOnTheSimulator()
 {
     auto w = Open();
     // The program's name once: Qt adds the display name only to a title that differs from it.
-    QCOMPARE(w->windowTitle(), QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
+    QCOMPARE(w->windowTitle(),
+             QString::fromUtf16(u"Korvan - программа настройки охранных систем Brenmar"));
     QCOMPARE(w->windowTitle(), TMainWindow::ProgramTitle());
     QVERIFY(w->Adapter()->IsConnected());
     QVERIFY(!w->Adapter()->IsOffline());
@@ -629,8 +630,7 @@ void TstMainWindow::pageReadsWhatTheBusSaysNow()
     QVERIFY(static_cast<int>(SentCommands(88).size()) > readsBefore);
     QVERIFY(w->Action(QStringLiteral("aRead2"))->isEnabled());
     QCOMPARE(w->LinkStateText(), U(u"Симулятор"));
-    const bool moduleBit =
-        (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1) != 0;
+    const bool moduleBit = (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext)[BoxAddr] & 1) != 0;
     QCOMPARE(box->isChecked(), moduleBit);
 }
 
@@ -1142,8 +1142,8 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
         QVERIFY(elements);
         const std::vector<bool> states = elements->CollapsedStates();
-        QCOMPARE(states, (std::vector<bool>{false, true, false, true, true, true, true, true,
-                                            false}));
+        QCOMPARE(states,
+                 (std::vector<bool>{false, true, false, true, true, true, true, true, false}));
         std::vector<bool> changed = states;
         changed[0] = false;
         changed[2] = false;
