@@ -48,6 +48,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
                                 << QStringLiteral("--adapter <DESC>");
+        QTest::newRow("--help names the program")
+            << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: korvan [options]");
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QStringLiteral("--version");
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")}
                                    << QStringLiteral("korvan " KORVAN_VERSION_STRING);
