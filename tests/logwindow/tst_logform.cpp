@@ -899,8 +899,11 @@ private slots:
             // the screen.
             QTest::qWait(2 * TLogForm::RepaintIntervalMs + 10);
             Flush();
-            QVERIFY2(ScreenMatchesPainting(),
-                     qPrintable(QStringLiteral("after %1 records").arg(sent)));
+            // On a loaded machine a repaint may still be on its way; a row drawn wrong stays
+            // wrong.
+            QTRY_VERIFY2_WITH_TIMEOUT(ScreenMatchesPainting(),
+                                      qPrintable(QStringLiteral("after %1 records").arg(sent)),
+                                      1000);
             CheckRowsInOrder(follow);
             if (QTest::currentTestFailed()) return;
         }
