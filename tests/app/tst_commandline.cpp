@@ -48,6 +48,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("--help") << QStringList{QStringLiteral("--help")}
                                 << QStringLiteral("--adapter <DESC>");
+        QTest::newRow("--help names the program")
+            << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: korvan [options]");
         QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QStringLiteral("--version");
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")}
                                    << QStringLiteral("korvan " KORVAN_VERSION_STRING);
@@ -72,12 +74,12 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("named");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")}
-                                        << QStringLiteral("frobnicate");
-        QTest::newRow("adapter without its value") << QStringList{QStringLiteral("--adapter")}
-                                                   << QStringLiteral("adapter");
-        QTest::newRow("an argument") << QStringList{QStringLiteral("car.ini")}
-                                     << QStringLiteral("car.ini");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--frobnicate")} << QStringLiteral("frobnicate");
+        QTest::newRow("adapter without its value")
+            << QStringList{QStringLiteral("--adapter")} << QStringLiteral("adapter");
+        QTest::newRow("an argument")
+            << QStringList{QStringLiteral("car.ini")} << QStringLiteral("car.ini");
     }
     void usageErrors()
     {

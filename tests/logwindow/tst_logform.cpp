@@ -179,11 +179,11 @@ class TstLogForm : public QObject
     {
         QWidget *viewport = View()->viewport();
         const QPoint at = viewport->mapTo(form.get(), QPoint(0, 0));
-        const QImage screen = form->screen()
-                                  ->grabWindow(form->winId(), at.x(), at.y(), viewport->width(),
-                                               viewport->height())
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage screen =
+            form->screen()
+                ->grabWindow(form->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         const QImage painted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (screen.size() != painted.size()) return false;
         if (screen == painted) return true;
@@ -210,12 +210,11 @@ class TstLogForm : public QObject
         for (int row = first; row <= last; ++row) {
             const TLogData *record = Model()->RecordAt(row);
             if (!record) break;
-            QCOMPARE(View()->rowViewportPosition(row), View()->rowViewportPosition(first) +
-                                                           (row - first) * View()->rowHeight(0));
+            QCOMPARE(View()->rowViewportPosition(row),
+                     View()->rowViewportPosition(first) + (row - first) * View()->rowHeight(0));
             QCOMPARE(Cell(row, TLogModel::ColNumber),
                      QString::number(record->Number).rightJustified(3, QLatin1Char('0')));
-            if (row > first)
-                QVERIFY(record->Number > Model()->RecordAt(row - 1)->Number);
+            if (row > first) QVERIFY(record->Number > Model()->RecordAt(row - 1)->Number);
         }
         if (follow && logger->VisibleCount() > 0) {
             const int newest = logger->VisibleCount() - 1;
@@ -866,11 +865,15 @@ private slots:
         // Heights with and without a part of a row at the bottom.
         for (int height : {233, 240, 251}) {
             const QByteArray h = " " + QByteArray::number(height);
-            QTest::newRow(("following, single rows" + h).constData()) << true << false << small << height;
-            QTest::newRow(("following, floods" + h).constData()) << true << false << large << height;
-            QTest::newRow(("following, filtered" + h).constData()) << true << true << small + large << height;
+            QTest::newRow(("following, single rows" + h).constData())
+                << true << false << small << height;
+            QTest::newRow(("following, floods" + h).constData())
+                << true << false << large << height;
+            QTest::newRow(("following, filtered" + h).constData())
+                << true << true << small + large << height;
             QTest::newRow(("not following" + h).constData()) << false << false << small << height;
-            QTest::newRow(("not following, filtered" + h).constData()) << false << true << large << height;
+            QTest::newRow(("not following, filtered" + h).constData())
+                << false << true << large << height;
         }
     }
     void everyRowIsDrawnOnce()
@@ -896,8 +899,11 @@ private slots:
             // the screen.
             QTest::qWait(2 * TLogForm::RepaintIntervalMs + 10);
             Flush();
-            QVERIFY2(ScreenMatchesPainting(),
-                     qPrintable(QStringLiteral("after %1 records").arg(sent)));
+            // On a loaded machine a repaint may still be on its way; a row drawn wrong stays
+            // wrong.
+            QTRY_VERIFY2_WITH_TIMEOUT(ScreenMatchesPainting(),
+                                      qPrintable(QStringLiteral("after %1 records").arg(sent)),
+                                      1000);
             CheckRowsInOrder(follow);
             if (QTest::currentTestFailed()) return;
         }

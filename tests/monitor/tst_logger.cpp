@@ -867,8 +867,7 @@ void TstLogger::recordTextFollowsDecodingOrder_data()
                           Msg(2, 1, 115, {23})}
         << 3 << diagnostics;
     QTest::newRow("a notice numbered like a mode report is none")
-        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(0, 0, 7), Msg(2, 0, 7, {0}),
-                          Msg(2, 1, 115, {23})}
+        << QList<TLanMsg>{Msg(2, 0, 7, {5}), Msg(0, 0, 7), Msg(2, 0, 7, {0}), Msg(2, 1, 115, {23})}
         << 3 << counts;
 }
 

@@ -208,8 +208,7 @@ private slots:
         QCOMPARE(f->Command(QStringLiteral("refuse 2 on")), QStringLiteral("ok"));
         int unread = 0;
         const auto boldMarker = [](QObject *component) {
-            if (auto *group = qobject_cast<TKVRadioGroup *>(component))
-                return group->CaptionBold();
+            if (auto *group = qobject_cast<TKVRadioGroup *>(component)) return group->CaptionBold();
             if (auto *bar = qobject_cast<TKVTrackBar *>(component))
                 return bar->ValueLabel()->font().bold() || !bar->ValueLabel()->text().isEmpty();
             if (auto *widget = qobject_cast<QWidget *>(component)) return widget->font().bold();

@@ -95,7 +95,8 @@ void TValueMark::Mark(QWidget *widget)
 {
     const QString plain = PlainHint(widget->toolTip());
     QString wanted = plain;
-    if (!hasValue_) wanted = plain.isEmpty() ? UnreadNote() : plain + QLatin1Char('\n') + UnreadNote();
+    if (!hasValue_)
+        wanted = plain.isEmpty() ? UnreadNote() : plain + QLatin1Char('\n') + UnreadNote();
     if (widget->toolTip() != wanted) widget->setToolTip(wanted);
 }
 

@@ -42,9 +42,9 @@ public:
     // settings group of the program (the caller positions settings in it): LogPanelVisible
     // (default true) and the states of the switches aMW, aShock, aTilt, aMW2, aSystem,
     // aSlave, aGSM, aSysOuts, aSysIn, aExceptions, aInverceFilter, aTXRcvFailed (default
-    // false) and aShowLastMessage (default true: the log follows from the first start). Loading runs every switch whose state differs from
-    // the stored one, in that order, so the filters, inverse filtering and following are set
-    // as stored; loading again changes nothing.
+    // false) and aShowLastMessage (default true: the log follows from the first start). Loading
+    // runs every switch whose state differs from the stored one, in that order, so the filters,
+    // inverse filtering and following are set as stored; loading again changes nothing.
     void LoadState(QSettings &settings);
     void SaveState(QSettings &settings) const;
 

@@ -1,6 +1,7 @@
 #include "indicatorform.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFrame>
 #include <QResizeEvent>
@@ -75,12 +76,20 @@ public:
             height += ItemHeight(item) + Spacing;
         return {ColumnWidth() + 2 * Margin, height};
     }
-    QSize minimumSizeHint() const override { return {columnsWidth_, ColumnWidth()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::max(columnsWidth_, ColumnWidth() + 2 * Margin), ColumnWidth()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
+        Arrange();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
         Arrange();
     }
 
@@ -90,7 +99,9 @@ private:
 
     static int ItemHeight(const QWidget *item)
     {
-        return item->sizeHint().expandedTo(item->minimumSize()).boundedTo(item->maximumSize())
+        return item->sizeHint()
+            .expandedTo(item->minimumSize())
+            .boundedTo(item->maximumSize())
             .height();
     }
 
@@ -105,7 +116,9 @@ private:
     void Arrange()
     {
         const int columnWidth = ColumnWidth();
-        const int bottom = std::max(height() - Margin, columnWidth);
+        // Before the window has laid the panel out its height means nothing: one column.
+        const bool laidOut = isVisible() && height() >= 4 * columnWidth;
+        const int bottom = laidOut ? height() - Margin : std::numeric_limits<int>::max();
         int x = Margin;
         int y = Margin;
         for (QWidget *item : std::as_const(items_)) {
@@ -117,6 +130,7 @@ private:
             item->setGeometry(x, y, columnWidth, h);
             y += h + Spacing;
         }
+        // The window makes room for the columns.
         const int width = x + columnWidth + Margin;
         if (width != columnsWidth_) {
             columnsWidth_ = width;

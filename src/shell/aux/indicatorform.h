@@ -15,9 +15,9 @@ class TLampButton;
 // The indicator window ("Индикатор", component name IndicatorForm): a dockable panel of
 // lamps for the main unit's outputs and inputs, outputs first, a divider, then the inputs.
 // The lamps run down in columns, as many columns as the window's height needs, so every lamp
-// is always in sight; each names its signal in its hint, lit or not. Its data item KVData1 is bound to the main
-// unit's message memory (bus address 2, mlMsg, address 0, 127 bytes); each byte it loads
-// lights or darkens the lamp whose tag is the byte's index.
+// is always in sight; each names its signal in its hint, lit or not. Its data item KVData1 is bound
+// to the main unit's message memory (bus address 2, mlMsg, address 0, 127 bytes); each byte it
+// loads lights or darkens the lamp whose tag is the byte's index.
 //
 // Wiring: the main window binds the form like a page (TLanDevices::BindControls finds the
 // data item among its children); the message memory then drives the lamps.

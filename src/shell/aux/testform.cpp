@@ -128,7 +128,8 @@ TTestForm::TTestForm(TAdapter &adapter, TAdapter::TMessageHook restoreHook, QWid
     cells_->resizeColumnsToContents();
     int gridWidth = 2 * cells_->frameWidth();
     for (int i = 0; i < LanMaxData; ++i)
-        gridWidth += std::max(cells_->columnWidth(i), cells_->horizontalHeader()->sectionSizeHint(i));
+        gridWidth +=
+            std::max(cells_->columnWidth(i), cells_->horizontalHeader()->sectionSizeHint(i));
     cells_->setMinimumWidth(gridWidth);
 
     send_->setObjectName(QStringLiteral("btSend"));

@@ -530,9 +530,9 @@ void TMainWindow::UpdateLinkState()
     if (linkState_->text() == text) return;
     linkState_->setText(text);
     QPalette palette = linkState_->palette();
-    palette.setColor(QPalette::WindowText, LinkStateIsProblem()
-                                                ? QColor(0xC0, 0x00, 0x00)
-                                                : QApplication::palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     LinkStateIsProblem() ? QColor(0xC0, 0x00, 0x00)
+                                          : QApplication::palette().color(QPalette::WindowText));
     linkState_->setPalette(palette);
     linkState_->setToolTip(adapter_ ? QString::fromUtf16(u"Адаптер: ") + adapter_->Description()
                                     : QString());
@@ -540,7 +540,8 @@ void TMainWindow::UpdateLinkState()
 
 QString TMainWindow::ConnectFailureText(const QString &description)
 {
-    QString text = QString::fromUtf16(u"Не удалось соединиться с адаптером \"%1\".\n\n").arg(description);
+    QString text =
+        QString::fromUtf16(u"Не удалось соединиться с адаптером \"%1\".\n\n").arg(description);
     if (description.startsWith(QLatin1Char('/'))) {
         const QFileInfo device(description);
         if (!device.exists())
@@ -553,8 +554,8 @@ QString TMainWindow::ConnectFailureText(const QString &description)
                               u"Нет прав на %1. Добавьте себя в группу dialout "
                               u"(sudo usermod -aG dialout $USER) и войдите в систему заново.")
                               .arg(description);
-        return text + QString::fromUtf16(u"Устройство %1 не открывается как адаптер.")
-                          .arg(description);
+        return text +
+               QString::fromUtf16(u"Устройство %1 не открывается как адаптер.").arg(description);
     }
     if (IsSimulator(description))
         return text + QString::fromUtf16(u"Настройки симулятора не распознаны.");
@@ -696,9 +697,9 @@ void TMainWindow::ConnectAdapter(bool report)
     UpdateLinkState();
     ScheduleIdle();
     if (report && adapter_->IsOffline()) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                                    ConnectFailureText(adapter_->Description()), QMessageBox::Ok,
-                                    this);
+        auto *box =
+            new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                            ConnectFailureText(adapter_->Description()), QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ConnectFailure"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

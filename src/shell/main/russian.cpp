@@ -16,8 +16,7 @@ class TRussianGaps : public QTranslator
 public:
     using QTranslator::QTranslator;
 
-    QString translate(const char *context, const char *sourceText, const char *,
-                      int) const override
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
         if (qstrcmp(sourceText, "OK") == 0 || qstrcmp(sourceText, "&OK") == 0)
             return qstrcmp(context, "QPlatformTheme") == 0 ||
@@ -48,8 +47,7 @@ bool UseRussian()
         }
     }
     // Installed last, so asked first.
-    if (loaded)
-        QCoreApplication::installTranslator(new TRussianGaps(QCoreApplication::instance()));
+    if (loaded) QCoreApplication::installTranslator(new TRussianGaps(QCoreApplication::instance()));
     return loaded;
 }
 

@@ -119,8 +119,7 @@ QRect TWindowLayout::FirstStartGeometry(const QRect &available)
     const QSize most(available.width() * 19 / 20, available.height() * 19 / 20);
     const QSize size = QSize(FirstStartWidth, FirstStartHeight).boundedTo(most);
     return {available.x() + (available.width() - size.width()) / 2,
-            available.y() + (available.height() - size.height()) / 2, size.width(),
-            size.height()};
+            available.y() + (available.height() - size.height()) / 2, size.width(), size.height()};
 }
 
 namespace {

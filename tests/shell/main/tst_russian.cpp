@@ -96,7 +96,7 @@ private slots:
             if (action->isSeparator()) continue;
             QString text = action->text();
             text = text.left(text.indexOf(QLatin1Char('\t')) < 0 ? text.size()
-                                                                  : text.indexOf(QLatin1Char('\t')));
+                                                                 : text.indexOf(QLatin1Char('\t')));
             QVERIFY2(IsRussian(text), qPrintable(text));
             ++texts;
         }
