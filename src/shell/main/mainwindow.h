@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "bound/boundtypes.h"
+#include "buslink/bootloader.h"
 #include "optionsdata.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pageregistry.h"
@@ -79,6 +80,9 @@ public:
     ~TMainWindow() override;
 
     TAdapter *Adapter() const { return adapter_.get(); }
+    // The firmware upload's waits (shortened by tests) and the boot loader's adapter.
+    void SetBootTimeouts(const TBootTimeouts &timeouts) { bootTimeouts_ = timeouts; }
+    static QString BootLinkDescription();
     TLanDevices *Devices() const { return devices_.get(); }
     TLanRW *Channel() const { return channel_.get(); }
     TOptionsData &Options() { return options_; }
@@ -214,6 +218,8 @@ private:
     TLayoutForms LayoutForms() const;
     void LoadFileCommand();
     void SaveFileCommand();
+    void FirmwareCommand();
+    void CheckUpdateCommand();
     bool MainUnitReady();
     void ShowCommands();
 
@@ -253,6 +259,7 @@ private:
     QTimer *updateTimer_ = nullptr;
     QTimer *idleTimer_ = nullptr;
     int busyDepth_ = 0;
+    TBootTimeouts bootTimeouts_;
     bool wasActive_ = false;
     bool writePossible_ = false;
     bool modified_ = false;
