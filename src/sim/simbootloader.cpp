@@ -74,7 +74,19 @@ bool TSimBootLoader::IsOpen() const
     return open_;
 }
 
-bool TSimBootLoader::HostOpen()
+void TSimBootLoader::Greet()
+{
+    std::lock_guard lock(mutex_);
+    if (open_ && greeting_ >= 0) SendGreeting();
+}
+
+void TSimBootLoader::SendGreeting()
+{
+    greeted_ = greeting_ == 'S';
+    Reply(static_cast<std::uint8_t>(greeting_));
+}
+
+bool TSimBootLoader::HostOpen(bool greeting)
 {
     std::lock_guard lock(mutex_);
     if (open_) return false;
@@ -84,7 +96,8 @@ bool TSimBootLoader::HostOpen()
     records_ = 0;
     inRecord_ = false;
     state_ = TState::Greeting;
-    if (greeting_ >= 0) Reply(static_cast<std::uint8_t>(greeting_));
+    greeted_ = false;
+    if (greeting && greeting_ >= 0) SendGreeting();
     return true;
 }
 
@@ -111,7 +124,7 @@ int TSimBootLoader::HostWrite(const std::uint8_t *data, int length)
         switch (state_) {
         case TState::Greeting:
             // Only a loader that announced itself with 'S' takes the CR.
-            if (byte == 0x0D && greeting_ == 'S') {
+            if (byte == 0x0D && greeted_) {
                 state_ = TState::Records;
                 Reply('R');
             }

@@ -34,8 +34,11 @@ public:
     int RecordsReceived() const;
     bool IsOpen() const;
 
-    // The host's end of the loader's adapter.
-    bool HostOpen();
+    // Sends the greeting now (the module was just put into its boot loader).
+    void Greet();
+
+    // The host's end of the loader's adapter; greeting sends the greeting at once.
+    bool HostOpen(bool greeting = true);
     void HostClose();
     int HostWrite(const std::uint8_t *data, int length);
     int HostRead(std::uint8_t *buffer, int capacity, int timeoutMs);
@@ -43,6 +46,7 @@ public:
 private:
     enum class TState { Greeting, Records };
     void Reply(std::uint8_t byte);
+    void SendGreeting();
     void TakeRecordByte(std::uint8_t byte);
 
     mutable std::mutex mutex_;
@@ -51,6 +55,7 @@ private:
     QByteArray received_;
     TState state_ = TState::Greeting;
     bool open_ = false;
+    bool greeted_ = false; // 'S' went out: the CR is taken
     int greeting_ = 'S';
     int stallAt_ = 0;
     std::uint8_t recordReply_ = 'R';

@@ -6,6 +6,7 @@
 
 #include "buslink/bootloader.h"
 #include "sim/simbootloader.h"
+#include "sim/simbootpty.h"
 
 namespace korvan::test {
 
@@ -42,6 +43,7 @@ private slots:
     void rejectedRecord();
     void cancelWhileWaitingForLoader();
     void loaderAdapterMissing();
+    void overPseudoTerminal();
 };
 
 void TstBootloader::hexCheck_data()
@@ -178,6 +180,27 @@ void TstBootloader::loaderAdapterMissing()
     QCOMPARE(report.Result, TBootResult::NoLink);
     QVERIFY(BootResultText(report, QStringLiteral("/nonexistent/ttyBoot"))
                 .contains(QStringLiteral("/nonexistent/ttyBoot")));
+}
+
+void TstBootloader::overPseudoTerminal()
+{
+    // The loader on a device path: the serial backend at 9600 baud over a pseudo-terminal.
+    sim::TSimBootPty pty(sim::Bootloader());
+    QString error;
+    QVERIFY2(pty.Start(&error), qPrintable(error));
+    TBootUpload upload(CreateBootLinkBackend(pty.SlavePath()), Firmware, TBootTimeouts{5000, 2000});
+    upload.OnPhase = [](TBootUpload::TPhase phase) {
+        if (phase != TBootUpload::TPhase::WaitingStart) return;
+        // The module enters its boot loader once the program holds the device.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!sim::Bootloader().IsOpen() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sim::Bootloader().Greet();
+    };
+    const TBootReport report = upload.Run();
+    QCOMPARE(report.Result, TBootResult::Done);
+    QCOMPARE(sim::Bootloader().Received(), Firmware);
+    QCOMPARE(sim::Bootloader().RecordsReceived(), 5);
 }
 
 } // namespace korvan::test
