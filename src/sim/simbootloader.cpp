@@ -54,6 +54,7 @@ void TSimBootLoader::Reset()
     silent_ = false;
     records_ = 0;
     inRecord_ = false;
+    greetPending_ = false;
 }
 
 QByteArray TSimBootLoader::Received() const
@@ -77,7 +78,11 @@ bool TSimBootLoader::IsOpen() const
 void TSimBootLoader::Greet()
 {
     std::lock_guard lock(mutex_);
-    if (open_ && greeting_ >= 0) SendGreeting();
+    // Before the program holds the device the greeting waits for it.
+    if (!open_)
+        greetPending_ = true;
+    else if (greeting_ >= 0)
+        SendGreeting();
 }
 
 void TSimBootLoader::SendGreeting()
@@ -97,7 +102,8 @@ bool TSimBootLoader::HostOpen(bool greeting)
     inRecord_ = false;
     state_ = TState::Greeting;
     greeted_ = false;
-    if (greeting && greeting_ >= 0) SendGreeting();
+    if ((greeting || greetPending_) && greeting_ >= 0) SendGreeting();
+    greetPending_ = false;
     return true;
 }
 

@@ -34,7 +34,8 @@ public:
     int RecordsReceived() const;
     bool IsOpen() const;
 
-    // Sends the greeting now (the module was just put into its boot loader).
+    // Sends the greeting now (the module was just put into its boot loader), or as soon as
+    // the host opens the port.
     void Greet();
 
     // The host's end of the loader's adapter; greeting sends the greeting at once.
@@ -56,6 +57,7 @@ private:
     TState state_ = TState::Greeting;
     bool open_ = false;
     bool greeted_ = false; // 'S' went out: the CR is taken
+    bool greetPending_ = false;
     int greeting_ = 'S';
     int stallAt_ = 0;
     std::uint8_t recordReply_ = 'R';

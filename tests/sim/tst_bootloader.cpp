@@ -7,6 +7,7 @@
 #include "buslink/bootloader.h"
 #include "sim/simbootloader.h"
 #include "sim/simbootpty.h"
+#include "sim/simprocess.h"
 
 namespace korvan::test {
 
@@ -44,6 +45,7 @@ private slots:
     void cancelWhileWaitingForLoader();
     void loaderAdapterMissing();
     void overPseudoTerminal();
+    void korvanSimStallsAtRecordFour();
 };
 
 void TstBootloader::hexCheck_data()
@@ -201,6 +203,38 @@ void TstBootloader::overPseudoTerminal()
     QCOMPARE(report.Result, TBootResult::Done);
     QCOMPARE(sim::Bootloader().Received(), Firmware);
     QCOMPARE(sim::Bootloader().RecordsReceived(), 5);
+}
+
+void TstBootloader::korvanSimStallsAtRecordFour()
+{
+    sim::TSimProcess process;
+    QString error;
+    QVERIFY2(process.Start({QStringLiteral("--boot"), QStringLiteral("--broadcast"),
+                            QStringLiteral("0"), QStringLiteral("--poll"), QStringLiteral("0")},
+                           &error),
+             qPrintable(error));
+    const QString path = process.Command(QStringLiteral("boot path"));
+    QVERIFY2(path.startsWith(QLatin1String("ok /")), qPrintable(path));
+    QCOMPARE(process.Command(QStringLiteral("boot stall 4")), QStringLiteral("ok"));
+
+    TBootUpload upload(CreateBootLinkBackend(path.mid(3)), Firmware, TBootTimeouts{10000, 300});
+    std::atomic<bool> waiting{false};
+    upload.OnPhase = [&](TBootUpload::TPhase phase) {
+        if (phase == TBootUpload::TPhase::WaitingStart) waiting = true;
+    };
+    TBootReport report;
+    std::thread worker([&] { report = upload.Run(); });
+    QTRY_VERIFY(waiting.load());
+    // The technician puts the module into its boot loader.
+    QCOMPARE(process.Command(QStringLiteral("boot greet")), QStringLiteral("ok"));
+    worker.join();
+
+    QCOMPARE(report.Result, TBootResult::NoReply);
+    QCOMPARE(report.RecordsAccepted, 3);
+    QCOMPARE(process.Command(QStringLiteral("boot records")), QStringLiteral("ok 4"));
+    const int fifth = Firmware.lastIndexOf(':');
+    QCOMPARE(process.Command(QStringLiteral("boot received")),
+             QStringLiteral("ok ") + QString::fromLatin1(Firmware.left(fifth + 1).toHex()));
 }
 
 } // namespace korvan::test
