@@ -10,6 +10,7 @@
 #include "shell/main/mainwindow.h"
 #include "shell/main/singleinstance.h"
 #include "sim/simbackend.h"
+#include "sim/simbootloader.h"
 
 int main(int argc, char **argv)
 {
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     if (!instance.Start()) return 0;
 
     korvan::sim::RegisterSimBackend();
+    korvan::sim::RegisterSimBootBackend();
 
     // The about window, without an owner, stands as the splash screen while the window is
     // built.
