@@ -31,8 +31,7 @@ QString CheckRecord(const QByteArray &line)
 {
     if (!line.startsWith(':')) return Text(u"строка не начинается с «:»");
     const QByteArray digits = line.mid(1);
-    if (digits.size() < 10 || digits.size() % 2 != 0)
-        return Text(u"неполная запись");
+    if (digits.size() < 10 || digits.size() % 2 != 0) return Text(u"неполная запись");
     int sum = 0;
     int length = 0;
     for (int i = 0; i < digits.size(); i += 2) {
@@ -43,8 +42,7 @@ QString CheckRecord(const QByteArray &line)
         if (i == 0) length = value;
         sum += value;
     }
-    if (digits.size() != 2 * (length + 5))
-        return Text(u"длина записи не совпадает с указанной");
+    if (digits.size() != 2 * (length + 5)) return Text(u"длина записи не совпадает с указанной");
     if ((sum & 0xFF) != 0) return Text(u"неверная контрольная сумма записи");
     return {};
 }
@@ -146,8 +144,7 @@ QString BootResultText(const TBootReport &report, const QString &linkDescription
     return {};
 }
 
-TBootUpload::TBootUpload(std::unique_ptr<TLinkBackend> link, QByteArray hex,
-                         TBootTimeouts timeouts)
+TBootUpload::TBootUpload(std::unique_ptr<TLinkBackend> link, QByteArray hex, TBootTimeouts timeouts)
     : link_(std::move(link)), hex_(std::move(hex)), timeouts_(timeouts)
 {
 }
@@ -163,9 +160,8 @@ int TBootUpload::WaitByte(int timeoutMs)
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (cancelled_) return -3;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - Clock::now())
-                              .count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return -1;
         // Short slices keep Cancel prompt.
         std::uint8_t byte = 0;

@@ -46,12 +46,12 @@ struct TBootTimeouts
 
 enum class TBootResult {
     Done,
-    NoLink,     // the loader's adapter could not be opened
-    NotInBoot,  // no 'S' (or something else) in time: the module is not in its boot loader
-    NoReady,    // no 'R' after the CR
-    NoReply,    // a record was not answered in time
-    Rejected,   // a record was answered with something other than the acknowledgement
-    LinkLost,   // the adapter went away
+    NoLink,    // the loader's adapter could not be opened
+    NotInBoot, // no 'S' (or something else) in time: the module is not in its boot loader
+    NoReady,   // no 'R' after the CR
+    NoReply,   // a record was not answered in time
+    Rejected,  // a record was answered with something other than the acknowledgement
+    LinkLost,  // the adapter went away
     Cancelled,
 };
 

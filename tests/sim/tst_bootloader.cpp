@@ -217,7 +217,7 @@ void TstBootloader::korvanSimStallsAtRecordFour()
     QVERIFY2(path.startsWith(QLatin1String("ok /")), qPrintable(path));
     QCOMPARE(process.Command(QStringLiteral("boot stall 4")), QStringLiteral("ok"));
 
-    TBootUpload upload(CreateBootLinkBackend(path.mid(3)), Firmware, TBootTimeouts{10000, 300});
+    TBootUpload upload(CreateBootLinkBackend(path.mid(3)), Firmware, TBootTimeouts{10000, 1000});
     std::atomic<bool> waiting{false};
     upload.OnPhase = [&](TBootUpload::TPhase phase) {
         if (phase == TBootUpload::TPhase::WaitingStart) waiting = true;

@@ -37,7 +37,8 @@ void TMainWindow::FirmwareCommand()
     QString lastFile;
     {
         TRegDef reg;
-        lastFile = reg.ReadString(kFirmwareFile, QDir::home().filePath(QStringLiteral("rilo3.hex")));
+        lastFile =
+            reg.ReadString(kFirmwareFile, QDir::home().filePath(QStringLiteral("rilo3.hex")));
     }
 
     // The module's settings may not survive new firmware: offer to keep them in a file first.

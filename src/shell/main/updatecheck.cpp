@@ -247,9 +247,13 @@ void CheckForUpdate(QWidget *parent, const TUpdateSettings &settings, TVersionNu
     switch (form.Outcome()) {
     case TUpdaterForm::TOutcome::Cancelled:
         return;
-    case TUpdaterForm::TOutcome::Failed:
-        QMessageBox::warning(parent, Title(), form.FailureText());
+    case TUpdaterForm::TOutcome::Failed: {
+        // The texts carry the host from the settings: never interpreted as markup.
+        QMessageBox box(QMessageBox::Warning, Title(), form.FailureText(), QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return;
+    }
     case TUpdaterForm::TOutcome::NotNewer:
         QMessageBox::information(parent, Title(),
                                  Text(u"Более новой версии программы Korvan пока нет."));

@@ -20,13 +20,13 @@ class TRegDef;
 // written to a log or a message.
 struct TUpdateSettings
 {
-    QString Host;     // UpdateHost: host name, optionally ":port"
-    QString User;     // UpdateUser
-    QString Password; // UpdatePassword
+    QString Host;         // UpdateHost: host name, optionally ":port"
+    QString User;         // UpdateUser
+    QString Password;     // UpdatePassword
     bool UseHttp = false; // UpdateUseHttp: plain HTTP instead of HTTPS
-    QString VersionFile = QStringLiteral("kv3_ver.html");   // UpdateVersionFile
-    QString Page = QStringLiteral("/?an=kv3_update");       // UpdatePage, on the same host
-    int TimeoutMs = 20000;                                   // UpdateTimeout
+    QString VersionFile = QStringLiteral("kv3_ver.html"); // UpdateVersionFile
+    QString Page = QStringLiteral("/?an=kv3_update");     // UpdatePage, on the same host
+    int TimeoutMs = 20000;                                // UpdateTimeout
 
     static TUpdateSettings Load(const TRegDef &reg);
     QUrl VersionUrl() const;

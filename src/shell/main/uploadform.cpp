@@ -43,11 +43,12 @@ TUploadForm::TUploadForm(const QString &bootLink, const QByteArray &hex, TBootTi
     upload_ = std::make_unique<TBootUpload>(CreateBootLinkBackend(bootLink), hex, timeouts);
     // The callbacks run on the upload thread; they only post to this window.
     upload_->OnPhase = [this](TBootUpload::TPhase phase) {
-        QMetaObject::invokeMethod(this, [this, phase] { SetPhase(phase); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, phase] { SetPhase(phase); }, Qt::QueuedConnection);
     };
     upload_->OnProgress = [this](int done, int total) {
-        QMetaObject::invokeMethod(this, [this, done, total] { SetProgress(done, total); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { SetProgress(done, total); }, Qt::QueuedConnection);
     };
     if (adapter) {
         connect(adapter, &TAdapter::connectedChanged, this, [this](bool connected) {
@@ -75,9 +76,12 @@ void TUploadForm::showEvent(QShowEvent *event)
 
 void TUploadForm::Start()
 {
+    // Cancelled before it began: nothing is opened.
+    if (finished_) return;
     worker_ = std::thread([this] {
         const TBootReport report = upload_->Run();
-        QMetaObject::invokeMethod(this, [this, report] { Done(report); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, report] { Done(report); }, Qt::QueuedConnection);
     });
 }
 

@@ -105,10 +105,9 @@ std::unique_ptr<TMainWindow> TstFirmware::Open(bool withPage)
     TMainWindow::TStartOptions start;
     start.AdapterOverride = QStringLiteral("sim");
     if (withPage) {
-        start.Pages.Register(QStringLiteral("MainOptions"),
-                             [](QWidget *owner, std::uint8_t address) {
-                                 return new TMainPage(owner, address);
-                             });
+        start.Pages.Register(
+            QStringLiteral("MainOptions"),
+            [](QWidget *owner, std::uint8_t address) { return new TMainPage(owner, address); });
     }
     auto w = std::make_unique<TMainWindow>(start);
     w->SetBootTimeouts(TBootTimeouts{400, 200});
@@ -173,8 +172,8 @@ void TstFirmware::refusedFiles_data()
     QTest::newRow("bad checksum on line 2")
         << QByteArray(Firmware).replace("1928\r\n", "1929\r\n")
         << QString::fromUtf16(u"Строка 2: неверная контрольная сумма записи.");
-    QTest::newRow("not a HEX file") << QByteArray("[Main]\r\nA=1\r\n")
-                                    << QString::fromUtf16(u"Строка 1: строка не начинается");
+    QTest::newRow("not a HEX file")
+        << QByteArray("[Main]\r\nA=1\r\n") << QString::fromUtf16(u"Строка 1: строка не начинается");
 }
 
 void TstFirmware::refusedFiles()
@@ -226,8 +225,9 @@ void TstFirmware::disconnectCancels()
     TModalAnswer modal(Handler(answers));
     w->Action(QStringLiteral("aFirmware"))->trigger();
     QCOMPARE(answers.Boxes.size(), 1);
-    QVERIFY2(answers.Boxes[0].startsWith(QString::fromUtf16(u"Адаптер отключён. Запись ПО отменена")),
-             qPrintable(answers.Boxes[0]));
+    QVERIFY2(
+        answers.Boxes[0].startsWith(QString::fromUtf16(u"Адаптер отключён. Запись ПО отменена")),
+        qPrintable(answers.Boxes[0]));
 }
 
 void TstFirmware::offerToSaveFirst()

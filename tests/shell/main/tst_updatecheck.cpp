@@ -151,7 +151,7 @@ TUpdateSettings TstUpdateCheck::Loopback(quint16 port) const
 }
 
 TstUpdateCheck::TRun TstUpdateCheck::Run(const TUpdateSettings &settings,
-                                        QMessageBox::StandardButton answer, bool cancelWaiting)
+                                         QMessageBox::StandardButton answer, bool cancelWaiting)
 {
     TRun run;
     QWidget parent;
@@ -160,8 +160,10 @@ TstUpdateCheck::TRun TstUpdateCheck::Run(const TUpdateSettings &settings,
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             run.Messages.append(box->text());
             run.Icons.append(box->icon());
-            if (QAbstractButton *b = box->button(answer)) b->click();
-            else box->button(QMessageBox::Ok)->click();
+            if (QAbstractButton *b = box->button(answer))
+                b->click();
+            else
+                box->button(QMessageBox::Ok)->click();
             return;
         }
         if (w->objectName() == QLatin1String("UpdaterForm") && cancelWaiting)
@@ -231,14 +233,13 @@ void TstUpdateCheck::answers_data()
     QTest::newRow("not a number") << 200 << QByteArray("two.five\r\n") << int(QMessageBox::Ok)
                                   << bad << int(QMessageBox::Warning) << false;
     QTest::newRow("HTML page") << 200 << QByteArray("<html><body>2.10</body></html>")
-                               << int(QMessageBox::Ok) << bad << int(QMessageBox::Warning)
-                               << false;
-    QTest::newRow("404 with HTML") << 404 << QByteArray("<html>2.10 not found</html>")
-                                   << int(QMessageBox::Ok) << QStringLiteral("404")
-                                   << int(QMessageBox::Warning) << false;
+                               << int(QMessageBox::Ok) << bad << int(QMessageBox::Warning) << false;
+    QTest::newRow("404 with HTML")
+        << 404 << QByteArray("<html>2.10 not found</html>") << int(QMessageBox::Ok)
+        << QStringLiteral("404") << int(QMessageBox::Warning) << false;
     QTest::newRow("huge body, version first")
-        << 200 << QByteArray("2.10\r\n") + QByteArray(1 << 20, 'x') << int(QMessageBox::No)
-        << newer << int(QMessageBox::Question) << false;
+        << 200 << QByteArray("2.10\r\n") + QByteArray(1 << 20, 'x') << int(QMessageBox::No) << newer
+        << int(QMessageBox::Question) << false;
 }
 
 void TstUpdateCheck::answers()
@@ -266,8 +267,8 @@ void TstUpdateCheck::answers()
     QCOMPARE(int(run.Icons[0]), icon);
     if (opened) {
         QCOMPARE(catcher_.Opened,
-                 QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:%1/?an=kv3_update")
-                                      .arg(server.Port()))});
+                 QList<QUrl>{QUrl(
+                     QStringLiteral("http://127.0.0.1:%1/?an=kv3_update").arg(server.Port()))});
     } else {
         QVERIFY(catcher_.Opened.isEmpty());
     }
