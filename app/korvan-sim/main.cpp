@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "sim/simbootloader.h"
+#include "sim/simbootpty.h"
 #include "sim/simcontrol.h"
 #include "sim/simptyserver.h"
 #include "sim/simulator.h"
@@ -94,8 +96,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption exec(QStringLiteral("exec"),
                                   QStringLiteral("Run a control command at start (repeatable)."),
                                   QStringLiteral("command"));
+    const QCommandLineOption boot(
+        QStringLiteral("boot"),
+        QStringLiteral("Also serve a module's boot loader on a second pseudo-terminal "
+                       "(its path: the command \"boot path\")."));
     parser.addOptions({modules, refuse, silent, pace, baud, delay, broadcast, poll, learn, variant,
-                       pager, state, link, exec});
+                       pager, state, link, exec, boot});
     parser.process(app);
 
     // The command line maps onto the options of the "sim:" description.
@@ -123,6 +129,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "korvan-sim: %s (factory contents used instead)\n",
                      simulator.StateError().toLocal8Bit().constData());
     TSimControl control(simulator);
+    TSimBootPty bootPty(Bootloader());
+    if (parser.isSet(boot)) {
+        if (!bootPty.Start(&error)) {
+            std::fprintf(stderr, "korvan-sim: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        control.SetBootPath(bootPty.SlavePath());
+    }
     for (const QString &command : parser.values(exec)) {
         const QString reply = control.Execute(command);
         if (reply.startsWith(QLatin1String("error"))) {
@@ -178,5 +192,6 @@ int main(int argc, char *argv[])
 
     const int result = app.exec();
     server.Stop();
+    bootPty.Stop();
     return result;
 }

@@ -12,6 +12,7 @@
 #include "shell/main/russian.h"
 #include "shell/main/singleinstance.h"
 #include "sim/simbackend.h"
+#include "sim/simbootloader.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
     if (!instance.Start()) return 0;
 
     korvan::sim::RegisterSimBackend();
+    korvan::sim::RegisterSimBootBackend();
 
     // The about window, without an owner, stands as the splash screen while the window is
     // built.

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "simbootloader.h"
 #include "simulator.h"
 
 namespace korvan::sim {
@@ -93,7 +94,8 @@ QString TSimControl::Help()
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
         "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
         "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; last; "
-        "save PATH; load PATH; modules; host");
+        "save PATH; load PATH; modules; host; boot path|greet|records|received; "
+        "boot greeting S|X|none; boot stall N; boot reply HEX; boot silent on|off");
 }
 
 QString TSimControl::Execute(const QString &line)
@@ -105,6 +107,7 @@ QString TSimControl::Execute(const QString &line)
     int address = 0;
 
     if (cmd == QLatin1String("help")) return Ok(Help());
+    if (cmd == QLatin1String("boot")) return Boot(args);
     if (cmd == QLatin1String("modules")) {
         QStringList list;
         for (int a : sim_.PresentModules())
@@ -303,6 +306,48 @@ QString TSimControl::Execute(const QString &line)
         return ok ? Ok() : Error(why);
     }
     return Error(QStringLiteral("unknown command %1").arg(args[0]));
+}
+
+QString TSimControl::Boot(const QStringList &args)
+{
+    if (bootPath_.isEmpty()) return Error(QStringLiteral("no boot loader (start with --boot)"));
+    TSimBootLoader &loader = Bootloader();
+    const QString what = args.size() > 1 ? args[1].toLower() : QString();
+    int value = 0;
+    if (what == QLatin1String("path")) return Ok(bootPath_);
+    if (what == QLatin1String("greet")) {
+        loader.Greet();
+        return Ok();
+    }
+    if (what == QLatin1String("records")) return Ok(QString::number(loader.RecordsReceived()));
+    if (what == QLatin1String("received"))
+        return Ok(QString::fromLatin1(loader.Received().toHex()));
+    if (what == QLatin1String("greeting") && args.size() == 3) {
+        const QString g = args[2];
+        if (g.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+            loader.SetGreeting(-1);
+        else if (g.size() == 1 && g[0].unicode() < 128)
+            loader.SetGreeting(g[0].toLatin1());
+        else
+            return Error(QStringLiteral("greeting is one character or none"));
+        return Ok();
+    }
+    if (what == QLatin1String("stall") && args.size() == 3 && Number(args[2], 0, 1 << 20, value)) {
+        loader.SetStallAtRecord(value);
+        return Ok();
+    }
+    QByteArray bytes;
+    if (what == QLatin1String("reply") && Hex(args, 2, bytes) && bytes.size() == 1) {
+        loader.SetRecordReply(static_cast<std::uint8_t>(bytes[0]));
+        return Ok();
+    }
+    bool on = true;
+    if (what == QLatin1String("silent") && Switch(args, 2, on)) {
+        loader.SetSilent(on);
+        return Ok();
+    }
+    return Error(QStringLiteral("usage: boot path|greet|records|received|greeting C|stall N|"
+                                "reply HEX|silent on|off"));
 }
 
 } // namespace korvan::sim

@@ -21,6 +21,8 @@ class TSimulator;
 //   mem ADDR MEM OFFSET COUNT  set ADDR MEM OFFSET HEX    finish ADDR      polls ADDR
 //   received                   last                       save PATH | load PATH
 //   modules                    host (is the program's end open)    help
+//   boot path|greet|records|received    boot greeting S|X|none    boot stall N
+//   boot reply HEX             boot silent on|off         (the boot loader, korvan-sim --boot)
 class TSimControl
 {
 public:
@@ -28,9 +30,14 @@ public:
 
     QString Execute(const QString &line);
     static QString Help();
+    // The device path of the boot loader's pseudo-terminal, when there is one.
+    void SetBootPath(const QString &path) { bootPath_ = path; }
 
 private:
+    QString Boot(const QStringList &args);
+
     TSimulator &sim_;
+    QString bootPath_;
 };
 
 } // namespace korvan::sim

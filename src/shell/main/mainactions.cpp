@@ -98,9 +98,9 @@ void TMainWindow::CreateActions()
     bind(NewAction(QStringLiteral("aTest"), Text(u"Окно команд"), QStringLiteral("F10")),
          [this] { ShowCommands(); });
     // The firmware upload and the update check come with their own windows.
-    NewAction(QStringLiteral("aFirmware"), Text(u"Запись ПО"))->setEnabled(false);
-    NewAction(QStringLiteral("aCheckUpdate"), Text(u"Проверить наличие обновлений..."))
-        ->setEnabled(false);
+    bind(NewAction(QStringLiteral("aFirmware"), Text(u"Запись ПО")), [this] { FirmwareCommand(); });
+    bind(NewAction(QStringLiteral("aCheckUpdate"), Text(u"Проверить наличие обновлений...")),
+         [this] { CheckUpdateCommand(); });
 
     bind(NewAction(QStringLiteral("aMeasureTaho"), Text(u"Измерить обороты")),
          [this] { MainUnitCommand(0); });

@@ -13,6 +13,7 @@
 
 #include "bound/boundtypes.h"
 #include "helpwindow.h"
+#include "buslink/bootloader.h"
 #include "optionsdata.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pageregistry.h"
@@ -84,6 +85,9 @@ public:
     static QString ProgramTitle();
 
     TAdapter *Adapter() const { return adapter_.get(); }
+    // The firmware upload's waits (shortened by tests) and the boot loader's adapter.
+    void SetBootTimeouts(const TBootTimeouts &timeouts) { bootTimeouts_ = timeouts; }
+    static QString BootLinkDescription();
     TLanDevices *Devices() const { return devices_.get(); }
     TLanRW *Channel() const { return channel_.get(); }
     TOptionsData &Options() { return options_; }
@@ -239,6 +243,8 @@ private:
     void LoadFileCommand();
     void SaveFileCommand();
     void CompareFileCommand();
+    void FirmwareCommand();
+    void CheckUpdateCommand();
     bool MainUnitReady();
     void ShowCommands();
 
@@ -286,6 +292,7 @@ private:
     QTimer *updateTimer_ = nullptr;
     QTimer *idleTimer_ = nullptr;
     int busyDepth_ = 0;
+    TBootTimeouts bootTimeouts_;
     bool wasActive_ = false;
     bool writePossible_ = false;
     bool modified_ = false;
