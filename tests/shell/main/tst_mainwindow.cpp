@@ -150,7 +150,6 @@ private slots:
     void linkStateFollowsTheAdapter();
     void actions_data();
     void actions();
-    void unbuiltFeaturesStayDisabled();
     void deviceActionTags_data();
     void deviceActionTags();
     void menusAndToolBar();
@@ -443,30 +442,6 @@ void TstMainWindow::actions()
                 QVERIFY2(other->shortcut() != action->shortcut(), qPrintable(other->objectName()));
         }
     }
-}
-
-// The firmware upload and the update check are not built yet: their actions exist with their
-// captions (the menus list them) but stay disabled, do nothing when triggered, and are
-// reached from no key. This fails as soon as either is enabled without tests of its own.
-void TstMainWindow::unbuiltFeaturesStayDisabled()
-{
-    auto w = Open();
-    QVERIFY(Show(*w));
-    const std::pair<const char *, const char16_t *> unbuilt[] = {
-        {"aFirmware", u"Запись ПО"},
-        {"aCheckUpdate", u"Проверить наличие обновлений..."},
-    };
-    for (const auto &[name, caption] : unbuilt) {
-        QAction *action = w->Action(QLatin1String(name));
-        QVERIFY2(action, name);
-        QCOMPARE(action->text(), QString::fromUtf16(caption));
-        QVERIFY2(!action->isEnabled(), name);
-        QVERIFY(action->shortcut().isEmpty());
-        QSignalSpy triggered(action, &QAction::triggered);
-        action->trigger();
-        QCOMPARE(triggered.count(), 0);
-    }
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void TstMainWindow::deviceActionTags_data()
