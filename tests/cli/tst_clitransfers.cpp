@@ -199,16 +199,23 @@ private slots:
         // (Byte 0, the model, stays: it decides how much of the memory exists.)
         QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 1, QByteArray(1023, '\x33')));
         QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, QByteArray(512, '\x44')));
-        // Presence, access and the model byte, then five blocks.
-        Sim().SetSilentAfter(2, 3 + 5);
+        // Presence, access and the model byte, the snapshot's 128 read blocks, then five write
+        // blocks.
+        Sim().SetSilentAfter(2, 3 + 128 + 5);
         Sim().ClearTrace();
         const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("write"), backup});
         QCOMPARE(r.Status, 1);
         const auto lines = ModuleLines(r.Out);
         QCOMPARE(lines.value(2).value(1), QStringLiteral("failed"));
-        QVERIFY2(lines.value(2).value(2).contains(
-                     U(u"нет ответа по адресу 0x0028, записано 40 из 1024 байт")),
-                 qPrintable(r.Out));
+        // The block that went unanswered starts where the confirmed bytes end (a presence query
+        // during the long snapshot read may take one of the answers).
+        const QRegularExpressionMatch m =
+            QRegularExpression(U(u"нет ответа по адресу 0x([0-9a-f]{4}), записано (\\d+) из 1024 байт"))
+                .match(lines.value(2).value(2));
+        QVERIFY2(m.hasMatch(), qPrintable(r.Out));
+        QCOMPARE(m.captured(1).toInt(nullptr, 16), m.captured(2).toInt());
+        QVERIFY(m.captured(2).toInt() >= 32);
+        QVERIFY(lines.value(2).value(2).contains(U(u"снимок до записи: ")));
         QVERIFY(lines.value(2).value(2).contains(U(u"команда завершения отправлена")));
         QCOMPARE(CountSent(Sim(), 2, 0, 0x20), 1);
         QCOMPARE(lines.value(3).value(1), QStringLiteral("verified"));
@@ -224,8 +231,9 @@ private slots:
                                           QStringLiteral("3"), QStringLiteral("--out"), backup})
                 .Status,
             0);
-        // Presence, access and the 64 write blocks of 512 bytes are answered, then nothing.
-        Sim().SetSilentAfter(3, 2 + 64);
+        // Presence, access, the snapshot's 64 read blocks and the 64 write blocks of 512 bytes
+        // are answered, then nothing.
+        Sim().SetSilentAfter(3, 2 + 64 + 64);
         const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("write"), backup});
         QCOMPARE(r.Status, 1);
         const auto lines = ModuleLines(r.Out);
