@@ -67,13 +67,7 @@ QString TSnapshots::DefaultFolder()
 QString TSnapshots::RangesMark(const QString &itemName,
                                const std::vector<std::pair<int, int>> &ranges)
 {
-    QStringList parts;
-    for (const auto &[address, count] : ranges)
-        parts << QStringLiteral("%1-%2")
-                     .arg(address, 4, 16, QLatin1Char('0'))
-                     .arg(address + count - 1, 4, 16, QLatin1Char('0'))
-                     .toUpper();
-    return itemName + RangesWord() + parts.join(QLatin1Char(' '));
+    return RangesLine(itemName, RangesWord(), ranges);
 }
 
 QString TSnapshots::Save(const std::vector<TSnapshotMemory> &memories, const QDateTime &time)
@@ -94,15 +88,7 @@ QString TSnapshots::Save(const std::vector<TSnapshotMemory> &memories, const QDa
         path = folder_ + QLatin1Char('/') + stem + QStringLiteral("-%1").arg(n) + tail;
 
     TFileRW file(path, true);
-    file.AcceptAll = true;
-    for (const TSnapshotMemory &m : memories) {
-        if (!m.Item || m.Ranges.empty()) continue;
-        file.SetDevice(m.Item->Device());
-        file.SetItem(m.Item);
-        for (const auto &[address, count] : m.Ranges)
-            file.Write(address, count, m.Bytes.data() + address);
-        file.AddComment(m.Item->Device()->Name(), RangesMark(m.Item->Name(), m.Ranges));
-    }
+    WriteRangedFile(file, memories, RangesWord());
     file.Flush();
 
     // The oldest go once more than Kept are there.
@@ -151,6 +137,40 @@ std::vector<TSnapshotMemory> TSnapshots::Load(const QString &path, const TLanDev
     if (!QFileInfo(path).isFile())
         throw EFile(QString::fromUtf16(u"Снимок не найден: \"%1\"").arg(path));
     TFileRW file(path, false);
+    return ReadRangedFile(file, catalogue, RangesWord(), true,
+                          QString::fromUtf16(u"Снимок \"%1\" повреждён и не использован").arg(path));
+}
+
+void WriteRangedFile(TFileRW &file, const std::vector<TSnapshotMemory> &memories,
+                     const QString &rangesWord)
+{
+    file.AcceptAll = true;
+    for (const TSnapshotMemory &m : memories) {
+        if (!m.Item || m.Ranges.empty()) continue;
+        file.SetDevice(m.Item->Device());
+        file.SetItem(m.Item);
+        for (const auto &[address, count] : m.Ranges)
+            file.Write(address, count, m.Bytes.data() + address);
+        file.AddComment(m.Item->Device()->Name(), RangesLine(m.Item->Name(), rangesWord, m.Ranges));
+    }
+}
+
+QString RangesLine(const QString &itemName, const QString &rangesWord,
+                   const std::vector<std::pair<int, int>> &ranges)
+{
+    QStringList parts;
+    for (const auto &[address, count] : ranges)
+        parts << QStringLiteral("%1-%2")
+                     .arg(address, 4, 16, QLatin1Char('0'))
+                     .arg(address + count - 1, 4, 16, QLatin1Char('0'))
+                     .toUpper();
+    return itemName + rangesWord + parts.join(QLatin1Char(' '));
+}
+
+std::vector<TSnapshotMemory> ReadRangedFile(TFileRW &file, const TLanDevices &catalogue,
+                                            const QString &rangesWord, bool oneModule,
+                                            const QString &damaged)
+{
     file.AcceptAll = false;
     file.Check(catalogue);
     QStringList problems;
@@ -162,7 +182,7 @@ std::vector<TSnapshotMemory> TSnapshots::Load(const QString &path, const TLanDev
         const QStringList comments = file.Ini().Comments(device->Name());
         for (int j = 0; j < device->Count(); ++j) {
             TDeviceMemoryItem *item = device->Item(j);
-            const QString prefix = item->Name() + RangesWord();
+            const QString prefix = item->Name() + rangesWord;
             QStringList marks;
             for (const QString &c : comments)
                 if (c.startsWith(prefix, Qt::CaseInsensitive)) marks << c.mid(prefix.size());
@@ -217,7 +237,7 @@ std::vector<TSnapshotMemory> TSnapshots::Load(const QString &path, const TLanDev
                 }
             }
             if (!sound) continue;
-            if (!module.isEmpty() && module != device->Name())
+            if (oneModule && !module.isEmpty() && module != device->Name())
                 problems << where + QString::fromUtf16(u"снимок относится к нескольким модулям");
             module = device->Name();
             memories.push_back(std::move(memory));
@@ -225,10 +245,9 @@ std::vector<TSnapshotMemory> TSnapshots::Load(const QString &path, const TLanDev
     }
     problems = file.Problems() + problems;
     if (problems.isEmpty() && memories.empty())
-        problems << QString::fromUtf16(u"в снимке нет данных модулей");
+        problems << QString::fromUtf16(u"в файле нет данных модулей");
     if (!problems.isEmpty())
-        throw EFile(QString::fromUtf16(u"Снимок \"%1\" повреждён и не использован:\r\n%2")
-                        .arg(path, problems.join(QStringLiteral("\r\n"))));
+        throw EFile(damaged + QStringLiteral(":\r\n") + problems.join(QStringLiteral("\r\n")));
     return memories;
 }
 

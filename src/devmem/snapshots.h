@@ -11,6 +11,7 @@
 namespace korvan {
 
 class TDeviceMemoryItem;
+class TFileRW;
 class TLanDevices;
 
 // The bytes of one memory a snapshot keeps: the ranges (address, count) and the module's
@@ -64,5 +65,18 @@ public:
 private:
     QString folder_;
 };
+
+// Files of memories in part (snapshots, the recovery file): the bytes in chunk keys, and per
+// memory a comment "<memory><rangesWord>0008-0009 0040-0040" naming the ranges held.
+void WriteRangedFile(TFileRW &file, const std::vector<TSnapshotMemory> &memories,
+                     const QString &rangesWord);
+QString RangesLine(const QString &itemName, const QString &rangesWord,
+                   const std::vector<std::pair<int, int>> &ranges);
+// Reads such a file against the catalogue; any problem (the file check, a missing or bad
+// ranges line, bytes not held, with oneModule several modules) raises one EFile, damaged
+// followed by the problems: nothing is ever used in part.
+std::vector<TSnapshotMemory> ReadRangedFile(TFileRW &file, const TLanDevices &catalogue,
+                                            const QString &rangesWord, bool oneModule,
+                                            const QString &damaged);
 
 } // namespace korvan
