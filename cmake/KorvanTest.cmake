@@ -18,5 +18,5 @@ function(korvan_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${KORVAN_TEST_RUNTIME_DIR};KORVAN_BUILD_DIR=${CMAKE_BINARY_DIR};LANG=C.UTF-8;LC_ALL=C.UTF-8;KORVAN_TIMEOUT_SCALE=4;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${KORVAN_TEST_RUNTIME_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${name};KORVAN_BUILD_DIR=${CMAKE_BINARY_DIR};LANG=C.UTF-8;LC_ALL=C.UTF-8;KORVAN_TIMEOUT_SCALE=4;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1")
 endfunction()

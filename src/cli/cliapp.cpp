@@ -26,6 +26,8 @@
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
 #include "hexbytes.h"
+#include "writeplan.h"
+#include "devmem/snapshots.h"
 #include "monitor/decoder.h"
 #include "monitor/logger.h"
 #include "showdiff.h"
@@ -116,11 +118,15 @@ QString TCliApp::UsageText()
         "  read [--module M]... [--memory int|ext|flash]... --out FILE\n"
         "                                  save whole memory images as a configuration file\n"
         "  write FILE [--module M]...      write a configuration file to the modules (what they\n"
-        "                                  lock excepted), finish, read back and compare\n"
+        "                                  lock excepted), finish, read back and compare;\n"
+        "                                  prints the snapshot taken of the bytes it changed\n"
         "  show [FILE] [--module M]...     every setting of FILE or of the modules: module, page,\n"
         "                                  category, setting, value, default/set/locked\n"
         "  diff A [B] [--module M]...      the settings that differ between files A and B, or A\n"
         "                                  and the modules; exit 0 same, 1 different, 2 trouble\n"
+        "  restore [SNAPSHOT]              write a snapshot back (default: the newest)\n"
+        "  snapshots                       list the snapshots, oldest first: time, module,\n"
+        "                                  bytes, file\n"
         "  monitor [--seconds N]           print every bus record until N seconds pass or ^C\n"
         "  decode HEX...                   decode bus frames (\"12 07 02\" or \"120702\")\n"
         "  send --dst A --cmd C [--src A] [--data HEX] [--request] [--answer] [--wait MS]\n"
@@ -198,6 +204,10 @@ int TCliApp::Run(const QStringList &arguments)
             return Read(rest);
         if (command == QLatin1String("write"))
             return Write(rest);
+        if (command == QLatin1String("restore"))
+            return Restore(rest);
+        if (command == QLatin1String("snapshots"))
+            return Snapshots(rest);
         if (command == QLatin1String("monitor"))
             return Monitor(rest);
         if (command == QLatin1String("decode"))
@@ -375,13 +385,6 @@ int TCliApp::Send(const QStringList &args)
 }
 
 namespace {
-
-// A byte range of one memory item.
-struct TRange
-{
-    int Address;
-    int Count;
-};
 
 // The chunk ranges a configuration file holds for an item: key = item name + chunk number,
 // value = the chunk's bytes from offset 0.
@@ -689,14 +692,7 @@ int TCliApp::Write(const QStringList &args)
     // The whole file is checked before anything is written.
     TFileRW file(fileName, false);
     QStringList problems;
-    struct TPlan
-    {
-        TDeviceMemoryItem *Item;
-        std::vector<TRange> Ranges;
-        std::vector<std::uint8_t> Image;
-        int Total = 0;
-    };
-    std::vector<TPlan> plans;
+    std::vector<TWritePlan> plans;
     for (int i = 0; i < catalogue.Count(); ++i) {
         TLanDevice *device = catalogue.Device(i);
         if (!file.HasSection(device->Name()))
@@ -705,7 +701,7 @@ int TCliApp::Write(const QStringList &args)
             TDeviceMemoryItem *item = device->Item(j);
             if (!InMemorySet(StorableMemories, item->MemID()) || !file.HoldsItem(item))
                 continue;
-            TPlan plan{item, FileRanges(file, item, problems), {}, 0};
+            TWritePlan plan{item, FileRanges(file, item, problems), {}, 0};
             if (plan.Ranges.empty())
                 continue;
             for (const TRange &r : plan.Ranges)
@@ -728,7 +724,7 @@ int TCliApp::Write(const QStringList &args)
         return Fail(U(u"в файле нет данных модулей: ") + fileName);
     // Only whole images are restored here: a partial one holds 00 for the bytes the pages do
     // not show, which must never reach a module.
-    for (const TPlan &plan : plans) {
+    for (const TWritePlan &plan : plans) {
         if (!file.HoldsWholeImage(plan.Item))
             return Fail(QString::fromUtf16(u"файл содержит неполный образ памяти \"%1\", его может "
                                            u"загрузить только окно программы; ничего не записано")
@@ -737,17 +733,25 @@ int TCliApp::Write(const QStringList &args)
 
     const auto inFile = [&](int address) {
         return std::any_of(plans.begin(), plans.end(),
-                           [&](const TPlan &p) { return p.Item->Device()->Addr() == address; });
+                           [&](const TWritePlan &p) { return p.Item->Device()->Addr() == address; });
     };
-    // The modules to write, in catalogue order (or as named): every one the file holds.
-    std::vector<TLanDevice *> chosen;
     for (const QString &m : moduleArgs) {
         TLanDevice *device = FindModule(catalogue, m);
         if (!inFile(device->Addr()))
             return Fail(
                 QString::fromUtf16(u"в файле нет данных модуля \"%1\"").arg(device->Name()));
     }
+    return WritePlans(plans, moduleArgs);
+}
 
+int TCliApp::WritePlans(std::vector<TWritePlan> &plans, const QStringList &moduleArgs)
+{
+    const auto inFile = [&](int address) {
+        return std::any_of(plans.begin(), plans.end(),
+                           [&](const TWritePlan &p) { return p.Item->Device()->Addr() == address; });
+    };
+    // The modules to write, in catalogue order (or as named): every one the plans hold.
+    std::vector<TLanDevice *> chosen;
     if (!OpenAdapter()) return Failed;
     OpenDevices();
     if (!moduleArgs.isEmpty()) {
@@ -789,7 +793,7 @@ int TCliApp::Write(const QStringList &args)
         }
         int confirmed = 0;
         QStringList skipped;
-        for (TPlan &plan : plans) {
+        for (TWritePlan &plan : plans) {
             if (plan.Item->Device()->Addr() != device->Addr())
                 continue;
             TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
@@ -812,6 +816,26 @@ int TCliApp::Write(const QStringList &args)
                 skipped << QString::fromUtf16(
                     u"записаны первые 512 байт памяти настроек, как у этой модели");
             }
+        }
+        // What the module holds in those bytes is kept first; without it nothing is written.
+        QString snapshot;
+        try {
+            snapshot = TakeSnapshot(device, plans);
+        } catch (const std::exception &e) {
+            BreakProgressLine();
+            result.State = TModuleResult::TState::Failed;
+            result.Detail = QString::fromUtf16(u"снимок перед записью не сохранён (%1), ничего не "
+                                               u"записано")
+                                .arg(ErrorText(e));
+            results.push_back(result);
+            continue;
+        }
+        if (!snapshot.isEmpty())
+            skipped << QString::fromUtf16(u"снимок до записи: %1").arg(snapshot);
+        for (TWritePlan &plan : plans) {
+            if (plan.Item->Device()->Addr() != device->Addr() || plan.Ranges.empty())
+                continue;
+            TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
             int done = 0;
             try {
                 // Settings the module locks keep the module's values; their bytes are not
@@ -847,6 +871,8 @@ int TCliApp::Write(const QStringList &args)
             if (result.State == TModuleResult::TState::Failed)
                 result.Detail += QString::fromUtf16(u"; команда завершения отправлена");
         }
+        if (result.State == TModuleResult::TState::Failed && !snapshot.isEmpty())
+            result.Detail += QString::fromUtf16(u"; снимок до записи: %1").arg(snapshot);
         notes[device] = skipped;
         results.push_back(result);
     }
@@ -857,7 +883,7 @@ int TCliApp::Write(const QStringList &args)
         TLanDevice *device = result.Device;
         int total = 0;
         try {
-            for (const TPlan &plan : plans) {
+            for (const TWritePlan &plan : plans) {
                 if (plan.Item->Device()->Addr() != device->Addr()) continue;
                 TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
                 total += plan.Total;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QStringList>
 #include <QTextStream>
@@ -10,6 +11,7 @@ namespace korvan {
 class TAdapter;
 class TLanDevices;
 class TLanRW;
+struct TWritePlan;
 
 // korvan-cli: service work and scripting on the bus without the window.
 //   korvan-cli [--adapter DESC] COMMAND [OPTIONS]
@@ -36,6 +38,14 @@ private:
     int Modules();
     int Read(const QStringList &args);
     int Write(const QStringList &args);
+    // Writes the plans to their modules (or to those named), each pass snapshotted first,
+    // finished, read back and compared; one line per module on stdout.
+    int WritePlans(std::vector<TWritePlan> &plans, const QStringList &moduleArgs);
+    // Keeps what the module holds in the bytes the plans of this module write; returns the
+    // snapshot's path (empty when they write nothing). Raises when it cannot be taken.
+    QString TakeSnapshot(class TLanDevice *device, const std::vector<TWritePlan> &plans);
+    int Restore(const QStringList &args);
+    int Snapshots(const QStringList &args);
     int Monitor(const QStringList &args);
     int Decode(const QStringList &args);
     int Send(const QStringList &args);

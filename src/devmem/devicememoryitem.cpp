@@ -95,6 +95,40 @@ bool TDeviceMemoryItem::IsModified()
 void TDeviceMemoryItem::SetValid(bool valid)
 {
     valid_ = valid;
+    // An item no longer valid may have been changed behind the program's back.
+    if (!valid) ForgetModuleBytes();
+}
+
+void TDeviceMemoryItem::SetModuleBytes(int address, int count, const std::uint8_t *bytes)
+{
+    const int end = std::min(address + count, Capacity());
+    for (int a = std::max(0, address); a < end; ++a) {
+        moduleImage_[static_cast<std::size_t>(a)] = bytes[a - address];
+        moduleKnown_[static_cast<std::size_t>(a)] = true;
+    }
+}
+
+void TDeviceMemoryItem::ForgetModuleBytes()
+{
+    std::fill(moduleKnown_.begin(), moduleKnown_.end(), false);
+}
+
+std::vector<std::pair<int, int>> TDeviceMemoryItem::PendingRanges()
+{
+    std::vector<std::pair<int, int>> ranges;
+    if (!valid_ || size_ == 0) return ranges;
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (IBoundControl *control : listeners)
+        control->StoreData();
+    // Clusters that touch are one range.
+    for (const TClusterInfo &c :
+         BuildClusters(dirtyBits_, size_, clusterSize_ > 0 ? clusterSize_ : 32)) {
+        if (!ranges.empty() && ranges.back().first + ranges.back().second == c.Start)
+            ranges.back().second += c.Count;
+        else
+            ranges.emplace_back(c.Start, c.Count);
+    }
+    return ranges;
 }
 
 void TDeviceMemoryItem::SetModified(bool modified)
@@ -201,6 +235,7 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
         for (const TClusterInfo &c : clusters_) {
             channel->Write(c.Start, c.Count, image_.data() + c.Start);
             if (channel->Commits) MarkDirty(c.Start, c.Count, false);
+            if (channel->Live) SetModuleBytes(c.Start, c.Count, image_.data() + c.Start);
             done += c.Count;
             ReportProgress(device_, fullName, done, total);
         }
@@ -222,6 +257,8 @@ void TDeviceMemoryItem::SetSize(int n)
     readBits_.assign(static_cast<std::size_t>(n), false);
     dirtyBits_.assign(static_cast<std::size_t>(n), false);
     changedBits_.assign(static_cast<std::size_t>(n), false);
+    moduleImage_.assign(static_cast<std::size_t>(n), 0);
+    moduleKnown_.assign(static_cast<std::size_t>(n), false);
 }
 
 void TDeviceMemoryItem::SetUsedSize(int n)
@@ -373,6 +410,7 @@ void TRAMMemoryItem::ReloadRange(int address, int count)
     rw_->SetDevice(device_);
     rw_->SetItem(this);
     rw_->Read(address, count, image_.data() + address);
+    if (rw_->Live) SetModuleBytes(address, count, image_.data() + address);
 }
 
 void TRAMMemoryItem::ReadPlanned(TRW *channel)
@@ -405,6 +443,7 @@ void TRAMMemoryItem::ReadPlanned(TRW *channel)
             }
         } else {
             MarkChanged(c.Start, c.Count);
+            if (channel->Live) SetModuleBytes(c.Start, c.Count, image_.data() + c.Start);
             // Bytes just read from the module are not due for it.
             if (channel->Commits) MarkDirty(c.Start, c.Count, false);
         }

@@ -87,6 +87,18 @@ public:
     void MarkRead(int address, int count);
     void MarkDirty(int address, int count, bool dirty = true);
     void MarkChanged(int address, int count);
+    // What the module itself holds, as far as the program knows: the bytes last read from it
+    // or confirmed written to it. A write's snapshot takes the old values from here.
+    bool ModuleKnows(int address) const { return Bit(moduleKnown_, address); }
+    std::uint8_t ModuleByte(int address) const
+    {
+        return moduleImage_[static_cast<std::size_t>(address)];
+    }
+    void SetModuleBytes(int address, int count, const std::uint8_t *bytes);
+    void ForgetModuleBytes();
+    // The byte ranges (address, count) the next Transfer on the bus would write: the controls'
+    // values are stored first, as Transfer does.
+    std::vector<std::pair<int, int>> PendingRanges();
 
     // The write plan over the dirty bytes (ClusterSize 0 becomes 32).
     void BuildWritePlan();
@@ -124,6 +136,8 @@ protected:
     std::vector<bool> readBits_;
     std::vector<bool> dirtyBits_;
     std::vector<bool> changedBits_;
+    std::vector<std::uint8_t> moduleImage_;
+    std::vector<bool> moduleKnown_;
     TMemoryLocation memID_ = mlInt;
     int size_ = 0;
     bool forceDirty_ = false;

@@ -73,6 +73,8 @@ public:
     // What could not be read (damaged lines and values), for the user.
     QStringList Problems() const;
     const TIniFile &Ini() const { return ini_; }
+    // A comment line in a section, written by Flush.
+    void AddComment(const QString &section, const QString &text) { ini_.AddComment(section, text); }
 
     // HasDevice accepts any device (set while saving).
     bool AcceptAll = false;

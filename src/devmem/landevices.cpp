@@ -13,6 +13,7 @@
 #include "landevice.h"
 #include "lanrw.h"
 #include "msgmemoryitem.h"
+#include "snapshots.h"
 
 namespace korvan {
 
@@ -315,16 +316,10 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
     rw_->Confirmed = 0;
     QStringList failures;
     std::exception_ptr stopped;
+    lastSnapshot_ = TakeSnapshot(device, set);
     for (int id = mlInt; id <= mlMsg; ++id) {
         if (!InMemorySet(set, id)) continue;
-        if (device->Addr() == AddrMain && id == mlExt) {
-            if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt)) {
-                if (mainVariant_ == 2)
-                    ext->SetUsedSize(512);
-                else if (mainVariant_ == 3)
-                    ext->SetUsedSize(1024);
-            }
-        }
+        SizeForWrite(device, id);
         TDeviceMemoryItem *item = device->ItemByMemID(id);
         if (!IsSettingsItem(item)) continue;
         const int confirmedBefore = rw_->Confirmed;
@@ -359,6 +354,115 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
     if (!failures.isEmpty() && questions_)
         questions_->Inform(QString::fromUtf16(u"%1: записано не всё.\r\n").arg(device->Name()) +
                            failures.join(QStringLiteral("\r\n")));
+}
+
+void TLanDevices::SizeForWrite(TLanDevice *device, int id)
+{
+    if (device->Addr() != AddrMain || id != mlExt) return;
+    if (TDeviceMemoryItem *ext = device->ItemByMemID(mlExt)) {
+        if (mainVariant_ == 2)
+            ext->SetUsedSize(512);
+        else if (mainVariant_ == 3)
+            ext->SetUsedSize(1024);
+    }
+}
+
+QString TLanDevices::TakeSnapshot(TLanDevice *device, TMemorySet set)
+{
+    if (!snapshots_) return {};
+    std::vector<TSnapshotMemory> memories;
+    for (int id = mlInt; id <= mlMsg; ++id) {
+        if (!InMemorySet(set, id)) continue;
+        SizeForWrite(device, id);
+        TDeviceMemoryItem *item = device->ItemByMemID(id);
+        if (!IsSettingsItem(item) || !InMemorySet(rw_->Memories, id)) continue;
+        TSnapshotMemory memory;
+        memory.Item = item;
+        memory.Ranges = item->PendingRanges();
+        if (memory.Ranges.empty()) continue;
+        // The bytes the item does not know the module's value of are read once, in runs.
+        rw_->SetDevice(device);
+        rw_->SetItem(item);
+        for (const auto &[address, count] : memory.Ranges) {
+            for (int a = address; a < address + count;) {
+                if (item->ModuleKnows(a)) {
+                    ++a;
+                    continue;
+                }
+                int end = a;
+                while (end < address + count && !item->ModuleKnows(end))
+                    ++end;
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - a));
+                try {
+                    rw_->Read(a, end - a, bytes.data());
+                } catch (const std::exception &e) {
+                    throw ELanDev(QString::fromUtf16(u"%1: не удалось прочитать байты модуля для "
+                                                     u"снимка перед записью (%2), ничего не "
+                                                     u"записано")
+                                      .arg(item->FullName(), ErrorText(e)));
+                }
+                item->SetModuleBytes(a, end - a, bytes.data());
+                a = end;
+            }
+        }
+        memory.Bytes.assign(static_cast<std::size_t>(item->Capacity()), 0);
+        for (const auto &[address, count] : memory.Ranges)
+            for (int a = address; a < address + count; ++a)
+                memory.Bytes[static_cast<std::size_t>(a)] = item->ModuleByte(a);
+        memories.push_back(std::move(memory));
+    }
+    if (memories.empty()) return {};
+    return snapshots_->Save(memories);
+}
+
+void TLanDevices::RestoreSnapshot(const QString &path, const TProgressHandler &handler)
+{
+    const std::vector<TSnapshotMemory> memories = TSnapshots::Load(path, *this);
+    TLanDevice *device = memories.front().Item->Device();
+    if (!CanOperate(device))
+        throw ELanDev(QString::fromUtf16(u"%1: модуль не отвечает, снимок не записан")
+                          .arg(device->Name()));
+    TMemorySet set = 0;
+    for (const TSnapshotMemory &m : memories)
+        set |= MemoryBit(m.Item->MemID());
+    // Only the snapshot's bytes may go out: changes pending in those memories would go with
+    // them unseen.
+    QStringList unread;
+    for (const TSnapshotMemory &m : memories) {
+        if (m.Item->IsValid() && m.Item->IsModified())
+            throw ELanDev(QString::fromUtf16(u"%1: есть незаписанные изменения; запишите или "
+                                             u"отмените их, затем повторите")
+                              .arg(m.Item->FullName()));
+        if (!EnsureRead(m.Item, unread))
+            throw ELanDev(unread.join(QStringLiteral("\r\n")));
+    }
+    for (const TSnapshotMemory &m : memories) {
+        TDeviceMemoryItem *item = m.Item;
+        if (item->Size() < item->Capacity()) SizeForWrite(device, item->MemID());
+        for (const auto &[address, count] : m.Ranges) {
+            if (address + count > item->Size())
+                throw ELanDev(QString::fromUtf16(u"%1: байты снимка за пределами памяти модуля, "
+                                                 u"ничего не записано")
+                                  .arg(item->FullName()));
+        }
+    }
+    for (const TSnapshotMemory &m : memories) {
+        TDeviceMemoryItem *item = m.Item;
+        for (const auto &[address, count] : m.Ranges) {
+            for (int a = address; a < address + count; ++a) {
+                const std::uint8_t value = m.Bytes[static_cast<std::size_t>(a)];
+                item->Data()[a] = value;
+                item->MarkRead(a, 1);
+                item->MarkChanged(a, 1);
+                // A byte the module is known to hold already needs no write.
+                item->MarkDirty(a, 1, !item->ModuleKnows(a) || item->ModuleByte(a) != value);
+            }
+        }
+        // The pages show the restored values, so that storing them changes nothing.
+        if (auto *shown = dynamic_cast<TAutoUpdateMemory *>(item)) shown->NotifyChanged();
+        item->SetModified(true);
+    }
+    WriteDevice(device, set, handler);
 }
 
 QString TLanDevices::WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,

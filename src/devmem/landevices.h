@@ -23,6 +23,7 @@ class TFileRW;
 class TLanDevice;
 class TLanMsg;
 class TLanRW;
+class TSnapshots;
 
 // Progress of a long operation: text, position, total.
 using TProgressHandler = std::function<void(const QString &text, int position, int total)>;
@@ -77,6 +78,18 @@ public:
     // "device : memory: модулю передано N байт из M, остальные изменения не записаны ..."
     static QString WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,
                                     int written, int total);
+    // With a snapshot folder set, every write pass first keeps what the module holds in the
+    // bytes it is about to change (read from the module only where the item does not know
+    // them); a snapshot that cannot be taken stops the pass before anything is sent
+    // (ELanDev or EFile).
+    void SetSnapshots(TSnapshots *snapshots) { snapshots_ = snapshots; }
+    TSnapshots *Snapshots() const { return snapshots_; }
+    // The snapshot the last write pass took (empty when it changed nothing).
+    const QString &LastSnapshot() const { return lastSnapshot_; }
+    // Writes a snapshot back to its module: exactly its bytes, as a write pass (so it is
+    // snapshotted too). Raises EFile for a damaged snapshot and ELanDev when the module has
+    // changes not written yet in those memories or cannot be reached; nothing is sent then.
+    void RestoreSnapshot(const QString &path, const TProgressHandler &handler = {});
     void ResetDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
     void InvalidateAll();
     // Raises EInvalidValue for the first control of a valid settings item whose shown value
@@ -115,6 +128,10 @@ public:
 
 private:
     bool CanOperate(TLanDevice *device) const;
+    // Sizes the main unit's settings memory by its variant before a write.
+    void SizeForWrite(TLanDevice *device, int id);
+    // Takes the snapshot of a write pass; empty when the pass changes nothing.
+    QString TakeSnapshot(TLanDevice *device, TMemorySet set);
     // Reads an item not valid yet from its module; false (with the reason added to failures)
     // when that fails.
     bool EnsureRead(TDeviceMemoryItem *item, QStringList &failures);
@@ -128,6 +145,8 @@ private:
     TTickSource tick_;
     int mainVariant_ = 0;
     QStringList lastWriteProblems_;
+    TSnapshots *snapshots_ = nullptr;
+    QString lastSnapshot_;
 };
 
 } // namespace korvan

@@ -193,8 +193,9 @@ private slots:
         // (Byte 0, the model, stays: it decides how much of the memory exists.)
         QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 1, QByteArray(1023, '\x33')));
         QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, QByteArray(512, '\x44')));
-        // The main unit falls silent part-way through its blocks.
-        Sim().SetSilentAfter(2, 3 + 40);
+        // The main unit falls silent part-way through its blocks (after the presence, access
+        // and model answers and the snapshot's 128 read blocks).
+        Sim().SetSilentAfter(2, 3 + 128 + 40);
         Sim().ClearTrace();
         const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("write"), backup});
         QCOMPARE(r.Status, 1);
@@ -211,6 +212,7 @@ private slots:
         for (const TLanMsg &msg : Sim().ReceivedMessages())
             writes += msg.Dst == 2 && msg.Cmd == 81 ? 1 : 0;
         QVERIFY(writes * 8 >= written);
+        QVERIFY(lines.value(2).value(2).contains(U(u"снимок до записи: ")));
         QVERIFY(lines.value(2).value(2).contains(U(u"команда завершения отправлена")));
         QCOMPARE(CountSent(Sim(), 2, 0, 0x20), 1);
         QCOMPARE(lines.value(3).value(1), QStringLiteral("verified"));
@@ -226,8 +228,9 @@ private slots:
                                           QStringLiteral("3"), QStringLiteral("--out"), backup})
                 .Status,
             0);
-        // Presence, access and the 64 write blocks of 512 bytes are answered, then nothing.
-        Sim().SetSilentAfter(3, 2 + 64);
+        // Presence, access, the snapshot's 64 read blocks and the 64 write blocks of 512 bytes
+        // are answered, then nothing.
+        Sim().SetSilentAfter(3, 2 + 64 + 64);
         const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("write"), backup});
         QCOMPARE(r.Status, 1);
         const auto lines = ModuleLines(r.Out);

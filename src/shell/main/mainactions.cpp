@@ -51,6 +51,10 @@ void TMainWindow::CreateActions()
     bind(NewAction(QStringLiteral("aWrite"), Text(u"Записать"), QStringLiteral("Ctrl+S")),
          [this] { WriteAll(); });
     bind(NewAction(QStringLiteral("aRefresh"), Text(u"Обновить")), [this] { Refresh(); });
+    bind(NewAction(QStringLiteral("aUndoWrite"), Text(u"Отменить последнюю запись")),
+         [this] { UndoLastWrite(); });
+    bind(NewAction(QStringLiteral("aWriteHistory"), Text(u"История записей...")),
+         [this] { ShowWriteHistory(); });
     bind(NewAction(QStringLiteral("aLoad"), Text(u"Открыть..."), QStringLiteral("Ctrl+O")),
          [this] { LoadFileCommand(); });
     // Ctrl+S belongs to writing to the modules; saving a file keeps no shortcut of its own.
@@ -180,6 +184,8 @@ void TMainWindow::CreateMenus()
     data->setObjectName(QStringLiteral("DataMenu"));
     data->addMenu(pageMenu_);
     data->addMenu(writeMenu_);
+    data->addAction(Action(QStringLiteral("aUndoWrite")));
+    data->addAction(Action(QStringLiteral("aWriteHistory")));
     data->addAction(Action(QStringLiteral("aRefresh")));
     data->addMenu(defaultsMenu_);
     data->addSeparator();

@@ -27,6 +27,7 @@
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
 #include "devmem/msgmemoryitem.h"
+#include "devmem/snapshots.h"
 #include "exceptionhandler.h"
 #include "helpwindow.h"
 #include "messageboxquestions.h"
@@ -219,6 +220,8 @@ void TMainWindow::CreateBus()
         devices_->OnModified = [this] { OnModified(); };
         devices_->InstallMessageHook(*adapter_);
         devices_->SetQuestions(questions_.get());
+        snapshots_ = std::make_unique<TSnapshots>();
+        devices_->SetSnapshots(snapshots_.get());
     } catch (...) {
         QMessageBox::critical(this, QApplication::applicationDisplayName(),
                               QString::fromUtf16(u"Ошибка при UpdateRW"));

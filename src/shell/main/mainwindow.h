@@ -39,6 +39,7 @@ class TIndicatorForm;
 class TPageHost;
 class TMessageBoxQuestions;
 class TProgress;
+class TSnapshots;
 struct TLayoutForms;
 
 // The docked tool windows, by component name: ElementsForm, LogForm, IndicatorForm.
@@ -178,6 +179,12 @@ public:
     // read first when they are not yet).
     void CompareWithFile(const QString &fileName);
     TCompareForm *CompareForm() const { return compare_; }
+    // Every write pass keeps a snapshot first. Undo writes the newest back, the history
+    // one chosen by the user; both ask first, naming the module and the bytes.
+    void UndoLastWrite();
+    void ShowWriteHistory();
+    void RestoreSnapshot(const QString &path);
+    TSnapshots *Snapshots() const { return snapshots_.get(); }
     void MainUnitCommand(std::uint8_t code);
     void RestartSystem();
     // The help of the current page (or of the main window).
@@ -254,6 +261,7 @@ private:
     std::unique_ptr<TLanRW> channel_;
     std::unique_ptr<TLanDevices> devices_;
     std::unique_ptr<TMessageBoxQuestions> questions_;
+    std::unique_ptr<TSnapshots> snapshots_;
 
     std::map<QString, QAction *> actions_;
     QList<QAction *> deviceActions_;

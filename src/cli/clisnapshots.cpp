@@ -1,0 +1,85 @@
+// korvan-cli: the snapshots taken before writes, listing them and writing one back.
+
+#include <QFileInfo>
+
+#include "cliapp.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/devmemerrors.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
+#include "devmem/lanrw.h"
+#include "devmem/snapshots.h"
+#include "writeplan.h"
+
+namespace korvan {
+
+QString TCliApp::TakeSnapshot(TLanDevice *device, const std::vector<TWritePlan> &plans)
+{
+    std::vector<TSnapshotMemory> memories;
+    for (const TWritePlan &plan : plans) {
+        if (plan.Item->Device()->Addr() != device->Addr() || plan.Ranges.empty()) continue;
+        TSnapshotMemory memory;
+        memory.Item = device->ItemByMemID(plan.Item->MemID());
+        memory.Bytes.assign(static_cast<std::size_t>(memory.Item->Capacity()), 0);
+        rw_->SetDevice(device);
+        rw_->SetItem(memory.Item);
+        // korvan-cli knows nothing of the module's bytes: they are read once, in pieces.
+        constexpr int Piece = 256;
+        for (const TRange &r : plan.Ranges) {
+            for (int pos = r.Address; pos < r.Address + r.Count; pos += Piece)
+                rw_->Read(pos, std::min(Piece, r.Address + r.Count - pos),
+                          memory.Bytes.data() + pos);
+            memory.Ranges.emplace_back(r.Address, r.Count);
+        }
+        memories.push_back(std::move(memory));
+    }
+    if (memories.empty()) return {};
+    TSnapshots snapshots;
+    return snapshots.Save(memories);
+}
+
+int TCliApp::Snapshots(const QStringList &args)
+{
+    if (!args.isEmpty()) return Usage(QStringLiteral("snapshots takes no options"));
+    const TSnapshots snapshots;
+    for (const TSnapshotInfo &info : snapshots.List())
+        out_ << info.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\t' << info.Module
+             << '\t' << info.Bytes << '\t' << info.Path << '\n';
+    out_.flush();
+    return Ok;
+}
+
+int TCliApp::Restore(const QStringList &args)
+{
+    if (args.size() > 1) return Usage(QStringLiteral("restore takes at most one snapshot"));
+    if (!args.isEmpty() && args[0].startsWith(QLatin1String("--")))
+        return Usage(QStringLiteral("unknown option %1").arg(args[0]));
+    QString path = args.value(0);
+    if (path.isEmpty()) {
+        path = TSnapshots().Last();
+        if (path.isEmpty())
+            return Fail(QString::fromUtf16(u"снимков нет: %1").arg(TSnapshots::DefaultFolder()));
+    }
+    // The whole snapshot is checked before anything is written.
+    TLanDevices catalogue;
+    std::vector<TSnapshotMemory> memories;
+    try {
+        memories = TSnapshots::Load(path, catalogue);
+    } catch (const EFile &e) {
+        return Fail(QString(e.Text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n  ")) +
+                    QString::fromUtf16(u"\n  ничего не записано"));
+    }
+    std::vector<TWritePlan> plans;
+    for (const TSnapshotMemory &m : memories) {
+        TWritePlan plan{m.Item, {}, m.Bytes, 0};
+        for (const auto &[address, count] : m.Ranges) {
+            plan.Ranges.push_back({address, count});
+            plan.Total += count;
+        }
+        plans.push_back(std::move(plan));
+    }
+    err_ << QString::fromUtf16(u"восстанавливается снимок %1").arg(path) << Qt::endl;
+    return WritePlans(plans, {});
+}
+
+} // namespace korvan
