@@ -25,4 +25,11 @@ public:
     int Code;
 };
 
+// The text for the user of any exception: the program's own Russian text, or what().
+inline QString ErrorText(const std::exception &e)
+{
+    if (const auto *k = dynamic_cast<const EKorvan *>(&e)) return k->Text();
+    return QString::fromLocal8Bit(e.what());
+}
+
 } // namespace korvan

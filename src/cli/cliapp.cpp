@@ -447,12 +447,6 @@ struct TModuleResult
     bool Required = false;
 };
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvan *>(&e)) return k->Text();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // "Память настроек: нет ответа по адресу 0x0078, прочитано 120 из 1024 байт"
 QString TransferFailure(const TDeviceMemoryItem &item, const std::exception &e,
                         const char16_t *verb, int done, int total)

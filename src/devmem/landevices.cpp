@@ -64,12 +64,6 @@ bool IsSettingsItem(const TDeviceMemoryItem *item)
     return dynamic_cast<const TEEMemoryItem *>(item) != nullptr;
 }
 
-QString ErrorText(const std::exception &e)
-{
-    if (const auto *k = dynamic_cast<const EKorvan *>(&e)) return k->Text();
-    return QString::fromLocal8Bit(e.what());
-}
-
 bool IsReadable(const TDeviceMemoryItem *item)
 {
     return dynamic_cast<const TRAMMemoryItem *>(item) != nullptr;
@@ -263,7 +257,6 @@ TMemList TLanDevices::ItemsOf(TLanDevice *device, TMemorySet set)
 
 void TLanDevices::WriteAll(const TProgressHandler &handler)
 {
-    lastWriteProblems_.clear();
     // Every value is checked before anything goes to any module.
     for (const auto &device : devices_)
         CheckValues(ItemsOf(device.get(), StorableMemories));
@@ -345,7 +338,6 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
         rw_->SetDevice(device);
         rw_->Finish();
     }
-    lastWriteProblems_ << failures;
     if (stopped) {
         const QString summary =
             QString::fromUtf16(u"Запись прервана: %1").arg(failures.join(QStringLiteral("\r\n")));

@@ -70,11 +70,8 @@ public:
     // Writes the changes of the set's settings memories and ends the pass with the finish
     // command once anything reached the module. A memory that fails is asked about; when the
     // user stops, ELanDev says which memory failed, how many bytes reached the module and
-    // that the rest stays pending. What failed while the user went on is kept in
-    // LastWriteProblems (cleared by WriteAll and ClearWriteProblems).
+    // that the rest stays pending. What failed while the user went on is told through Inform.
     void WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
-    const QStringList &LastWriteProblems() const { return lastWriteProblems_; }
-    void ClearWriteProblems() { lastWriteProblems_.clear(); }
     // "device : memory: модулю передано N байт из M, остальные изменения не записаны ..."
     static QString WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,
                                     int written, int total);
@@ -144,7 +141,6 @@ private:
     IDeviceQuestions *questions_ = nullptr;
     TTickSource tick_;
     int mainVariant_ = 0;
-    QStringList lastWriteProblems_;
     TSnapshots *snapshots_ = nullptr;
     QString lastSnapshot_;
 };
