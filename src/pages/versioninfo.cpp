@@ -263,7 +263,8 @@ void TVersionInfo::GsmVersionLoad(std::uint8_t src, int index)
     if (index < 0 || index > 1) return;
     auto &bytes = moduleVersion_[catGSM];
     bytes[static_cast<std::size_t>(index)] = src;
-    if (bytes[0] == 0 && bytes[1] == 0) return;
+    // The bytes load one by one: a version is whole once its last byte is in.
+    if (index != 1 || (bytes[0] == 0 && bytes[1] == 0)) return;
     Answered(catGSM);
     versions_[catGSM]->setText(versiontext::Gsm(bytes[0], bytes[1]));
     SetCaption(catGSM, versiontext::GsmCaption(bytes[0]));
@@ -274,7 +275,7 @@ void TVersionInfo::ModuleVersionLoad(TCategory category, std::uint8_t src, int i
     if (index < 0 || index > 1) return;
     auto &bytes = moduleVersion_[category];
     bytes[static_cast<std::size_t>(index)] = src;
-    if (bytes[0] == 0 && bytes[1] == 0) return;
+    if (index != 1 || (bytes[0] == 0 && bytes[1] == 0)) return;
     Answered(category);
     versions_[category]->setText(versiontext::Module(bytes[0], bytes[1]));
 }
