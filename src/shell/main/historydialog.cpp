@@ -1,5 +1,7 @@
 #include "historydialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -7,11 +9,42 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/setting.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/devmemerrors.h"
+#include "devmem/landevice.h"
 #include "devmem/snapshots.h"
 
 namespace korvan {
 
-THistoryDialog::THistoryDialog(const TSnapshots &snapshots, QWidget *parent) : QDialog(parent)
+QStringList THistoryDialog::SettingsIn(const std::vector<TSnapshotMemory> &memories)
+{
+    QStringList names;
+    std::vector<const TSetting *> seen;
+    for (const TSnapshotMemory &m : memories) {
+        if (!m.Item || !m.Item->Device()) continue;
+        for (const TSetting *setting :
+             TCatalogue::Program().SettingsOf(m.Item->Device()->Addr(), m.Item->MemID())) {
+            bool held = false;
+            for (const auto &[address, mask] : setting->Bits())
+                for (const auto &[from, count] : m.Ranges)
+                    held = held || (address >= from && address < from + count);
+            if (!held) continue;
+            // A setting shown on two pages is one setting.
+            if (std::any_of(seen.begin(), seen.end(),
+                            [&](const TSetting *s) { return s->SamePlace(*setting); }))
+                continue;
+            seen.push_back(setting);
+            names << setting->Caption();
+        }
+    }
+    return names;
+}
+
+THistoryDialog::THistoryDialog(const TSnapshots &snapshots, const TLanDevices &catalogue,
+                               QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("HistoryDialog"));
     setWindowTitle(QString::fromUtf16(u"История записей"));
@@ -24,10 +57,11 @@ THistoryDialog::THistoryDialog(const TSnapshots &snapshots, QWidget *parent) : Q
     layout->addWidget(folder);
 
     const std::vector<TSnapshotInfo> list = snapshots.List();
-    table_ = new QTableWidget(static_cast<int>(list.size()), 3, this);
+    table_ = new QTableWidget(static_cast<int>(list.size()), 4, this);
     table_->setObjectName(QStringLiteral("HistoryTable"));
     table_->setHorizontalHeaderLabels({QString::fromUtf16(u"Время"), QString::fromUtf16(u"Модуль"),
-                                       QString::fromUtf16(u"Байт")});
+                                       QString::fromUtf16(u"Байт"),
+                                       QString::fromUtf16(u"Настройки")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,6 +75,23 @@ THistoryDialog::THistoryDialog(const TSnapshots &snapshots, QWidget *parent) : Q
         table_->setItem(row, 0, time);
         table_->setItem(row, 1, new QTableWidgetItem(it->Module));
         table_->setItem(row, 2, new QTableWidgetItem(QString::number(it->Bytes)));
+        QString settings;
+        QString tip;
+        try {
+            const QStringList names = SettingsIn(TSnapshots::Load(it->Path, catalogue));
+            constexpr int Shown = 3;
+            settings = names.mid(0, Shown).join(QStringLiteral(", "));
+            if (names.size() > Shown)
+                settings += QString::fromUtf16(u" и ещё %1").arg(names.size() - Shown);
+            if (names.isEmpty()) settings = QString::fromUtf16(u"—");
+            tip = names.join(QLatin1Char('\n'));
+        } catch (const EKorvan &e) {
+            settings = QString::fromUtf16(u"файл повреждён");
+            tip = e.Text();
+        }
+        auto *item = new QTableWidgetItem(settings);
+        item->setToolTip(tip);
+        table_->setItem(row, 3, item);
     }
     table_->resizeColumnsToContents();
     layout->addWidget(table_);
@@ -60,7 +111,7 @@ THistoryDialog::THistoryDialog(const TSnapshots &snapshots, QWidget *parent) : Q
         chosen_ = table_->item(current, 0)->data(Qt::UserRole).toString();
         accept();
     });
-    resize(560, 420);
+    resize(760, 420);
 }
 
 } // namespace korvan

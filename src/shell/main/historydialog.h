@@ -2,22 +2,33 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QTableWidget;
 class QPushButton;
 
 namespace korvan {
 
+class TLanDevices;
 class TSnapshots;
+struct TSnapshotMemory;
 
-// "История записей": the snapshots taken before writes, newest first (time, module, bytes);
+// "История записей": the snapshots taken before writes, newest first (time, module, bytes,
+// and the settings whose bytes each holds, by name where the settings catalogue knows them);
 // the chosen one can be written back.
 class THistoryDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    THistoryDialog(const TSnapshots &snapshots, QWidget *parent = nullptr);
+    THistoryDialog(const TSnapshots &snapshots, const TLanDevices &catalogue,
+                   QWidget *parent = nullptr);
+
+    // The captions of the settings a snapshot's bytes hold, each place once, in catalogue
+    // order.
+    static QStringList SettingsIn(const std::vector<TSnapshotMemory> &memories);
 
     // The snapshot the user chose to write back (empty when closed).
     const QString &Chosen() const { return chosen_; }

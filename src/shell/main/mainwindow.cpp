@@ -27,6 +27,8 @@
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
 #include "devmem/msgmemoryitem.h"
+#include "devmem/recovery.h"
+#include "devmem/recoverykeeper.h"
 #include "devmem/snapshots.h"
 #include "exceptionhandler.h"
 #include "helpwindow.h"
@@ -179,6 +181,9 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
             moduleStates_.clear();
             UpdateLinkState();
             if (connected) SetScanPending();
+            // Changes held while the link was gone come back once the modules can be read.
+            if (connected && recovery_ && !recovery_->Held().empty())
+                QTimer::singleShot(0, this, &TMainWindow::ApplyHeldChanges);
             ScheduleIdle();
         });
     }
@@ -222,6 +227,14 @@ void TMainWindow::CreateBus()
         devices_->SetQuestions(questions_.get());
         snapshots_ = std::make_unique<TSnapshots>();
         devices_->SetSnapshots(snapshots_.get());
+        recovery_ = std::make_unique<TRecoveryKeeper>(
+            *devices_, start_.RecoveryPath.isEmpty() ? TRecovery::DefaultPath()
+                                                     : start_.RecoveryPath);
+        recovery_->OnFailure = [this](const QString &reason) {
+            SetStatus(QString::fromUtf16(u"Не удалось сохранить незаписанные изменения: ") +
+                      reason);
+        };
+        TakeLeftoverChanges();
     } catch (...) {
         QMessageBox::critical(this, QApplication::applicationDisplayName(),
                               QString::fromUtf16(u"Ошибка при UpdateRW"));
@@ -351,6 +364,7 @@ void TMainWindow::RecheckWriteActions()
     for (QAction *action : deviceActions_) {
         if (IsWriteAction(action) && action->isEnabled()) writePossible_ = true;
     }
+    if (recovery_ && !shutDown_) recovery_->Schedule();
     UpdateIdleActions();
 }
 
@@ -368,6 +382,8 @@ void TMainWindow::SetScanPending()
     // A scan under way starts again: the modules it has visited may have changed since.
     scanPending_ = true;
     scanRunning_ = false;
+    // Reads, writes, loads and changes all pass here: the recovery file follows them.
+    if (recovery_ && !shutDown_) recovery_->Schedule();
     ScheduleIdle();
 }
 
@@ -1041,6 +1057,12 @@ void TMainWindow::UpdateTimerTick()
     if (busyDepth_ > 0) return;
     if (adapter_->IsOffline()) {
         UpdateLinkState();
+        // The memories are marked unread below; their unwritten changes are held first so
+        // that the link coming back cannot read over them.
+        if (recovery_) {
+            recovery_->Hold();
+            if (!recovery_->Held().empty()) linkLost_ = true;
+        }
         devices_->InvalidateAll();
         updateTimer_->start(OfflineIntervalMs);
         adapter_->PostReconnect();
@@ -1112,6 +1134,7 @@ void TMainWindow::showEvent(QShowEvent *event)
             TWindowLayout::ApplyDefault(*this, LayoutForms());
         updateTimer_->start(OnlineIntervalMs);
         SetScanPending();
+        QTimer::singleShot(0, this, &TMainWindow::OfferRecovery);
     }
     QMainWindow::showEvent(event);
 }
@@ -1126,10 +1149,12 @@ void TMainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (options_.DataLostNotification && HasUnsavedChanges() &&
-        !AskDataLoss(QString::fromUtf16(CloseQuestion))) {
-        event->ignore();
-        return;
+    if (options_.DataLostNotification && HasUnsavedChanges()) {
+        if (!AskDataLoss(QString::fromUtf16(CloseQuestion))) {
+            event->ignore();
+            return;
+        }
+        discardOnClose_ = true;
     }
     Shutdown();
     event->accept();
@@ -1146,6 +1171,15 @@ void TMainWindow::Shutdown()
         options_.Save(reg);
         // A window never shown has no layout worth keeping.
         if (options_.SaveLayout && layoutRestored_) TWindowLayout::Save(*this, LayoutForms(), reg);
+    }
+    if (recovery_) {
+        // Changes the user gave up on go; any others stay for the next start.
+        if (discardOnClose_)
+            recovery_->Discard();
+        else
+            recovery_->StoreNow();
+        recovery_->Flush();
+        recovery_.reset();
     }
     if (devices_) {
         devices_->SetRW(nullptr);

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
@@ -40,6 +41,7 @@ class TPageHost;
 class TMessageBoxQuestions;
 class TProgress;
 class TSnapshots;
+class TRecoveryKeeper;
 struct TLayoutForms;
 
 // The docked tool windows, by component name: ElementsForm, LogForm, IndicatorForm.
@@ -72,6 +74,8 @@ public:
         QString AdapterOverride;
         // The pages to create in the central panel.
         TPageRegistry Pages;
+        // The file that keeps the changes not yet written; empty: the per-user default.
+        QString RecoveryPath;
     };
     using TDeviceHandler = std::function<void(QAction *)>;
 
@@ -185,6 +189,14 @@ public:
     void ShowWriteHistory();
     void RestoreSnapshot(const QString &path);
     TSnapshots *Snapshots() const { return snapshots_.get(); }
+    // The changes not yet written are kept in a file within a second of each change; at the
+    // next start a file left over is offered back (as pending changes, never written), and
+    // changes pending when the adapter goes away stay pending until the link is back.
+    TRecoveryKeeper *Recovery() const { return recovery_.get(); }
+    void OfferRecovery();
+    void ApplyHeldChanges();
+    // The question about the changes left by an earlier run, while it is open.
+    QMessageBox *RecoveryOffer() const { return recoveryOffer_; }
     void MainUnitCommand(std::uint8_t code);
     void RestartSystem();
     // The help of the current page (or of the main window).
@@ -262,6 +274,15 @@ private:
     std::unique_ptr<TLanDevices> devices_;
     std::unique_ptr<TMessageBoxQuestions> questions_;
     std::unique_ptr<TSnapshots> snapshots_;
+    std::unique_ptr<TRecoveryKeeper> recovery_;
+    // The user agreed to lose the unwritten changes when closing.
+    bool discardOnClose_ = false;
+    // What the recovery file left by an earlier run held, when it was damaged.
+    QString recoveryDamage_;
+    QPointer<QMessageBox> recoveryOffer_;
+    // The adapter went away while changes were pending.
+    bool linkLost_ = false;
+    void TakeLeftoverChanges();
 
     std::map<QString, QAction *> actions_;
     QList<QAction *> deviceActions_;

@@ -48,8 +48,8 @@ void TMainWindow::UndoLastWrite()
 
 void TMainWindow::ShowWriteHistory()
 {
-    if (!snapshots_) return;
-    THistoryDialog dialog(*snapshots_, this);
+    if (!snapshots_ || !devices_) return;
+    THistoryDialog dialog(*snapshots_, *devices_, this);
     if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().isEmpty())
         RestoreSnapshot(dialog.Chosen());
 }

@@ -85,6 +85,8 @@ void TstFirmware::init()
     QVERIFY(dir_->isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+    // Snapshots and the file of unwritten changes start afresh with every test.
+    qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
     TRegDef reg;
     reg.WriteString(QStringLiteral("BootPortName"), QStringLiteral("simboot"));
     reg.Sync();

@@ -211,6 +211,8 @@ void TstMainWindow::init()
     QVERIFY(dir_->isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+    // Snapshots and the file of unwritten changes start afresh with every test.
+    qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
     sim::TSimOptions options;
     options.BroadcastMs = 0;
     options.PollMs = 0;

@@ -34,6 +34,8 @@ private slots:
         QVERIFY(dir_->isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+        // Snapshots and the file of unwritten changes start afresh with every test.
+        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
         sim::RegisterSimBackend();
         sim::TSimOptions options;
         options.BroadcastMs = 0;

@@ -9,6 +9,7 @@
 
 #include "bound/controls/kvcheckbox.h"
 #include "devmem/devicememoryitem.h"
+#include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/snapshots.h"
 #include "modalanswer.h"
@@ -175,9 +176,11 @@ private slots:
 
         int rows = -1;
         QString firstRowPath;
+        QString settingsColumn;
         TModalAnswer answer([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<THistoryDialog *>(modal)) {
                 rows = dialog->Table()->rowCount();
+                settingsColumn = dialog->Table()->horizontalHeaderItem(3)->text();
                 firstRowPath = dialog->Table()->item(0, 0)->data(Qt::UserRole).toString();
                 QVERIFY(!dialog->RestoreButton()->isEnabled());
                 // The newest: what the first write had put into the module.
@@ -190,8 +193,23 @@ private slots:
         w->Action(QStringLiteral("aWriteHistory"))->trigger();
         QCOMPARE(answer.Seen, 2);
         QCOMPARE(rows, 2);
+        QCOMPARE(settingsColumn, QString::fromUtf16(u"Настройки"));
         QCOMPARE(firstRowPath, list.back().Path);
         QCOMPARE(ModuleBit(), !original);
+    }
+
+    // The history names the settings whose bytes a snapshot holds, each once.
+    void historyNamesSettings()
+    {
+        TLanDevices devices;
+        TDeviceMemoryItem *ext = devices.DeviceByAddr(AddrMain)->ItemByMemID(mlExt);
+        TSnapshotMemory sound{ext, {{193, 1}}, std::vector<std::uint8_t>(ext->Capacity())};
+        const QStringList names = THistoryDialog::SettingsIn({sound});
+        QCOMPARE(names.count(QString::fromUtf16(u"Тихая постановка")), 1);
+        QCOMPARE(names.count(QString::fromUtf16(u"Голосовые сообщения")), 1);
+        QVERIFY(!names.contains(QString::fromUtf16(u"Громкость сирены"))); // byte 204
+        TSnapshotMemory unnamed{ext, {{BoxAddr, 1}}, std::vector<std::uint8_t>(ext->Capacity())};
+        QVERIFY(THistoryDialog::SettingsIn({unnamed}).isEmpty());
     }
 
     // A damaged snapshot is reported; nothing is asked, nothing is sent.

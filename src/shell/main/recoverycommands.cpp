@@ -1,0 +1,141 @@
+// The main window's side of the recovery file: the changes an earlier run left unwritten,
+// offered back at start, and the changes held while the adapter was gone, brought back
+// when the link returns. Nothing here writes to a module.
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "buslink/adapter.h"
+#include "devmem/devmemerrors.h"
+#include "devmem/landevices.h"
+#include "devmem/recovery.h"
+#include "devmem/recoverykeeper.h"
+#include "mainwindow.h"
+
+namespace korvan {
+
+namespace {
+
+QString Lines(const QStringList &lines)
+{
+    return QStringLiteral("  ") + lines.join(QStringLiteral("\n  "));
+}
+
+} // namespace
+
+void TMainWindow::TakeLeftoverChanges()
+{
+    const QString path = recovery_->Path();
+    if (!QFileInfo::exists(path)) return;
+    try {
+        // Held at once, so that the file keeps them until the user has answered.
+        recovery_->Hold(TRecovery::Load(path, *devices_));
+    } catch (const EKorvan &e) {
+        // A damaged file is never used in part; it is kept aside for whoever wants to look.
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        const bool kept = QFile::rename(path, aside);
+        recoveryDamage_ = e.Text();
+        if (kept)
+            recoveryDamage_ +=
+                QString::fromUtf16(u"\n\nФайл сохранён как \"%1\".").arg(aside);
+    }
+}
+
+void TMainWindow::OfferRecovery()
+{
+    if (!recovery_ || shutDown_) return;
+    if (!recoveryDamage_.isEmpty()) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                    recoveryDamage_, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("RecoveryDamaged"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        recoveryDamage_.clear();
+    }
+    if (recovery_->Held().empty() || recoveryOffer_) return;
+    const QStringList memories = TRecovery::Describe(recovery_->Held());
+    const QString text =
+        QString::fromUtf16(u"При прошлой работе программы остались незаписанные изменения:\n%1\n\n"
+                           u"Вернуть их? Они вернутся как незаписанные изменения: в модули "
+                           u"ничего не записывается, пока вы не выберете \"Записать\".")
+            .arg(Lines(memories));
+    // Not modal: the window stays usable while the question waits, and the file keeps the
+    // changes until it is answered.
+    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(),
+                                text, QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("RecoveryOffer"));
+    box->button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Вернуть"));
+    box->button(QMessageBox::No)->setText(QString::fromUtf16(u"Отказаться от них"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this](int result) {
+        if (!recovery_ || shutDown_) return;
+        if (result == QMessageBox::Yes)
+            ApplyHeldChanges();
+        else
+            recovery_->DropHeld();
+    });
+    recoveryOffer_ = box;
+    box->show();
+}
+
+void TMainWindow::ApplyHeldChanges()
+{
+    if (!recovery_ || !devices_ || shutDown_ || recovery_->Held().empty()) return;
+    // A device operation owns the bus; come back when it has ended.
+    if (busyDepth_ > 0) {
+        QTimer::singleShot(500, this, &TMainWindow::ApplyHeldChanges);
+        return;
+    }
+    const QStringList before = TRecovery::Describe(recovery_->Held());
+    QStringList failures;
+    Busy(true);
+    try {
+        failures = recovery_->Apply();
+    } catch (...) {
+        Busy(false);
+        throw;
+    }
+    Busy(false);
+    const QStringList after = TRecovery::Describe(recovery_->Held());
+    QStringList back;
+    for (const QString &line : before)
+        if (!after.contains(line)) back << line;
+    RecheckWriteActions();
+    // The scan enables the write actions of the modules that have changes again.
+    SetScanPending();
+
+    QString text;
+    if (linkLost_ && !back.isEmpty()) {
+        text = QString::fromUtf16(u"Связь с адаптером восстановлена.\n\n");
+        linkLost_ = false;
+    }
+    if (!back.isEmpty())
+        text += QString::fromUtf16(u"Незаписанные изменения возвращены:\n%1\n\nВ модули ничего не "
+                                  u"записано. Проверьте их и выберите \"Записать\", когда будете "
+                                  u"готовы.")
+                   .arg(Lines(back));
+    if (!failures.isEmpty()) {
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += QString::fromUtf16(u"Пока не возвращены (они сохранены и вернутся, когда модуль "
+                                   u"ответит):\n%1")
+                    .arg(Lines(failures));
+    }
+    SetStatus(back.isEmpty() ? QString::fromUtf16(u"Незаписанные изменения ждут связи с модулями")
+                             : QString::fromUtf16(u"Незаписанные изменения возвращены"));
+    auto *box = new QMessageBox(failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                                QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                                this);
+    box->setObjectName(QStringLiteral("HeldChanges"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+} // namespace korvan

@@ -1,0 +1,281 @@
+// The window keeps unwritten changes: in the recovery file within a second of a change, offered
+// back (never written) at the next start, held while the adapter is gone and brought back
+// when it returns; a damaged file is reported and kept aside.
+#include <QAction>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "bound/controls/kvcheckbox.h"
+#include "buslink/adapter.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
+#include "devmem/recovery.h"
+#include "devmem/recoverykeeper.h"
+#include "modalanswer.h"
+#include "shell/frame/kvframe.h"
+#include "shell/main/mainwindow.h"
+#include "sim/simbackend.h"
+#include "sim/simprocess.h"
+#include "sim/simulator.h"
+
+using namespace korvan;
+using korvan::test::TModalAnswer;
+
+namespace {
+
+constexpr int BoxAddr = 10;
+
+// A main-unit page with one check box on bit 0 of byte BoxAddr of the settings memory.
+class TBoxPage : public TKVFrame
+{
+public:
+    TBoxPage(QWidget *owner, std::uint8_t address) : TKVFrame(owner, address)
+    {
+        if (address != AddrMain) return;
+        Box = new TKVCheckBox(QStringLiteral("bit 0"), this);
+        Box->setObjectName(QStringLiteral("cbTest"));
+        Box->SetLanAddr(AddrMain);
+        Box->SetMemID(mlExt);
+        Box->SetAddr(BoxAddr);
+        Box->SetDataType(stBit);
+        Box->SetStartBit(sb0);
+    }
+    TKVCheckBox *Box = nullptr;
+};
+
+bool InProcessBit()
+{
+    return (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(BoxAddr) & 1) != 0;
+}
+
+TDeviceMemoryItem *MainExt(TMainWindow &w)
+{
+    return w.Devices()->DeviceByAddr(AddrMain)->ItemByMemID(mlExt);
+}
+
+} // namespace
+
+class TstRecoveryWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::uint32_t tick_ = 0;
+
+    QString RecoveryPath() const { return dir_->filePath(QStringLiteral("data/pending.ini")); }
+
+    std::unique_ptr<TMainWindow> Open(const QString &adapter = QStringLiteral("sim"))
+    {
+        TMainWindow::TStartOptions start;
+        start.AdapterOverride = adapter;
+        start.RecoveryPath = RecoveryPath();
+        start.Pages.Register(QStringLiteral("MainOptions"),
+                             [](QWidget *owner, std::uint8_t address) {
+                                 return new TBoxPage(owner, address);
+                             });
+        auto w = std::make_unique<TMainWindow>(start);
+        w->Devices()->SetTickSource([this] { return tick_ += 5000; });
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        return w;
+    }
+
+    // The box shown, read from the module and clicked; nothing written.
+    static TKVCheckBox *Change(TMainWindow &w)
+    {
+        w.SetScanPending();
+        if (!QTest::qWaitFor([&] { return !w.ScanPending(); }, 10000)) return nullptr;
+        w.Action(QStringLiteral("aMainOptions"))->trigger();
+        auto *page = dynamic_cast<TBoxPage *>(w.FindPage(QStringLiteral("MainOptions")));
+        if (!page || !page->Box || !MainExt(w)->IsValid()) return nullptr;
+        page->Box->click();
+        return page->Box;
+    }
+
+    static TKVCheckBox *Box(TMainWindow &w)
+    {
+        auto *page = dynamic_cast<TBoxPage *>(w.FindPage(QStringLiteral("MainOptions")));
+        return page ? page->Box : nullptr;
+    }
+
+    // The pending bytes the recovery file holds for the main unit's settings memory.
+    std::vector<std::pair<int, int>> FileRanges(TMainWindow &w) const
+    {
+        if (!QFile::exists(RecoveryPath())) return {};
+        for (const TSnapshotMemory &m : TRecovery::Load(RecoveryPath(), *w.Devices()))
+            if (m.Item == MainExt(w)) return m.Ranges;
+        return {};
+    }
+
+    static bool Covers(const std::vector<std::pair<int, int>> &ranges, int address)
+    {
+        for (const auto &[from, count] : ranges)
+            if (address >= from && address < from + count) return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase() { sim::RegisterSimBackend(); }
+
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("xdg")).toLocal8Bit());
+        sim::TSimOptions options;
+        options.BroadcastMs = 0;
+        options.PollMs = 0;
+        sim::Shared().Reset(options);
+        sim::Shared().ClearTrace();
+    }
+
+    void cleanup() { dir_.reset(); }
+
+    // A change is in the file within a second; the next start offers it back as a pending
+    // change, nothing is written until the user writes; the write clears the file.
+    void changeSurvivesToNextStart()
+    {
+        const bool before = InProcessBit();
+        {
+            auto w = Open();
+            QVERIFY(w);
+            QVERIFY(Change(*w));
+            QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 1500);
+            // Destroyed without closing: what a crash leaves behind.
+        }
+        QVERIFY(QFile::exists(RecoveryPath()));
+
+        auto w = Open();
+        QVERIFY(w);
+        QTRY_VERIFY(w->RecoveryOffer());
+        QVERIFY(w->RecoveryOffer()->text().contains(QString::fromUtf16(u"Главный модуль")));
+        // Unanswered, the file still keeps the change whatever the window does meanwhile.
+        w->SetScanPending();
+        QTRY_VERIFY(!w->ScanPending());
+        w->Recovery()->StoreNow();
+        w->Recovery()->Flush();
+        QVERIFY(Covers(FileRanges(*w), BoxAddr));
+
+        const std::size_t received = sim::Shared().ReceivedMessages().size();
+        w->RecoveryOffer()->button(QMessageBox::Yes)->click();
+        QTRY_VERIFY(w->findChild<QMessageBox *>(QStringLiteral("HeldChanges")));
+        w->Action(QStringLiteral("aMainOptions"))->trigger();
+        QVERIFY(Box(*w));
+        QCOMPARE(Box(*w)->isChecked(), !before);
+        QVERIFY(MainExt(*w)->IsModified());
+        QCOMPARE(InProcessBit(), before);
+        for (std::size_t i = received; i < sim::Shared().ReceivedMessages().size(); ++i)
+            QVERIFY(sim::Shared().ReceivedMessages()[i].Cmd != 81);
+
+        QAction *write = w->Action(QStringLiteral("aWrite2"));
+        QTRY_VERIFY(write->isEnabled());
+        write->trigger();
+        QCOMPARE(InProcessBit(), !before);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(RecoveryPath()), 1500);
+    }
+
+    // Declining the offer, or closing and agreeing to lose the changes, clears the file.
+    void discardedOnPurpose()
+    {
+        {
+            auto w = Open();
+            QVERIFY(w);
+            QVERIFY(Change(*w));
+            QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 1500);
+        }
+        {
+            auto w = Open();
+            QVERIFY(w);
+            QTRY_VERIFY(w->RecoveryOffer());
+            w->RecoveryOffer()->button(QMessageBox::No)->click();
+            QTRY_VERIFY(!QFile::exists(RecoveryPath()));
+            QVERIFY(!MainExt(*w)->IsModified());
+
+            QVERIFY(Change(*w));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(RecoveryPath()), 1500);
+            TModalAnswer lose(TModalAnswer::Click(QMessageBox::Yes));
+            QVERIFY(w->close());
+            QCOMPARE(lose.Seen, 1);
+        }
+        QVERIFY(!QFile::exists(RecoveryPath()));
+    }
+
+    // A damaged file is never used in part: the window says what is wrong, keeps the file
+    // aside and offers nothing.
+    void damagedFileReported()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(RecoveryPath()).absolutePath()));
+        {
+            QFile file(RecoveryPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[2:1]\n; bytes\n0000=zz zz\nnot a line of a configuration file\n");
+        }
+        auto w = Open();
+        QVERIFY(w);
+        QMessageBox *damaged = nullptr;
+        QTRY_VERIFY((damaged = w->findChild<QMessageBox *>(QStringLiteral("RecoveryDamaged"))));
+        QVERIFY(damaged->text().contains(QString::fromUtf16(u"повреждён")));
+        QVERIFY(!w->RecoveryOffer());
+        QVERIFY(QFile::exists(RecoveryPath() + QStringLiteral(".damaged")));
+        QVERIFY(!MainExt(*w)->IsModified());
+    }
+
+    // korvan-sim vanishes with a change pending: the change stays pending (in the window and
+    // in the file); when the adapter returns the window says so and nothing is written.
+    void unplugKeepsChangesPending()
+    {
+        sim::TSimProcess korvanSim;
+        QString error;
+        QVERIFY2(korvanSim.Start({QStringLiteral("--broadcast"), QStringLiteral("0"),
+                                  QStringLiteral("--poll"), QStringLiteral("0")},
+                                 &error),
+                 qPrintable(error));
+        const auto moduleByte = [&] {
+            return korvanSim.Command(QStringLiteral("mem 2 ext %1 1").arg(BoxAddr));
+        };
+        const QString before = moduleByte();
+        QVERIFY(before.startsWith(QLatin1String("ok ")));
+
+        auto w = Open(korvanSim.DevicePath());
+        QVERIFY(w);
+        TKVCheckBox *box = Change(*w);
+        QVERIFY(box);
+        const bool changed = box->isChecked();
+        QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 1500);
+
+        QCOMPARE(korvanSim.Command(QStringLiteral("vanish")), QStringLiteral("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!MainExt(*w)->IsValid(), 15000);
+        QVERIFY(!w->Recovery()->Held().empty());
+        w->Recovery()->StoreNow();
+        w->Recovery()->Flush();
+        QVERIFY(Covers(FileRanges(*w), BoxAddr));
+
+        QCOMPARE(korvanSim.Command(QStringLiteral("return")), QStringLiteral("ok"));
+        QMessageBox *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((back = w->findChild<QMessageBox *>(QStringLiteral("HeldChanges"))),
+                                 20000);
+        QVERIFY2(back->text().contains(QString::fromUtf16(u"Связь с адаптером восстановлена")),
+                 qPrintable(back->text()));
+        QVERIFY(back->text().contains(QString::fromUtf16(u"Главный модуль")));
+        QVERIFY(w->Recovery()->Held().empty());
+        QVERIFY(MainExt(*w)->IsValid());
+        QVERIFY(MainExt(*w)->IsModified());
+        QCOMPARE(Box(*w)->isChecked(), changed);
+        QCOMPARE(moduleByte(), before);
+        QTRY_VERIFY(w->Action(QStringLiteral("aWrite2"))->isEnabled());
+        QCOMPARE(moduleByte(), before);
+        w.reset();
+        QCOMPARE(korvanSim.Stop(), 0);
+    }
+};
+
+QTEST_MAIN(TstRecoveryWindow)
+#include "tst_recoverywindow.moc"
