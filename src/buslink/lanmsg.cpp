@@ -91,6 +91,9 @@ bool IsAnswerTo(const TLanMsg &m, const TLanMsg &r)
 {
     if (m.Src != r.Dst || m.Dst != r.Src || m.Cmd != r.Cmd)
         return false;
+    // A request to one's own address (the line test) is answered by the request itself,
+    // heard back on the bus without the answer flag.
+    if (r.Src == r.Dst) return true;
     return !r.IsRequest || m.IsAnswer;
 }
 

@@ -72,7 +72,8 @@ struct TAnswerShape
 };
 
 // M answers the pending request R when it comes from R's addressee to R's sender with the
-// same command, and carries the answer flag when R has the request flag.
+// same command, and carries the answer flag when R has the request flag (unless R is
+// addressed to its own sender: then the request heard back is the answer).
 bool IsAnswerTo(const TLanMsg &m, const TLanMsg &r);
 
 } // namespace korvan

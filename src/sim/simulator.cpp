@@ -360,7 +360,10 @@ void TSimulator::Post(const TLanMsg &msg)
 
 void TSimulator::DeliverLocked(const TLanMsg &msg, bool fromHost)
 {
-    if (!fromHost) {
+    // The adapter passes on what it hears on the bus: the modules' messages, and a message
+    // the PC sends to its own address (the commands window's line test), which no module
+    // takes and the adapter hears back as it went out.
+    if (!fromHost || msg.Dst == AddrPC) {
         std::vector<std::uint8_t> frame;
         if (EncodeModuleFrame(msg, frame)) ToHostFrameLocked(FrameBus, frame);
     }

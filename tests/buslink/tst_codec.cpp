@@ -184,6 +184,26 @@ private slots:
         QCOMPARE(IsAnswerTo(m, r), match);
     }
 
+    // The line test: a request to the PC's own address is answered by itself, heard back
+    // without the answer flag; only that exact address pair and command.
+    void ownRequestHeardBack()
+    {
+        TLanMsg r;
+        r.Src = AddrPC;
+        r.Dst = AddrPC;
+        r.Cmd = 9;
+        r.IsRequest = true;
+        TLanMsg echo = r;
+        echo.IsAnswer = false;
+        QVERIFY(IsAnswerTo(echo, r));
+        TLanMsg other = echo;
+        other.Cmd = 8;
+        QVERIFY(!IsAnswerTo(other, r));
+        other = echo;
+        other.Src = AddrMain;
+        QVERIFY(!IsAnswerTo(other, r));
+    }
+
     void assemblerRejects_data()
     {
         QTest::addColumn<Bytes>("wire");

@@ -1,5 +1,7 @@
 #include "helpwindow.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,6 +58,17 @@ THelpWindow::THelpWindow(QWidget *parent)
 QString THelpWindow::TopicPath(const QString &topic)
 {
     return QStringLiteral(":/korvan/help/") + topic + QStringLiteral(".html");
+}
+
+QString THelpWindow::DialogTopic(const QString &dialogName)
+{
+    static const std::pair<const char *, const char *> Topics[] = {
+        {"FuncForm", "settings"},    {"SelectDevice", "files"},  {"TestForm", "commands"},
+        {"HistoryDialog", "history"}, {"UploadForm", "firmware"}, {"UpdaterForm", "mainwindow"},
+    };
+    for (const auto &[dialog, topic] : Topics)
+        if (dialogName == QLatin1String(dialog)) return QLatin1String(topic);
+    return QStringLiteral("index");
 }
 
 bool THelpWindow::HasTopic(const QString &topic)

@@ -18,6 +18,8 @@ public:
     // Shows the topic's page, or the contents when there is none for it.
     void ShowTopic(const QString &topic);
     static bool HasTopic(const QString &topic);
+    // The topic of a dialog, by its object name ("index" for a dialog without one).
+    static QString DialogTopic(const QString &dialogName);
     static QString TopicPath(const QString &topic);
     QString CurrentTopic() const;
     QTextBrowser *Browser() const { return browser_; }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -191,6 +192,7 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
 
     UpdateHistoryActions();
     UpdateIdleActions();
+    qApp->installEventFilter(this);
 }
 
 QString TMainWindow::ProgramTitle()
@@ -1029,6 +1031,20 @@ void TMainWindow::ShowHelp()
                       : QStringLiteral("mainwindow"));
 }
 
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && !shutDown_) {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (modal && modal != this && target && (target == modal || modal->isAncestorOf(target))) {
+            ShowHelpTopic(THelpWindow::DialogTopic(modal->objectName()));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TMainWindow::ShowHelpTopic(const QString &topic)
 {
     // A modal dialog blocks every window but its own; the help then belongs to the dialog.
@@ -1164,6 +1180,7 @@ void TMainWindow::Shutdown()
 {
     if (shutDown_) return;
     shutDown_ = true;
+    qApp->removeEventFilter(this);
     if (updateTimer_) updateTimer_->stop();
     if (idleTimer_) idleTimer_->stop();
     {

@@ -237,6 +237,8 @@ signals:
     void reconnectRequested();
 
 protected:
+    // F1 in a modal dialog opens the dialog's own help topic beside it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -330,6 +330,20 @@ private slots:
         adapter.Disconnect();
     }
 
+    // On the simulated system the line test passes: every request to the PC's own address
+    // comes back as the adapter heard it on the bus.
+    void sendLoopOnTheSimulatedSystem()
+    {
+        TAuxFixture f;
+        TTestForm form(f.Adapter, {});
+        form.SetLoopPasses(20);
+        QCOMPARE(form.SendLoop(), 0);
+        std::size_t sent = 0;
+        for (const TLanMsg &m : f.Sim->ReceivedMessages())
+            sent += m.Cmd == TTestForm::LoopCommand && m.Dst == AddrPC ? 1 : 0;
+        QCOMPARE(sent, std::size_t{60});
+    }
+
     void sendLoopWhileOffline()
     {
         TAdapter adapter;

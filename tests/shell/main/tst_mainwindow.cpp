@@ -182,6 +182,8 @@ private slots:
     void helpOpensOwnPages();
     void settingsDialog();
     void dialogHelpBesideTheDialog();
+    void f1InDialogsOpensTheirTopics_data();
+    void f1InDialogsOpensTheirTopics();
     void programPagesShowAndHaveHelp();
     void pageNamesAgreeEverywhere();
     void commandsWindow();
@@ -1474,6 +1476,45 @@ void TstMainWindow::dialogHelpBesideTheDialog()
     QVERIFY(w->HelpWindow()->isVisible());
     QCOMPARE(w->HelpWindow()->parentWidget(), w.get());
     QCOMPARE(w->HelpWindow()->CurrentTopic(), QStringLiteral("mainwindow"));
+}
+
+// F1 pressed in a dialog opens that dialog's own topic, beside the dialog.
+void TstMainWindow::f1InDialogsOpensTheirTopics_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("settings") << "aShowFunc" << "settings" << U(u"Свойства программы");
+    QTest::newRow("commands") << "aTest" << "commands" << U(u"Окно «Команды»");
+    QTest::newRow("history") << "aWriteHistory" << "history"
+                             << U(u"История записей и незаписанные изменения");
+}
+
+void TstMainWindow::f1InDialogsOpensTheirTopics()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, topic);
+    QFETCH(QString, heading);
+    auto w = Open();
+    QVERIFY(Show(*w));
+    QString shown;
+    QString text;
+    bool besideDialog = false;
+    TModalAnswer answer([&](QWidget *modal) {
+        QWidget *focus = modal->focusWidget() ? modal->focusWidget() : modal;
+        QTest::keyClick(focus, Qt::Key_F1);
+        if (THelpWindow *window = w->HelpWindow()) {
+            shown = window->CurrentTopic();
+            text = window->Browser()->toPlainText();
+            besideDialog = window->parentWidget() == modal && window->isVisible();
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+    });
+    w->Action(action)->trigger();
+    QCOMPARE(answer.Seen, 1);
+    QCOMPARE(shown, topic);
+    QVERIFY(text.contains(heading));
+    QVERIFY(besideDialog);
 }
 
 void TstMainWindow::commandsWindow()
