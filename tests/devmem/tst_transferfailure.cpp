@@ -182,6 +182,65 @@ private slots:
         QCOMPARE(f.Sim->FinishCount(AddrMain), 0);
     }
 
+    // A whole-system write where the main unit fails in the middle: "Yes" goes on to the
+    // next module (the main unit keeps what did not arrive pending); "No" ends the pass and
+    // the next module gets nothing.
+    void writeAllWithAModuleFailingMidway_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("go on") << true;
+        QTest::newRow("stop") << false;
+    }
+
+    void writeAllWithAModuleFailingMidway()
+    {
+        QFETCH(bool, goOn);
+        TSimFixture f;
+        TTestControl &a = f.Control(AddrMain, mlExt, 0, stByte);
+        TTestControl &b = f.Control(AddrMain, mlExt, 20, stByte);
+        TTestControl &g = f.Control(AddrGSM, mlInt, 4, stByte);
+        FreezeClock(f);
+        f.Devices.ReadAll();
+        const QByteArray mainBefore = f.Module(AddrMain, mlExt, 0, 32);
+        const QByteArray gsmBefore = f.Module(AddrGSM, mlInt, 4, 1);
+        a.UserSets(a.Value ^ 0x5A);
+        b.UserSets(b.Value ^ 0x5A);
+        g.UserSets(g.Value ^ 0x5A);
+        f.Sim->ClearTrace();
+        SilentAfter(f, 1);
+        f.Questions.Answers = {goOn ? TQuestionAnswer::Yes : TQuestionAnswer::No};
+        bool raised = false;
+        try {
+            f.Devices.WriteAll();
+        } catch (const ELanDev &e) {
+            raised = true;
+            QVERIFY2(e.Text().contains(QString::fromUtf16(u"модулю передано 1 байт из 2")),
+                     qPrintable(e.Text()));
+        }
+        QCOMPARE(raised, !goOn);
+        CheckWriteQuestion(f.Questions.Asked, WriteQuestionStart,
+                           QString::fromUtf16(u"модулю передано 1 байт из 2"));
+        // The main unit: the first cluster arrived, the second did not and stays pending.
+        QCOMPARE(f.Module(AddrMain, mlExt, 0, 1), QByteArray(1, char(a.Value)));
+        QCOMPARE(f.Module(AddrMain, mlExt, 20, 1), mainBefore.mid(20, 1));
+        QVERIFY(f.Item(AddrMain, mlExt)->IsDirty(20));
+        QVERIFY(f.Item(AddrMain, mlExt)->IsModified());
+        // Block writes to the GSM module (its memories have write commands of their own).
+        std::size_t toGsm = 0;
+        for (const TLanMsg &m : f.Sent())
+            toGsm += m.Dst == AddrGSM && m.Cmd != 0 && m.Cmd != 3 ? 1 : 0;
+        if (goOn) {
+            QCOMPARE(toGsm, std::size_t{1});
+            QCOMPARE(f.Module(AddrGSM, mlInt, 4, 1), QByteArray(1, char(g.Value)));
+            QVERIFY(!f.Item(AddrGSM, mlInt)->IsModified());
+            QTRY_COMPARE(f.Sim->FinishCount(AddrGSM), 1);
+        } else {
+            QCOMPARE(toGsm, std::size_t{0});
+            QCOMPARE(f.Module(AddrGSM, mlInt, 4, 1), gsmBefore);
+            QVERIFY(f.Item(AddrGSM, mlInt)->IsModified());
+        }
+    }
+
     void wrongAnswersAreNotConfirmations_data()
     {
         QTest::addColumn<int>("address");
