@@ -121,6 +121,7 @@ private slots:
     void saveKeepsLinesWhole();
     void saveReplacesOldFile();
     void saveToMissingFolderFails();
+    void saveTextOutsideTheCodePage();
     void failedWriteKeepsOldFile();
     void recordTextFollowsDecodingOrder_data();
     void recordTextFollowsDecodingOrder();
@@ -768,6 +769,25 @@ void TstLogger::saveReplacesOldFile()
     QVERIFY(lines.at(1).endsWith(AdapterText(NoticeAdapterLost)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
              QStringList({QStringLiteral("korvan3_log.txt")}));
+}
+
+// Text that code page 1251 cannot hold is taken in as '?' when the record is made, so the
+// saved log is whole and readable (never a 0x1A byte, never a save that stops half-way).
+void TstLogger::saveTextOutsideTheCodePage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("korvan3_log.txt"));
+    TLogger logger;
+    logger.AddMessage(Msg(2, 0, 3));
+    logger.AddNotice(2, QString::fromUtf16(u"порт \u2603 занят"));
+    logger.SaveToFile(path, true);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains('\x1A'));
+    const QStringList lines = ReadLog(path);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(2).endsWith(U(u"порт ? занят")), qPrintable(lines.at(2)));
 }
 
 void TstLogger::saveToMissingFolderFails()
