@@ -1,5 +1,7 @@
-// The window and a value that cannot be stored: a write or a save with an incomplete PIN
-// sends nothing, shows the PIN's page and says why; no change is lost.
+// The window's writes and reads when something goes wrong: a value that cannot be stored (an
+// incomplete PIN) sends nothing, shows the PIN's page and says why; a module that stops
+// answering brings the question, then the error box, and the actions afterwards still work;
+// no change is lost.
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QtTest>
 
 #include "devmem/devicememoryitem.h"
+#include "bound/controls/kvcheckbox.h"
 #include "devmem/landevices.h"
 #include "modalanswer.h"
 #include "pages/mainoptions.h"
@@ -77,6 +80,105 @@ private slots:
         QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext), before);
         QVERIFY(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsModified());
         QCOMPARE(options->PinDigits(), QStringLiteral("56__"));
+    }
+
+    // The main unit goes silent during a write: the window asks whether to go on; "No" ends
+    // the pass with the error box naming what did not reach the module. The change stays
+    // pending and the write action with it; once the module answers again the same action
+    // writes it, without a question.
+    void writeFailureAsksReportsAndCanBeRepeated()
+    {
+        TMainWindow::TStartOptions start;
+        start.AdapterOverride = QStringLiteral("sim");
+        RegisterPages(start.Pages);
+        TMainWindow w(start);
+        // The clock stands still: presence, once known, is not asked again, so the blocks
+        // themselves go unanswered.
+        w.Devices()->SetTickSource([] { return 100000u; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Action(QStringLiteral("aMainOptions"))->trigger();
+        TDeviceMemoryItem *ext = w.Devices()->ItemByAddr(AddrMain, mlExt);
+        QTRY_VERIFY(ext->IsValid());
+        TKVCheckBox *box = nullptr;
+        for (TKVCheckBox *b : w.CurrentPage()->findChildren<TKVCheckBox *>())
+            if (!box && b->isEnabled() && b->isVisibleTo(w.CurrentPage())) box = b;
+        QVERIFY(box);
+        const int address = box->GetAddr();
+        const char before = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address);
+        box->click();
+        QAction *write = w.Action(QStringLiteral("aWrite2"));
+        QTRY_VERIFY(write->isEnabled());
+
+        sim::Shared().SetSilentAfter(AddrMain, 0);
+        TModalAnswer answers([](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (box && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else if (box)
+                box->button(QMessageBox::Ok)->click();
+        });
+        write->trigger();
+        QTRY_COMPARE(answers.Seen, 2);
+        QVERIFY2(answers.Texts[0].contains(QString::fromUtf16(u"Продолжить запись?")),
+                 qPrintable(answers.Texts[0]));
+        QVERIFY2(answers.Texts[1].contains(QString::fromUtf16(u"модулю передано 0 байт")),
+                 qPrintable(answers.Texts[1]));
+        QCOMPARE(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address), before);
+        QVERIFY(ext->IsModified());
+        QVERIFY(w.BusyDepth() == 0 && w.isEnabled());
+        QVERIFY(write->isEnabled());
+
+        sim::Shared().SetSilentAfter(AddrMain, -1);
+        write->trigger();
+        QCOMPARE(answers.Seen, 2);
+        QVERIFY(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address) != before);
+        QVERIFY(!ext->IsModified());
+    }
+
+    // A read that fails asks whether to repeat it; "Yes" once the module is back reads the
+    // page's memory whole, with no error box.
+    void readFailureRepeatedOnYes()
+    {
+        TMainWindow::TStartOptions start;
+        start.AdapterOverride = QStringLiteral("sim");
+        RegisterPages(start.Pages);
+        TMainWindow w(start);
+        // The clock stands still: presence, once known, is not asked again, so the blocks
+        // themselves go unanswered.
+        w.Devices()->SetTickSource([] { return 100000u; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Action(QStringLiteral("aMainOptions"))->trigger();
+        TDeviceMemoryItem *ext = w.Devices()->ItemByAddr(AddrMain, mlExt);
+        QTRY_VERIFY(ext->IsValid());
+        TKVCheckBox *box = nullptr;
+        for (TKVCheckBox *b : w.CurrentPage()->findChildren<TKVCheckBox *>())
+            if (!box && b->isEnabled() && b->isVisibleTo(w.CurrentPage())) box = b;
+        QVERIFY(box);
+        const int address = box->GetAddr();
+        const bool wasChecked = box->isChecked();
+        // The module changes behind the program's back: the read must bring the new byte.
+        const char changed =
+            char(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address) ^ (1 << box->GetStartBit()));
+        QVERIFY(sim::Shared().SetMemory(AddrMain, sim::TSimMem::Ext, address, QByteArray(1, changed)));
+
+        sim::Shared().SetSilentAfter(AddrMain, 0);
+        TModalAnswer answers([](QWidget *modal) {
+            sim::Shared().SetSilentAfter(AddrMain, -1);
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
+                                              : box->button(QMessageBox::Ok)->click();
+        });
+        w.Action(QStringLiteral("aRead2"))->trigger();
+        QTRY_COMPARE(answers.Seen, 1);
+        QVERIFY2(answers.Texts[0].contains(QString::fromUtf16(u"Повторить чтение?")),
+                 qPrintable(answers.Texts[0]));
+        QVERIFY(ext->IsValid());
+        QCOMPARE(char(ext->Image()[static_cast<std::size_t>(address)]), changed);
+        QCOMPARE(box->isChecked(), !wasChecked);
+        QVERIFY(w.isEnabled());
+        QCOMPARE(answers.Seen, 1);
     }
 };
 
