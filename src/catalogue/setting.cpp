@@ -109,6 +109,9 @@ std::vector<std::pair<int, std::uint8_t>> TSetting::Bits() const
         return {{addr, 0x0F}};
     case stByteHi:
         return {{addr, 0xF0}};
+    case stFloat:
+        // Two bytes are read, only the first is the value.
+        return {{addr, 0xFF}};
     default:
         break;
     }

@@ -209,8 +209,12 @@ private slots:
         QCOMPARE(Find<TKVMemo>(Diag, "KVMemo5")->Text(),
                  QString::fromUtf16(u"Демонстрационная система"));
 
-        // A write of something else leaves the records as they are.
-        Find<TKVMemo>(Diag, "KVMemo5")->SetText(QStringLiteral("Ok"));
+        // The owner's text refuses what code page 1251 cannot hold as it is entered; a write of
+        // it leaves the records as they are.
+        auto *user = Find<TKVMemo>(Diag, "KVMemo5");
+        user->clear();
+        user->insertPlainText(QString::fromUtf16(u"O\u2713k"));
+        QCOMPARE(user->Text(), QStringLiteral("Ok"));
         f->Write();
         QCOMPARE(f->Memory(2, "ext", 176, 4), QByteArray::fromHex("0b0f0d00"));
         QCOMPARE(f->Memory(2, "ext", 432, 3), QByteArray("Ok\0", 3));
