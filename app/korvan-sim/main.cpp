@@ -80,6 +80,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption learn(QStringLiteral("learn"),
                                    QStringLiteral("Time a learning run takes."),
                                    QStringLiteral("ms"));
+    const QCommandLineOption tacho(
+        QStringLiteral("tacho"),
+        QStringLiteral("Interval of the main unit's tachometer samples, 0 for line rate."),
+        QStringLiteral("ms"));
     const QCommandLineOption variant(QStringLiteral("variant"),
                                      QStringLiteral("Main-unit generation, 2 or 3."),
                                      QStringLiteral("n"));
@@ -100,8 +104,8 @@ int main(int argc, char *argv[])
         QStringLiteral("boot"),
         QStringLiteral("Also serve a module's boot loader on a second pseudo-terminal "
                        "(its path: the command \"boot path\")."));
-    parser.addOptions({modules, refuse, silent, pace, baud, delay, broadcast, poll, learn, variant,
-                       pager, state, link, exec, boot});
+    parser.addOptions({modules, refuse, silent, pace, baud, delay, broadcast, poll, learn, tacho,
+                       variant, pager, state, link, exec, boot});
     parser.process(app);
 
     // The command line maps onto the options of the "sim:" description.
@@ -112,7 +116,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(pace)) items << QStringLiteral("pace");
     for (const auto &[option, key] :
          {std::pair{&baud, "baud"}, std::pair{&delay, "delay"}, std::pair{&broadcast, "broadcast"},
-          std::pair{&poll, "poll"}, std::pair{&learn, "learn"}, std::pair{&variant, "variant"}})
+          std::pair{&poll, "poll"}, std::pair{&learn, "learn"}, std::pair{&tacho, "tacho"},
+          std::pair{&variant, "variant"}})
         if (parser.isSet(*option))
             items << QLatin1String(key) + QLatin1Char('=') + parser.value(*option);
     if (parser.isSet(pager)) items << QStringLiteral("pager");

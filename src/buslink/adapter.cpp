@@ -219,6 +219,7 @@ void TAdapter::CheckLink()
 
 void TAdapter::SendFrame(std::uint8_t type, int length, const std::uint8_t *payload)
 {
+    lastFrameAcked_ = false;
     if (sending_)
         return;
     if (!connected_ && !Connect())
@@ -242,8 +243,10 @@ void TAdapter::SendFrame(std::uint8_t type, int length, const std::uint8_t *payl
         NotifyCode(NoticeSendError);
         return;
     }
-    if (core_.WaitAck(std::chrono::milliseconds(AckTimeoutMs * TimeoutScale())))
+    if (core_.WaitAck(std::chrono::milliseconds(AckTimeoutMs * TimeoutScale()))) {
+        lastFrameAcked_ = true;
         return;
+    }
     if (type != FrameSend)
         NotifyCode(NoticeAdapterLost);
 }
@@ -333,6 +336,7 @@ bool TAdapter::RequestNoData(std::uint8_t src, std::uint8_t dst, std::uint8_t cm
 void TAdapter::Send(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int dataLen,
                     const std::uint8_t *data, bool isRequest, bool isAnswer)
 {
+    lastFrameAcked_ = false;
     if (IsOffline())
         return;
     TBusFrame frame;

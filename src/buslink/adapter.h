@@ -77,6 +77,8 @@ public:
     void SendFrame(std::uint8_t type, int length, const std::uint8_t *payload);
     void SendNextQueued();
     void CheckLink();
+    // Whether the adapter acknowledged the last frame sent (false also when nothing was sent).
+    bool LastFrameAcknowledged() const { return lastFrameAcked_; }
 
     // Transactions. Request and RequestNoData return true when the answer arrived; without
     // one they notify (or raise with RaiseOnTimeout) and return false. Only a whole answer
@@ -104,6 +106,7 @@ public:
 
     // Hooks and the log.
     void SetMessageHook(TMessageHook hook) { messageHook_ = std::move(hook); }
+    const TMessageHook &MessageHook() const { return messageHook_; }
     void SetMonitorHook(TMonitorHook hook) { monitorHook_ = std::move(hook); }
     bool HasMonitorHook() const { return static_cast<bool>(monitorHook_); }
     // The adapter owns its log sink; setting one makes its AddMessage the monitor hook.
@@ -153,6 +156,7 @@ private:
     bool linkOpen_ = false;
     bool raiseOnTimeout_ = false;
     bool inRequest_ = false;
+    bool lastFrameAcked_ = false;
     std::uint8_t lastMode_ = 0;
     TLanMsg lastAnswer_;
     int retries_ = 0;

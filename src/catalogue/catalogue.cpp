@@ -17,8 +17,9 @@ bool Named(const char *name, QAnyStringView text)
 std::span<const TPageTable *const> PageTables()
 {
     static const TPageTable *const tables[] = {
-        &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),   &MainSensorsTable(),
-        &MainTXTable(),         &MainLearnTable(),   &VersionInfoTable(),
+        &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),
+        &MainSensorsTable(),    &MainTXTable(),      &MainRStartTable(),
+        &MainLearnTable(),      &MainDiagTable(),    &VersionInfoTable(),
     };
     return tables;
 }

@@ -13,7 +13,9 @@ const TPageTable &MainOptionsTable();
 const TPageTable &MainTimesTable();
 const TPageTable &MainSensorsTable();
 const TPageTable &MainTXTable();
+const TPageTable &MainRStartTable();
 const TPageTable &MainLearnTable();
+const TPageTable &MainDiagTable();
 const TPageTable &VersionInfoTable();
 
 // Every page table, in page order.

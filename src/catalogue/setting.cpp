@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "bound/boundcodec.h"
 
@@ -14,6 +15,34 @@ namespace {
 QString Text(const char16_t *text)
 {
     return text ? QString::fromUtf16(text) : QString();
+}
+
+// A text as a memo holding at most maxBytes bytes shows it: CR LF and a lone CR are line
+// breaks (two bytes each), a no-break space a space, characters code page 1251 lacks are left
+// out, and the text ends where the next character would not fit.
+QString MemoText(QString text, int maxBytes)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The editor shows a no-break space as a space.
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    QString kept;
+    int length = 0;
+    QStringEncoder encoder("windows-1251");
+    for (QChar c : std::as_const(text)) {
+        if (c != QLatin1Char('\n')) {
+            (void)encoder.encode(QStringView(&c, 1));
+            if (encoder.hasError()) {
+                encoder.resetState();
+                continue;
+            }
+        }
+        const int bytes = c == QLatin1Char('\n') ? 2 : 1;
+        if (maxBytes > 0 && length + bytes > maxBytes) break;
+        kept.append(c);
+        length += bytes;
+    }
+    return kept;
 }
 
 bool SameName(const char *a, const char *b)
@@ -80,6 +109,9 @@ std::vector<std::pair<int, std::uint8_t>> TSetting::Bits() const
         return {{addr, 0x0F}};
     case stByteHi:
         return {{addr, 0xF0}};
+    case stFloat:
+        // Two bytes are read, only the first is the value.
+        return {{addr, 0xFF}};
     default:
         break;
     }
@@ -133,10 +165,10 @@ TSettingValue TSetting::FromBytes(const QByteArray &bytes) const
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                           static_cast<std::size_t>(bytes.size())));
     } else {
-        // A text memo: the characters up to the first zero byte.
+        // A text memo: the characters up to the first zero byte, as the memo shows them.
         const qsizetype end = bytes.indexOf('\0');
         QStringDecoder decoder("windows-1251");
-        value.Text = decoder.decode(end < 0 ? bytes : bytes.left(end));
+        value.Text = MemoText(decoder.decode(end < 0 ? bytes : bytes.left(end)), row_->MaxVal);
     }
     return value;
 }

@@ -2,9 +2,11 @@
 
 #include <QtGlobal>
 
+#include "maindiag.h"
 #include "mainlearn.h"
 #include "mainoptions.h"
 #include "mainproperties.h"
+#include "mainrstart.h"
 #include "mainsensors.h"
 #include "maintimes.h"
 #include "maintx.h"
@@ -47,7 +49,9 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("MainTimes"), Factory<TMainTimes>());
     registry.Register(QStringLiteral("MainSensors"), Factory<TMainSensors>());
     registry.Register(QStringLiteral("MainTX"), Factory<TMainTX>());
+    registry.Register(QStringLiteral("MainRStart"), Factory<TMainRStart>());
     registry.Register(QStringLiteral("MainLearn"), Factory<TMainLearn>());
+    registry.Register(QStringLiteral("MainDiag"), Factory<TMainDiag>());
     registry.Register(QStringLiteral("VersionInfo"), Factory<TVersionInfo>());
 }
 

@@ -91,7 +91,7 @@ QString TSimControl::Help()
         "[SKIP]]]; "
         "damage N checksum|cut; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
-        "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
+        "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; tacho MS; poll-now ADDR; "
         "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
         "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; last; "
         "save PATH; load PATH; modules; host; boot path|greet|records|received; "
@@ -223,7 +223,7 @@ QString TSimControl::Execute(const QString &line)
         return Ok();
     }
     if (cmd == QLatin1String("delay") || cmd == QLatin1String("broadcast") ||
-        cmd == QLatin1String("poll")) {
+        cmd == QLatin1String("poll") || cmd == QLatin1String("tacho")) {
         int ms = 0;
         if (argc != 2 || !Number(args[1], 0, 3600000, ms))
             return Error(QStringLiteral("usage: %1 MS").arg(cmd));
@@ -231,6 +231,8 @@ QString TSimControl::Execute(const QString &line)
             sim_.SetBusDelay(ms);
         else if (cmd == QLatin1String("broadcast"))
             sim_.SetBroadcastInterval(ms);
+        else if (cmd == QLatin1String("tacho"))
+            sim_.SetTachoInterval(ms);
         else
             sim_.SetPollInterval(ms);
         return Ok();

@@ -1,5 +1,6 @@
 #include "simmainunit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDateTime>
@@ -45,7 +46,10 @@ constexpr int FlashInputs = 62719;  // + task id 1..13
 constexpr int ExtOutputs = 143;
 constexpr int ExtInputs = 239;
 constexpr int RestartMs = 500;
-constexpr int TachoPeriodMs = 40;
+// Bytes of one tachometer sample on the adapter link: a five-byte bus frame in an adapter
+// frame (length, type, checksum, terminator).
+constexpr int TachoFrameBytes = 9;
+constexpr int BitsPerByte = 11;
 
 void Put(TBytes &m, int at, std::initializer_list<int> bytes)
 {
@@ -284,16 +288,31 @@ void TSimMainUnit::Restart()
     });
 }
 
-void TSimMainUnit::StreamTacho()
+void TSimMainUnit::SendTachoSample()
 {
-    if (!tacho_) return;
     // An idle engine: the period wavers around 460.
     const double phase = tachoPhase_++ * 0.3;
     const int value = 460 + static_cast<int>(std::lround(25 * std::sin(phase)));
     Send(AddrPC, CmdTacho,
          {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)});
+}
+
+void TSimMainUnit::StreamTacho()
+{
+    if (!tacho_) return;
+    const int interval = ctx_.Options().TachoMs;
+    if (interval > 0) {
+        SendTachoSample();
+    } else {
+        // As fast as the line carries them: each millisecond the samples its wire time allows.
+        const double perMs =
+            ctx_.Options().Baud / 1000.0 / (BitsPerByte * static_cast<double>(TachoFrameBytes));
+        tachoCredit_ += perMs;
+        for (; tachoCredit_ >= 1.0; tachoCredit_ -= 1.0)
+            SendTachoSample();
+    }
     const int run = tachoRun_;
-    Later(TachoPeriodMs, [this, run] {
+    Later(std::max(1, interval), [this, run] {
         if (run == tachoRun_) StreamTacho();
     });
 }

@@ -36,6 +36,7 @@ private:
     void Measure(int what);
     void Restart();
     void StreamTacho();
+    void SendTachoSample();
 
     int variant_;
     std::array<bool, 128> flags_{};
@@ -45,6 +46,7 @@ private:
     bool tacho_ = false;
     int tachoPhase_ = 0;
     int tachoRun_ = 0;
+    double tachoCredit_ = 0;
 };
 
 } // namespace korvan::sim

@@ -73,6 +73,8 @@ bool ParseSimOptions(const QString &text, TSimOptions &options, QString *error)
             ok = ParseInt(value, 0, 3600000, options.PollMs);
         else if (key == QLatin1String("learn"))
             ok = ParseInt(value, 0, 600000, options.LearnMs);
+        else if (key == QLatin1String("tacho"))
+            ok = ParseInt(value, 0, 60000, options.TachoMs);
         else if (key == QLatin1String("variant"))
             ok = ParseInt(value, 2, 3, options.MainVariant);
         else if (key == QLatin1String("pager"))

@@ -28,6 +28,9 @@ struct TSimOptions
     int PollMs = 20000;
     // Time a learning run takes until the module reports its end.
     int LearnMs = 3000;
+    // Interval of the main unit's tachometer samples while it streams them (command 4); 0
+    // streams as fast as the line carries them.
+    int TachoMs = 40;
     // Main-unit generation: 2 or 3 (version byte 0 and the board configuration byte follow).
     int MainVariant = 3;
     // The GSM module is the pager variant (version byte 0 is 'P').

@@ -716,6 +716,12 @@ void TSimulator::SetPollInterval(int ms)
     }
 }
 
+void TSimulator::SetTachoInterval(int ms)
+{
+    std::lock_guard lock(mutex_);
+    options_.TachoMs = std::max(0, ms);
+}
+
 // --- Persistence.
 
 bool TSimulator::SaveState(const QString &path, QString *error) const

@@ -143,6 +143,8 @@ public:
     void SetBusDelay(int ms);
     void SetBroadcastInterval(int ms);
     void SetPollInterval(int ms);
+    // Interval of the main unit's tachometer samples; 0: line rate.
+    void SetTachoInterval(int ms);
     // Wire time of one byte in microseconds at the configured rate (11 bits a byte).
     double ByteTimeUs() const;
 

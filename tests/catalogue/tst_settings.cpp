@@ -70,6 +70,8 @@ const TControlRow Controls[] = {
     {.Name = "data", .Class = ccData, .Panel = "pnlB", .Caption = u"Байты", .Mem = mlExt,
      .Addr = 30, .Type = stArray, .MaxVal = 2, .ReadOnlyAddr = 101, .ReadOnlyBit = sb0,
      .OnStore = "store", .BytesText = HexText, .DefaultBytes = DataDefault},
+    {.Name = "tbFloat", .Class = ccTrackBar, .Panel = "pnlB", .Caption = u"Коэффициент",
+     .Mem = mlExt, .Addr = 50, .Type = stFloat, .Min = 0, .Max = 96, .Default = 64},
     // Not settings: a data item without a value text, a lamp, a message memory, a page
     // conversion the catalogue cannot repeat.
     {.Name = "plain", .Class = ccData, .Mem = mlExt, .Addr = 40, .Type = stArray, .MaxVal = 1},
@@ -130,7 +132,7 @@ private slots:
             names << s.Name();
         // By category, then in table order.
         QCOMPARE(names, S({u"cb", u"rgBits", u"rgByte", u"tbLo2", u"other", u"tbLo", u"tbHi",
-                           u"tbHL", u"tb2", u"tbCode", u"memo", u"data"}));
+                           u"tbHL", u"tb2", u"tbCode", u"memo", u"data", u"tbFloat"}));
         const TSetting &cb = Setting("cb");
         QCOMPARE(cb.PageCaption(), U(u"Проба"));
         QCOMPARE(cb.Category(), U(u"Первая"));
@@ -140,7 +142,7 @@ private slots:
         QCOMPARE(int(Setting("other").LanAddr()), 3);
         QCOMPARE(catalogue.Modules(), (std::vector<std::uint8_t>{2, 3}));
         QCOMPARE(catalogue.MemoriesOf(3), std::vector<TMemoryLocation>{mlInt});
-        QCOMPARE(catalogue.SettingsOf(2, mlExt).size(), std::size_t(11));
+        QCOMPARE(catalogue.SettingsOf(2, mlExt).size(), std::size_t(12));
         QVERIFY(!catalogue.Find(u"TestPage", u"plain"));
         QVERIFY(catalogue.Row(u"TestPage", u"plain"));
         QVERIFY(!catalogue.Row(u"TestPage", u"nothing"));
@@ -174,7 +176,16 @@ private slots:
                               << U(u"АБ");
         QTest::newRow("text of full length")
             << "memo" << QList<int>{20, 0x41, 21, 0x42, 22, 0x43, 23, 0x44} << 0 << "ABCD";
+        // As the memo shows the bytes: a lone CR is a line break of two bytes, a no-break
+        // space a space.
+        QTest::newRow("text with a lone CR")
+            << "memo" << QList<int>{20, 0x41, 21, 0x0D, 22, 0x42, 23, 0x43} << 0 << "A\nB";
+        QTest::newRow("text with CR LF")
+            << "memo" << QList<int>{20, 0x41, 21, 0x0D, 22, 0x0A, 23, 0x43} << 0 << "A\nC";
+        QTest::newRow("text with a no-break space")
+            << "memo" << QList<int>{20, 0xA0, 21, 0x41} << 0 << " A";
         QTest::newRow("data bytes") << "data" << QList<int>{30, 0x12, 31, 0xEF} << 0 << "12ef";
+        QTest::newRow("coefficient") << "tbFloat" << QList<int>{50, 0x40, 51, 0x99} << 64 << "64";
     }
     void values()
     {
@@ -250,6 +261,9 @@ private slots:
         QCOMPARE(int(covered[23]), 0xFF);
         QCOMPARE(int(covered[31]), 0xFF);
         QCOMPARE(int(covered[40]), 0); // not a setting
+        // A coefficient reads two bytes but is the first alone.
+        QCOMPARE(int(covered[50]), 0xFF);
+        QCOMPARE(int(covered[51]), 0);
         // Differences in bits no setting covers: byte 10 bit 0, byte 18, byte 40; not byte 11.
         const TMemoryImage a = Image({{10, 0x01}, {11, 5}, {18, 1}, {40, 9}});
         const TMemoryImage b = Image({{10, 0x08}});

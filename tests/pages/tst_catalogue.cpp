@@ -8,6 +8,7 @@
 
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvdata.h"
+#include "bound/controls/kvmemo.h"
 #include "bound/controls/kvradiogroup.h"
 #include "bound/controls/kvtrackbar.h"
 #include "catalogue/catalogue.h"
@@ -213,7 +214,12 @@ private slots:
                 QVERIFY2(control->AsString() == value.Text,
                          qPrintable(what + QStringLiteral(": page \"%1\", catalogue \"%2\"")
                                                .arg(control->AsString(), value.Text)));
-                if (!qobject_cast<TKVData *>(component))
+                // A memo without a default text counts every text as its default.
+                const bool anyTextDefault =
+                    qobject_cast<TKVMemo *>(component) && s.DefaultValue().Text.isEmpty();
+                if (anyTextDefault)
+                    QVERIFY2(control->IsDefault(), qPrintable(what));
+                else if (!qobject_cast<TKVData *>(component))
                     QVERIFY2(control->IsDefault() == value.SameAs(s.DefaultValue()),
                              qPrintable(what));
             }

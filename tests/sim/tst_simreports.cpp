@@ -218,6 +218,24 @@ private slots:
         QVERIFY(Count(2, 1, 4) <= stopped + 1); // at most one already on its way
     }
 
+    // At line rate the samples follow each other as fast as the link carries them.
+    void tachometerStreamAtLineRate()
+    {
+        sim::TSimOptions options = QuietOptions();
+        options.TachoMs = 0;
+        options.Pacing = true;
+        Sim().Reset(options);
+        link->SendPlain(2, 4, {1});
+        QTRY_VERIFY_WITH_TIMEOUT(Count(2, 1, 4) >= 300, Scaled(5000));
+        link->SendPlain(2, 4, {0});
+        QVERIFY(link->Ask(2, 3).has_value());
+        const long stopped = Count(2, 1, 4);
+        QVERIFY(link->Ask(2, 3).has_value());
+        QVERIFY(link->Ask(2, 3).has_value());
+        // A few already on their way when the stop arrived; none after that.
+        QVERIFY(Count(2, 1, 4) <= stopped + 8);
+    }
+
     void slaveLearning()
     {
         const auto echo = link->Exchange(4, 112, {1});

@@ -125,6 +125,7 @@ QString TKVTrackBar::GetCaption() const
 QString TKVTrackBar::AsString() const
 {
     if (!HasValue()) return {};
+    if (ValueText) return ValueText(value());
     return valueLabel_ ? valueLabel_->text() : QString::number(value());
 }
 

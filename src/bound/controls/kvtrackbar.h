@@ -51,6 +51,9 @@ public:
     // Called after each change of the position (and after each load and default), with the
     // change handling done: the page writes the value text here.
     TNotifyEvent OnChange;
+    // The value as text, when the value label shows more than the position alone (e.g. what
+    // other controls make of it); without it AsString is the value label's text.
+    std::function<QString(int position)> ValueText;
 
     TComponentData &Binding() override { return binding_; }
     const TComponentData &Binding() const override { return binding_; }

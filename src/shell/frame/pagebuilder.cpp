@@ -185,6 +185,13 @@ void TPageBuilder::AddControl(const TControlRow &row)
                                               : QString::number(b->Position()));
             if (pageChange) pageChange(sender);
         };
+        // A page that writes the label itself may show more than the position; the value as
+        // text stays the row's.
+        if (row.OnChange) {
+            bar->ValueText = [text = row.ValueText](int position) {
+                return text ? text(position) : QString::number(position);
+            };
+        }
         bound = bar;
         component = bar;
         placed = new TLabeledHost(bar, bar->Attachment(), panel);
