@@ -42,7 +42,7 @@ bool TSetting::IsSetting(const TPageTable &, const TControlRow &row)
         // A check box is its bit, whatever the data type says.
         return true;
     case ccRadioGroup:
-        return !row.OnLoad && row.Type <= stByte;
+        return !row.OnLoad && (row.Type <= stByte || row.Type == stBitArray);
     case ccTrackBar:
         return !row.OnLoad && row.Type >= stByteLo && row.Type <= stHL;
     case ccMemo:
@@ -80,6 +80,8 @@ std::vector<std::pair<int, std::uint8_t>> TSetting::Bits() const
         return {{addr, 0x0F}};
     case stByteHi:
         return {{addr, 0xF0}};
+    case stBitArray:
+        return {{addr, BitFieldMask(bit, row_->MaxVal)}};
     default:
         break;
     }
@@ -168,6 +170,9 @@ TSettingValue TSetting::Value(const TMemoryImage &memory) const
             break;
         case st2Bytes:
             v = memory.At(addr + 1) * 256 + b;
+            break;
+        case stBitArray:
+            v = DecodeBitField(b, bit, row_->MaxVal);
             break;
         default:
             break;

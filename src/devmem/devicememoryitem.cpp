@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bound/boundcodec.h"
 #include "bound/iboundcontrol.h"
 #include "devmemerrors.h"
 #include "landevice.h"
@@ -38,6 +39,8 @@ std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &contr
         return {{addr, std::uint8_t{0x0F}}};
     case stByteHi:
         return {{addr, std::uint8_t{0xF0}}};
+    case stBitArray:
+        return {{addr, BitFieldMask(bit, control.GetMaxVal())}};
     default:
         break;
     }
