@@ -18,7 +18,8 @@ std::span<const TPageTable *const> PageTables()
 {
     static const TPageTable *const tables[] = {
         &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),   &MainSensorsTable(),
-        &MainTXTable(),         &MainLearnTable(),   &VersionInfoTable(),
+        &MainTXTable(),         &MainLearnTable(),   &VersionInfoTable(), &TSPropertiesTable(),
+        &ShockDiagTable(),      &TiltOptionsTable(),
     };
     return tables;
 }

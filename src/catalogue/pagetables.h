@@ -15,6 +15,9 @@ const TPageTable &MainSensorsTable();
 const TPageTable &MainTXTable();
 const TPageTable &MainLearnTable();
 const TPageTable &VersionInfoTable();
+const TPageTable &TSPropertiesTable();
+const TPageTable &ShockDiagTable();
+const TPageTable &TiltOptionsTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();
