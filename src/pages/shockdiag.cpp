@@ -11,6 +11,7 @@
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
+#include "devmem/msgmemoryitem.h"
 #include "monitor/decoder.h"
 #include "shell/frame/pagebuilder.h"
 
@@ -121,7 +122,13 @@ TShockDiag::TShockDiag(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(ow
 
         const std::string prefix = row.Handler;
         handlers_.Add<TLoadDataEvent>(
-            prefix + "Load", [this, group](QObject *, std::uint8_t src, int) { Load(group, src); });
+            prefix + "Load", [this, group](QObject *sender, std::uint8_t src, int) {
+                // The zeroes a refresh puts in before the answers arrive are no mode byte.
+                auto *data = qobject_cast<TKVData *>(sender);
+                auto *messages = data ? dynamic_cast<TMsgMemoryItem *>(data->GetMem()) : nullptr;
+                if (messages && messages->Clearing()) return;
+                Load(group, src);
+            });
         handlers_.Add<TOnSetEnableEvent>(
             prefix + "SetEnable",
             [this, group](QObject *, bool enabled) { SetEnabled(group, enabled); });

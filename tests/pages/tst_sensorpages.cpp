@@ -228,6 +228,29 @@ private slots:
         QCOMPARE(f->Command(QStringLiteral("last")), before);
     }
 
+    // When the page is shown, the main unit's availability decides each panel's enabling,
+    // whatever the sensor's; the button waits for a mode byte besides.
+    void shockPanelsFollowTheMainUnit_data()
+    {
+        QTest::addColumn<QString>("absent");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("main unit absent") << "2" << false;
+        QTest::newRow("sensor absent") << "21" << true;
+    }
+
+    void shockPanelsFollowTheMainUnit()
+    {
+        QFETCH(QString, absent);
+        QFETCH(bool, enabled);
+        QCOMPARE(f->Command(QStringLiteral("present %1 off").arg(absent)), QStringLiteral("ok"));
+        auto *page = qobject_cast<TShockDiag *>(f->Show(Shock));
+        QVERIFY(page);
+        for (const char *box : {"cbMute", "cbReset", "cbR1Mute", "cbPermanent", "cbR2AdaptOff"})
+            QVERIFY2(Find<QCheckBox>(Shock, box)->isEnabled() == enabled, box);
+        for (auto group : {TShockDiag::grShock, TShockDiag::grRadar1, TShockDiag::grRadar2})
+            QVERIFY(!page->ApplyButton(group)->isEnabled());
+    }
+
     // The registers as the module holds them, with the read-outs computed from the loaded
     // fields; the read-outs follow every change.
     void transceiverReadOuts()
