@@ -73,7 +73,7 @@ const TControlRow Controls[] = {
      .OnStore = "store", .BytesText = HexText, .DefaultBytes = DataDefault},
     {.Name = "rgField", .Class = ccRadioGroup, .Panel = "pnlB", .Caption = u"Поле", .Mem = mlExt,
      .Addr = 44, .Type = stBitArray, .Bit = sb2, .MaxVal = 3,
-     .Items = u"0\n1\n2\n3\n4\n5\n6\n7", .Default = 1},
+     .Items = u"0\n1\n2\n3\n4\n5\n6\n7", .Default = 1, .KeepOnClear = true},
     // Not settings: a data item without a value text, a lamp, a message memory, a page
     // conversion the catalogue cannot repeat.
     {.Name = "plain", .Class = ccData, .Mem = mlExt, .Addr = 40, .Type = stArray, .MaxVal = 1},
@@ -148,6 +148,9 @@ private slots:
         QVERIFY(!catalogue.Find(u"TestPage", u"plain"));
         QVERIFY(catalogue.Row(u"TestPage", u"plain"));
         QVERIFY(!catalogue.Row(u"TestPage", u"nothing"));
+        // A value restoring defaults leaves alone has no default of its own.
+        QVERIFY(cb.HasDefault());
+        QVERIFY(!Setting("rgField").HasDefault());
     }
 
     void values_data()

@@ -192,7 +192,9 @@ void TCompareForm::Refresh()
             row.Module = control->AsString();
             row.Locked = control->IsReadOnly();
         }
-        if (row.Module == row.File && row.File == row.Default) continue;
+        // A value without a factory default is compared with the file only.
+        if (!s.HasDefault()) row.Default = QStringLiteral("-");
+        if (row.Module == row.File && (row.File == row.Default || !s.HasDefault())) continue;
         list_.push_back(row);
     }
     Fill();
