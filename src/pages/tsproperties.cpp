@@ -27,7 +27,7 @@ const TReserved Reserved[] = {
     {"WOR_RES", {2, 3}},
 };
 
-// A row of caption labels and read-outs: (caption or nothing, read-out name, first text).
+// One read-out line: its caption label (or none) and the read-out label's name.
 struct TReadOut
 {
     const char16_t *Caption;
