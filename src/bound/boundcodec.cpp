@@ -49,9 +49,28 @@ std::uint8_t EncodeNibble(std::uint8_t byte, bool high, int value)
     return static_cast<std::uint8_t>((byte & 0xF0u) | v);
 }
 
+std::uint8_t BitFieldMask(int start, int count)
+{
+    start = std::clamp(start, 0, 7);
+    count = std::clamp(count, 1, 8 - start);
+    return static_cast<std::uint8_t>(((1u << count) - 1u) << start);
+}
+
+int DecodeBitField(std::uint8_t byte, int start, int count)
+{
+    return (byte & BitFieldMask(start, count)) >> std::clamp(start, 0, 7);
+}
+
+std::uint8_t EncodeBitField(std::uint8_t byte, int start, int count, int value)
+{
+    const unsigned mask = BitFieldMask(start, count);
+    const unsigned field = (static_cast<unsigned>(value) << std::clamp(start, 0, 7)) & mask;
+    return static_cast<std::uint8_t>((byte & ~mask) | field);
+}
+
 bool IsNumericType(int dataType)
 {
-    return dataType >= stBit && dataType <= stHL;
+    return (dataType >= stBit && dataType <= stHL) || dataType == stBitArray;
 }
 
 namespace {
@@ -96,6 +115,8 @@ int LoadValue(const IBoundControl &control)
         return b | mem.GetByte(addr + 1) << 8;
     case stHL:
         return b << 8 | mem.GetByte(addr + 1);
+    case stBitArray:
+        return DecodeBitField(b, bit, control.GetMaxVal());
     default:
         return 0;
     }
@@ -134,6 +155,9 @@ void StoreValue(const IBoundControl &control, int value)
     case stHL:
         mem.SetByte(addr, static_cast<std::uint8_t>(value >> 8 & 0xFF));
         mem.SetByte(addr + 1, static_cast<std::uint8_t>(value & 0xFF));
+        break;
+    case stBitArray:
+        mem.SetByte(addr, EncodeBitField(mem.GetByte(addr), bit, control.GetMaxVal(), value));
         break;
     default:
         break;

@@ -21,8 +21,14 @@ int DecodeBits(std::uint8_t byte, int bit);
 std::uint8_t EncodeBits(std::uint8_t byte, int bit, int value);
 int DecodeNibble(std::uint8_t byte, bool high);
 std::uint8_t EncodeNibble(std::uint8_t byte, bool high, int value);
+// A field of count bits from bit start (stBitArray; count is the binding's MaxVal). The field
+// is cut at bit 7, and a count below 1 stands for one bit. Storing keeps every other bit of
+// the byte and writes the value's low bits only.
+std::uint8_t BitFieldMask(int start, int count);
+int DecodeBitField(std::uint8_t byte, int start, int count);
+std::uint8_t EncodeBitField(std::uint8_t byte, int start, int count, int value);
 
-// True for the types a single integer value stands for (stBit .. stHL).
+// True for the types a single integer value stands for (stBit .. stHL, stBitArray).
 bool IsNumericType(int dataType);
 
 // Value codecs through the control's attached memory item (GetByte/SetByte). They raise
@@ -30,7 +36,7 @@ bool IsNumericType(int dataType);
 // "%s (%s): Ошибка инициализации" when no memory item is attached, and pass on the memory
 // item's own errors.
 //
-// stBit, stBits, stByteLo, stByteHi, stByte, stFloat, st2Bytes, stHL.
+// stBit, stBits, stByteLo, stByteHi, stByte, stFloat, st2Bytes, stHL, stBitArray.
 int LoadValue(const IBoundControl &control);
 void StoreValue(const IBoundControl &control, int value);
 // stString: Windows-1251 text of at most MaxVal bytes, ended by the first zero byte; stored

@@ -59,7 +59,7 @@ constexpr TMemorySet StorableMemories = MemoryBit(mlInt) | MemoryBit(mlExt) | Me
 constexpr TMemorySet AllMemories = StorableMemories | MemoryBit(mlRam) | MemoryBit(mlMsg);
 
 // Number of image bytes a value of this type covers; maxVal is the length of strings and
-// arrays. Unknown ordinals cover nothing.
+// arrays (a bit field's MaxVal is its bit count). Unknown ordinals cover nothing.
 constexpr int DataSizeOf(int dataType, int maxVal)
 {
     switch (dataType) {
@@ -69,6 +69,7 @@ constexpr int DataSizeOf(int dataType, int maxVal)
     case stByteHi:
     case stByte:
     case stDate:
+    case stBitArray:
         return 1;
     case stFloat:
     case st2Bytes:

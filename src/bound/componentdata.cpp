@@ -28,6 +28,7 @@ void TComponentData::AssignAll(const TComponentData &source)
     ReadOnlyBit = source.ReadOnlyBit;
     ReadOnlyAddr = source.ReadOnlyAddr;
     UpdateInterval = source.UpdateInterval;
+    KeepOnClear = source.KeepOnClear;
 }
 
 void TComponentData::SetMem(TBaseDeviceMemoryItem *item)

@@ -39,6 +39,9 @@ public:
     TStartBit ReadOnlyBit = sb0;
     int ReadOnlyAddr = 0;
     int UpdateInterval = 0;
+    // Restoring defaults leaves this value as the module has it (a setting with no factory
+    // value of its own, such as a radio chip's register).
+    bool KeepOnClear = false;
 
     // Copies the location (Addr, DataType, LanAddr, MemID, StartBit) only.
     void Assign(const TComponentData &source);

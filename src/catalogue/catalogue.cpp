@@ -20,6 +20,7 @@ std::span<const TPageTable *const> PageTables()
         &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),
         &MainSensorsTable(),    &MainTXTable(),      &MainRStartTable(),
         &MainLearnTable(),      &MainDiagTable(),    &VersionInfoTable(),
+        &TSPropertiesTable(),   &ShockDiagTable(),   &TiltOptionsTable(),
     };
     return tables;
 }

@@ -108,6 +108,8 @@ struct TControlRow
     // Its page's store handler must only compute the bytes (it is also asked for the text).
     TBytesText BytesText = nullptr;
     const std::uint8_t *DefaultBytes = nullptr;
+    // Restoring defaults ("Очистить") leaves the value as the module has it.
+    bool KeepOnClear = false;
 };
 
 // A page of the program: its component name (the showing action's name without the leading

@@ -17,6 +17,9 @@ const TPageTable &MainRStartTable();
 const TPageTable &MainLearnTable();
 const TPageTable &MainDiagTable();
 const TPageTable &VersionInfoTable();
+const TPageTable &TSPropertiesTable();
+const TPageTable &ShockDiagTable();
+const TPageTable &TiltOptionsTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

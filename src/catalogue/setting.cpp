@@ -71,7 +71,7 @@ bool TSetting::IsSetting(const TPageTable &, const TControlRow &row)
         // A check box is its bit, whatever the data type says.
         return true;
     case ccRadioGroup:
-        return !row.OnLoad && row.Type <= stByte;
+        return !row.OnLoad && (row.Type <= stByte || row.Type == stBitArray);
     case ccTrackBar:
         return !row.OnLoad && row.Type >= stByteLo && row.Type <= stHL;
     case ccMemo:
@@ -112,6 +112,8 @@ std::vector<std::pair<int, std::uint8_t>> TSetting::Bits() const
     case stFloat:
         // Two bytes are read, only the first is the value.
         return {{addr, 0xFF}};
+    case stBitArray:
+        return {{addr, BitFieldMask(bit, row_->MaxVal)}};
     default:
         break;
     }
@@ -200,6 +202,9 @@ TSettingValue TSetting::Value(const TMemoryImage &memory) const
             break;
         case st2Bytes:
             v = memory.At(addr + 1) * 256 + b;
+            break;
+        case stBitArray:
+            v = DecodeBitField(b, bit, row_->MaxVal);
             break;
         default:
             break;

@@ -71,6 +71,9 @@ public:
     TSettingValue Value(const TMemoryImage &memory) const;
     // The factory default.
     TSettingValue DefaultValue() const;
+    // False for a value without a factory default of its own (a radio chip's register), which
+    // restoring defaults leaves as the module has it.
+    bool HasDefault() const { return !row_->KeepOnClear; }
     // The module's read-only flag of the setting is set (its enable bit reads 0) in the copy.
     // A copy that does not hold the flag byte locks nothing.
     bool IsLocked(const TMemoryImage &memory) const;

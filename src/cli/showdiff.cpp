@@ -256,9 +256,9 @@ int TShowDiff::Show(const QStringList &args)
         const auto it = images.find(KeyOf(s));
         if (it == images.end()) continue;
         const TSettingValue value = s.Value(it->second);
-        const char *state = s.IsLocked(it->second)           ? "locked"
-                            : value.SameAs(s.DefaultValue()) ? "default"
-                                                             : "set";
+        const char *state = s.IsLocked(it->second)                             ? "locked"
+                            : s.HasDefault() && value.SameAs(s.DefaultValue()) ? "default"
+                                                                               : "set";
         out_ << Line({names.DeviceByAddr(s.LanAddr())->Name(), s.PageCaption(), s.Category(),
                       s.Caption(), value.Text, QLatin1String(state)})
              << '\n';

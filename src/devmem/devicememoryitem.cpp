@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bound/boundcodec.h"
 #include "bound/iboundcontrol.h"
 #include "devmemerrors.h"
 #include "landevice.h"
@@ -38,6 +39,8 @@ std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &contr
         return {{addr, std::uint8_t{0x0F}}};
     case stByteHi:
         return {{addr, std::uint8_t{0xF0}}};
+    case stBitArray:
+        return {{addr, BitFieldMask(bit, control.GetMaxVal())}};
     default:
         break;
     }
@@ -497,8 +500,9 @@ void TEEMemoryItem::Clear(TRW *channel)
     const QString text = QString::fromUtf16(u"Очистка: ") + FullName();
     for (int i = 0; i < n; ++i) {
         IBoundControl *control = listeners[static_cast<std::size_t>(i)];
-        // A setting the module locks keeps its value.
+        // A setting the module locks keeps its value, and so does one without a factory value.
         if (valid_ && IsLockedIn(*control, moduleImage)) continue;
+        if (control->Binding().KeepOnClear) continue;
         MarkRead(control->GetAddr(), control->GetDataSize());
         control->SetDefault();
         MarkDirty(control->GetAddr(), control->GetDataSize());

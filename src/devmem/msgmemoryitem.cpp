@@ -27,7 +27,14 @@ void TMsgMemoryItem::Refresh()
 {
     for (int a = 0; a < size_; ++a)
         SetByte(a, 0);
-    NotifyChanged();
+    clearing_ = true;
+    try {
+        NotifyChanged();
+    } catch (...) {
+        clearing_ = false;
+        throw;
+    }
+    clearing_ = false;
 }
 
 void TMsgMemoryItem::Store(int address, const std::uint8_t *bytes, int count)

@@ -34,6 +34,9 @@ public:
     }
     // The adapter of the device list's bus channel, or nullptr.
     TAdapter *Adapter() const;
+    // True while Refresh reloads the controls with the zeroed image: what they load then
+    // is no message of the module's.
+    bool Clearing() const { return clearing_; }
 
 protected:
     // Stores bytes from address on and reloads the controls that show them.
@@ -45,6 +48,7 @@ protected:
 
 private:
     TCommandSet commands_;
+    bool clearing_ = false;
 };
 
 // The main unit (2): 128 state flags, mode, versions, sensor levels, clock.

@@ -11,6 +11,9 @@
 #include "maintimes.h"
 #include "maintx.h"
 #include "shell/frame/pageregistry.h"
+#include "shockdiag.h"
+#include "tiltoptions.h"
+#include "tsproperties.h"
 #include "versioninfo.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -53,6 +56,9 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("MainLearn"), Factory<TMainLearn>());
     registry.Register(QStringLiteral("MainDiag"), Factory<TMainDiag>());
     registry.Register(QStringLiteral("VersionInfo"), Factory<TVersionInfo>());
+    registry.Register(QStringLiteral("TSProperties"), Factory<TTSProperties>());
+    registry.Register(QStringLiteral("ShockDiag"), Factory<TShockDiag>());
+    registry.Register(QStringLiteral("TiltOptions"), Factory<TTiltOptions>());
 }
 
 } // namespace korvan

@@ -152,6 +152,90 @@ private slots:
         }
     }
 
+    void bitField_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("after");
+        // Byte 16 of the transceiver: bits 6..7, 4..5 and the low nibble are three settings.
+        QTest::newRow("bits 6..7 of 0x8C") << 6 << 2 << 0x8C << 2 << 3 << 0xCC;
+        QTest::newRow("bits 4..5 of 0x8C") << 4 << 2 << 0x8C << 0 << 1 << 0x9C;
+        QTest::newRow("bits 0..1 of 0xFF") << 0 << 2 << 0xFF << 3 << 0 << 0xFC;
+        QTest::newRow("bits 5..7 of 0x47") << 5 << 3 << 0x47 << 2 << 7 << 0xE7;
+        QTest::newRow("bits 4..6 keep bit 7") << 4 << 3 << 0x80 << 0 << 5 << 0xD0;
+        QTest::newRow("bits 0..2 of 0x07") << 0 << 3 << 0x07 << 7 << 2 << 0x02;
+        QTest::newRow("one bit") << 3 << 1 << 0x08 << 1 << 0 << 0x00;
+        QTest::newRow("whole byte") << 0 << 8 << 0x5A << 0x5A << 0xA5 << 0xA5;
+        // A value wider than its field writes its low bits only.
+        QTest::newRow("value too wide") << 4 << 2 << 0x00 << 0 << 7 << 0x30;
+        // A field running past bit 7 ends there.
+        QTest::newRow("cut at bit 7") << 6 << 4 << 0xC1 << 3 << 0 << 0x01;
+    }
+
+    void bitField()
+    {
+        QFETCH(int, start);
+        QFETCH(int, count);
+        QFETCH(int, before);
+        QFETCH(int, loaded);
+        QFETCH(int, value);
+        QFETCH(int, after);
+        TTestControl control;
+        Bind(control, 5, mlRam, 16, stBitArray, static_cast<TStartBit>(start), count);
+        control.SetMem(item_.get());
+        item_->Data()[16] = static_cast<std::uint8_t>(before);
+        control.LoadData();
+        QCOMPARE(control.Value, loaded);
+        control.Value = value;
+        control.StoreData();
+        QCOMPARE(int(item_->Image()[16]), after);
+        QCOMPARE(int(item_->Image()[15]), 0);
+        QCOMPARE(int(item_->Image()[17]), 0);
+        QCOMPARE(int(BitFieldMask(start, count)), 0xFF & (((1 << count) - 1) << start));
+    }
+
+    // Settings sharing one byte (two bit fields, a nibble and a bit, as on the transceiver's
+    // byte 28 and 16) each change their own bits: every value of every field survives a
+    // store and a load, and the others keep theirs.
+    void bitFieldsShareAByte()
+    {
+        TTestControl nibble(QStringLiteral("Nibble"));
+        TTestControl high(QStringLiteral("High"));
+        TTestControl middle(QStringLiteral("Middle"));
+        TTestControl bit(QStringLiteral("Bit"));
+        Bind(nibble, 5, mlRam, 28, stByteLo);
+        Bind(high, 5, mlRam, 28, stBitArray, sb6, 2);
+        Bind(middle, 5, mlRam, 28, stBitArray, sb4, 2);
+        Bind(bit, 5, mlRam, 28, stBit, sb6);
+        for (TTestControl *c : {&nibble, &high, &middle, &bit})
+            c->SetMem(item_.get());
+        for (int other : {0x00, 0xFF, 0xA5, 0x5A}) {
+            for (int v = 0; v < 4; ++v) {
+                item_->Data()[28] = static_cast<std::uint8_t>(other);
+                middle.Value = v;
+                middle.StoreData();
+                const int expected = (other & ~0x30) | v << 4;
+                QCOMPARE(int(item_->Image()[28]), expected);
+                for (TTestControl *c : {&nibble, &high, &middle, &bit})
+                    c->LoadData();
+                QCOMPARE(middle.Value, v);
+                QCOMPARE(nibble.Value, other & 0x0F);
+                QCOMPARE(high.Value, other >> 6);
+                QCOMPARE(bit.Value, other >> 6 & 1);
+            }
+        }
+        item_->Data()[28] = 0x00;
+        nibble.Value = 9;
+        high.Value = 2;
+        middle.Value = 1;
+        for (TTestControl *c : {&nibble, &high, &middle})
+            c->StoreData();
+        QCOMPARE(int(item_->Image()[28]), 0x99);
+    }
+
     void strings_data()
     {
         QTest::addColumn<int>("maxVal");
@@ -247,7 +331,7 @@ private slots:
         QTest::newRow("string") << int(stString) << 14 << 14;
         QTest::newRow("date") << int(stDate) << 0 << 1;
         QTest::newRow("array") << int(stArray) << 8 << 8;
-        QTest::newRow("bit array") << int(stBitArray) << 5 << 0;
+        QTest::newRow("bit array covers its byte") << int(stBitArray) << 3 << 1;
         QTest::newRow("beyond the types") << 12 << 5 << 0;
     }
 
@@ -266,7 +350,6 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::newRow("date") << int(stDate);
-        QTest::newRow("bit array") << int(stBitArray);
         QTest::newRow("unknown") << 12;
     }
 

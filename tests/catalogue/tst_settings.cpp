@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/modulelocks.h"
 #include "catalogue/timecode.h"
+#include "catalogue/tstexts.h"
 
 using namespace korvan;
 
@@ -72,6 +73,9 @@ const TControlRow Controls[] = {
      .OnStore = "store", .BytesText = HexText, .DefaultBytes = DataDefault},
     {.Name = "tbFloat", .Class = ccTrackBar, .Panel = "pnlB", .Caption = u"Коэффициент",
      .Mem = mlExt, .Addr = 50, .Type = stFloat, .Min = 0, .Max = 96, .Default = 64},
+    {.Name = "rgField", .Class = ccRadioGroup, .Panel = "pnlB", .Caption = u"Поле", .Mem = mlExt,
+     .Addr = 44, .Type = stBitArray, .Bit = sb2, .MaxVal = 3,
+     .Items = u"0\n1\n2\n3\n4\n5\n6\n7", .Default = 1, .KeepOnClear = true},
     // Not settings: a data item without a value text, a lamp, a message memory, a page
     // conversion the catalogue cannot repeat.
     {.Name = "plain", .Class = ccData, .Mem = mlExt, .Addr = 40, .Type = stArray, .MaxVal = 1},
@@ -132,7 +136,7 @@ private slots:
             names << s.Name();
         // By category, then in table order.
         QCOMPARE(names, S({u"cb", u"rgBits", u"rgByte", u"tbLo2", u"other", u"tbLo", u"tbHi",
-                           u"tbHL", u"tb2", u"tbCode", u"memo", u"data", u"tbFloat"}));
+                           u"tbHL", u"tb2", u"tbCode", u"memo", u"data", u"tbFloat", u"rgField"}));
         const TSetting &cb = Setting("cb");
         QCOMPARE(cb.PageCaption(), U(u"Проба"));
         QCOMPARE(cb.Category(), U(u"Первая"));
@@ -146,6 +150,9 @@ private slots:
         QVERIFY(!catalogue.Find(u"TestPage", u"plain"));
         QVERIFY(catalogue.Row(u"TestPage", u"plain"));
         QVERIFY(!catalogue.Row(u"TestPage", u"nothing"));
+        // A value restoring defaults leaves alone has no default of its own.
+        QVERIFY(cb.HasDefault());
+        QVERIFY(!Setting("rgField").HasDefault());
     }
 
     void values_data()
@@ -186,6 +193,8 @@ private slots:
             << "memo" << QList<int>{20, 0xA0, 21, 0x41} << 0 << " A";
         QTest::newRow("data bytes") << "data" << QList<int>{30, 0x12, 31, 0xEF} << 0 << "12ef";
         QTest::newRow("coefficient") << "tbFloat" << QList<int>{50, 0x40, 51, 0x99} << 64 << "64";
+        QTest::newRow("bit field") << "rgField" << QList<int>{44, 0x94} << 5 << "5";
+        QTest::newRow("bit field, other bits set") << "rgField" << QList<int>{44, 0xE3} << 0 << "0";
     }
     void values()
     {
@@ -264,11 +273,60 @@ private slots:
         // A coefficient reads two bytes but is the first alone.
         QCOMPARE(int(covered[50]), 0xFF);
         QCOMPARE(int(covered[51]), 0);
+        QCOMPARE(int(covered[44]), 0x1C);
         // Differences in bits no setting covers: byte 10 bit 0, byte 18, byte 40; not byte 11.
         const TMemoryImage a = Image({{10, 0x01}, {11, 5}, {18, 1}, {40, 9}});
         const TMemoryImage b = Image({{10, 0x08}});
         QCOMPARE(catalogue.UncoveredDifferences(2, mlExt, a, b), 3);
         QCOMPARE(catalogue.UncoveredDifferences(2, mlExt, a, a), 0);
+    }
+
+    // The TS page's value texts and read-outs: the formulas' figures, "?" for an input without
+    // a value or past its table, and the locale's decimal separator.
+    void transceiverTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        using namespace tstexts;
+        QTest::newRow("seconds 60") << SecondsText(60) << U(u"3 сек");
+        QTest::newRow("seconds 79") << SecondsText(79) << U(u"3 сек");
+        QTest::newRow("seconds 600") << SecondsText(600) << U(u"30 сек");
+        QTest::newRow("hex 171") << HexText(171) << "0xAB";
+        QTest::newRow("hex 0") << HexText(0) << "0x00";
+        QTest::newRow("two digits 5") << TwoDigitsText(5) << "05";
+        QTest::newRow("two digits 131") << TwoDigitsText(131) << "131";
+        QTest::newRow("bandwidth 0 0") << BandwidthText(0, 0) << "= 812.50 kHz";
+        QTest::newRow("bandwidth 3 3") << BandwidthText(3, 3) << "=  58.04 kHz";
+        QTest::newRow("bandwidth unselected") << BandwidthText(-1, 3) << "?";
+        QTest::newRow("data rate 10 131") << DataRateText(10, 131) << "=    38.38 kbps";
+        QTest::newRow("data rate no mantissa") << DataRateText(10, -1) << "?";
+        QTest::newRow("spacing 2 248") << SpacingText(2, 248) << "=   199.95 kHz";
+        QTest::newRow("spacing unselected") << SpacingText(-1, 248) << "?";
+        QTest::newRow("rx time-out 0 0") << RxTimeoutText(0, 0) << "3.61";
+        QTest::newRow("rx time-out 6 3") << RxTimeoutText(6, 3) << "0.73";
+        QTest::newRow("rx time-out 7") << RxTimeoutText(7, 0) << "?";
+        QTest::newRow("rx time-out unselected") << RxTimeoutText(2, -1) << "?";
+        QTest::newRow("event 0") << Event0Text(135, 107, 0) << "    1.0000c";
+        QTest::newRow("event 0 unselected") << Event0Text(135, 107, -1) << "?";
+        QTest::newRow("event 1") << Event1Text(7, 0) << "Event1=    1.3846 ms";
+        QTest::newRow("event 1 autosync") << Event1Text(7, 1) << "Event1=    5.5385 ms";
+        QTest::newRow("event 1 unselected") << Event1Text(-1, 1) << "?";
+        QTest::newRow("event 1 box unknown") << Event1Text(7, -1) << "?";
+    }
+
+    void transceiverTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+
+    void transceiverTextsUseTheLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian));
+        const QString text = tstexts::BandwidthText(3, 3);
+        QLocale::setDefault(QLocale(QLocale::C));
+        QCOMPARE(text, QStringLiteral("=  58,04 kHz"));
     }
 
     // A write keeps the module's bits of every locked setting and the flag bytes; a setting

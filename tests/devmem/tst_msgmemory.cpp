@@ -206,14 +206,14 @@ private slots:
         QStringList errors;
         f.devices.OnError = [&](const QString &text) { errors << text; };
         TTestControl broken(QStringLiteral("KVRadioGroup33"));
-        Bind(broken, AddrMain, mlMsg, 130, stBitArray);
+        Bind(broken, AddrMain, mlMsg, 130, stDate);
         f.devices.BindControl(&broken);
         TTestControl fine;
         Bind(fine, AddrMain, mlMsg, 131, stByte);
         f.devices.BindControl(&fine);
         f.adapter.ProcessMessage(Message(2, 1, 48, {1, 2, 3, 4, 5}));
         QCOMPARE(errors,
-                 QStringList{QString::fromUtf16(u"KVRadioGroup33: Недопустимый тип данных (11)")});
+                 QStringList{QString::fromUtf16(u"KVRadioGroup33: Недопустимый тип данных (9)")});
         QCOMPARE(int(f.Msg(AddrMain)->Image()[131]), 2);
         // Not taken for handled: the monitor still shows it.
         QCOMPARE(f.Monitor().Messages.size(), std::size_t{1});

@@ -2,6 +2,8 @@
 // bound control its row with the same binding, every setting shows on its page the caption,
 // category, default and value text that the catalogue gives for it.
 
+#include <map>
+
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -185,30 +187,68 @@ private slots:
         QVERIFY(settings > 60);
     }
 
+    // Settings that a list names alike (module, page, category, caption) are one place; the
+    // transceiver's register fields say in a hint what they are.
+    void namesTellSettingsApart()
+    {
+        const std::vector<TSetting> &all = catalogue.Settings();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                const TSetting &a = all[i];
+                const TSetting &b = all[j];
+                if (a.LanAddr() != b.LanAddr() || a.PageCaption() != b.PageCaption() ||
+                    a.Category() != b.Category() || a.Caption() != b.Caption())
+                    continue;
+                QVERIFY2(a.SamePlace(b), qPrintable(a.Name() + QLatin1Char('/') + b.Name()));
+            }
+        }
+        int registers = 0;
+        for (const TSetting *s : catalogue.SettingsOf(5, mlInt)) {
+            if (s->Addr() >= 100) continue;
+            QVERIFY2(!QString::fromUtf16(s->Row().Hint).isEmpty(), qPrintable(s->Name()));
+            QObject *component = host->Page(s->PageName())->findChild<QObject *>(s->Name());
+            QCOMPARE(qobject_cast<QWidget *>(component)->toolTip().section(QLatin1Char('\n'), 0, 0),
+                     QString::fromUtf16(s->Row().Hint));
+            ++registers;
+        }
+        QVERIFY(registers > 50);
+    }
+
     // Loaded from any memory, every setting's control shows the catalogue's text of that
     // memory, and is at its default exactly when the catalogue says so; restoring defaults
     // shows the catalogue's default.
     void valueTextsAreThePages()
     {
-        TDeviceMemoryItem *ext = devices.ItemByAddr(2, mlExt);
-        QVERIFY(ext);
+        // Every memory that holds settings gets random bytes in each round.
+        std::map<std::pair<int, int>, TDeviceMemoryItem *> items;
+        for (const std::uint8_t module : catalogue.Modules()) {
+            for (const TMemoryLocation mem : catalogue.MemoriesOf(module)) {
+                TDeviceMemoryItem *item = devices.ItemByAddr(module, mem);
+                QVERIFY(item);
+                items[{module, mem}] = item;
+            }
+        }
+        QVERIFY(items.count({2, mlExt}));
         QRandomGenerator random(1602);
         for (int round = 0; round < 40; ++round) {
-            TMemoryImage image;
-            image.Bytes.resize(std::size_t(ext->Size()));
-            for (std::uint8_t &b : image.Bytes)
-                b = static_cast<std::uint8_t>(random.bounded(256));
-            // Some rounds with the bytes the lists know.
-            if (round % 4 == 0) {
-                for (int a = 234; a <= 236; ++a)
-                    image.Bytes[std::size_t(a)] = std::uint8_t(150 + random.bounded(7));
+            std::map<std::pair<int, int>, TMemoryImage> images;
+            for (const auto &[where, item] : items) {
+                TMemoryImage &image = images[where];
+                image.Bytes.resize(std::size_t(item->Size()));
+                for (std::uint8_t &b : image.Bytes)
+                    b = static_cast<std::uint8_t>(random.bounded(256));
+                // Some rounds with the bytes the lists know.
+                if (where == std::pair<int, int>(2, mlExt) && round % 4 == 0) {
+                    for (int a = 234; a <= 236; ++a)
+                        image.Bytes[std::size_t(a)] = std::uint8_t(150 + random.bounded(7));
+                }
+                std::copy(image.Bytes.begin(), image.Bytes.end(), item->Data());
             }
-            std::copy(image.Bytes.begin(), image.Bytes.end(), ext->Data());
             for (const TSetting &s : catalogue.Settings()) {
                 QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
                 auto *control = dynamic_cast<IBoundControl *>(component);
                 control->LoadData();
-                const TSettingValue value = s.Value(image);
+                const TSettingValue value = s.Value(images.at({s.LanAddr(), s.Mem()}));
                 const QString what =
                     QStringLiteral("%1.%2 round %3").arg(s.PageName(), s.Name()).arg(round);
                 QVERIFY2(control->AsString() == value.Text,

@@ -148,12 +148,59 @@ private slots:
         QCOMPARE(int(m.Byte(Addr)), 40);
     }
 
+    // Radio groups on bit fields, a nibble track bar and a check box on one byte (as the
+    // transceiver's bytes 16, 28 and 32 mix them): each shows and writes its own bits only.
+    void radioGroupBitFieldsShareAByte()
+    {
+        TMemoryFixture m;
+        TKVRadioGroup top;
+        TKVRadioGroup middle;
+        TKVTrackBar lower;
+        TKVCheckBox box;
+        top.SetItems(ItemList(2));
+        middle.SetItems(ItemList(4));
+        lower.setRange(0, 15);
+        Bind(top, stBitArray, Addr, sb7, 1);
+        Bind(middle, stBitArray, Addr, sb4, 2);
+        Bind(lower, stByteLo, Addr);
+        Bind(box, stBit, Addr, sb6);
+        const std::initializer_list<IBoundControl *> all = {&top, &middle, &lower, &box};
+        for (IBoundControl *c : all)
+            m.Attach(*c);
+        m.Preset(Addr, std::uint8_t(0x9B));
+        for (IBoundControl *c : all)
+            c->LoadData();
+        QCOMPARE(top.ItemIndex(), 1);
+        QCOMPARE(middle.ItemIndex(), 1);
+        QCOMPARE(lower.Position(), 11);
+        QVERIFY(!box.isChecked());
+        QCOMPARE(middle.AsString(), QStringLiteral("1"));
+
+        middle.SetItemIndex(2);
+        middle.StoreData();
+        QCOMPARE(int(m.Byte(Addr)), 0xAB);
+        QVERIFY(m.Item.IsDirty(Addr));
+        top.SetItemIndex(0);
+        top.StoreData();
+        QCOMPARE(int(m.Byte(Addr)), 0x2B);
+        lower.StoreData();
+        QCOMPARE(int(m.Byte(Addr)), 0x2B);
+        box.setChecked(true);
+        box.StoreData();
+        QCOMPARE(int(m.Byte(Addr)), 0x6B);
+        // Nothing selected: the field stays as the module has it.
+        middle.SetItemIndex(-1);
+        m.Preset(Addr, std::uint8_t(0x30));
+        middle.StoreData();
+        QCOMPARE(int(m.Byte(Addr)), 0x30);
+    }
+
     void radioGroupRefusesOtherTypes_data()
     {
         QTest::addColumn<int>("type");
         QTest::addRow("stFloat") << int(stFloat);
         QTest::addRow("stHL") << int(stHL);
-        QTest::addRow("stBitArray") << int(stBitArray);
+        QTest::addRow("stDate") << int(stDate);
     }
 
     void radioGroupRefusesOtherTypes()

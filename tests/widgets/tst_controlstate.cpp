@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QCheckBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -270,6 +271,55 @@ private slots:
         QVERIFY(!box.font().bold());
         box.SetDefaultValue(true);
         QVERIFY(box.font().bold());
+    }
+
+    // The page hears of every change of what a box shows: its first value, ticked or not,
+    // and later changes; a load of the same value again is no change.
+    void checkBoxTellsThePageOfItsFirstValue_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::newRow("unticked") << 0x00;
+        QTest::newRow("ticked") << 0x10;
+    }
+
+    void checkBoxTellsThePageOfItsFirstValue()
+    {
+        QFETCH(int, byte);
+        TMemoryFixture m;
+        TKVCheckBox box(QStringLiteral("Siren"));
+        int changes = 0;
+        box.OnChange = [&](QObject *) { ++changes; };
+        Bind(box, stBit, Addr, sb4);
+        m.Attach(box);
+        m.Preset(Addr, std::uint8_t(byte));
+        box.LoadData();
+        QCOMPARE(changes, 1);
+        box.LoadData();
+        QCOMPARE(changes, 1);
+        m.Preset(Addr, std::uint8_t(byte ^ 0x10));
+        box.LoadData();
+        QCOMPARE(changes, 2);
+    }
+
+    // Two data items shown in one widget (a panel fed by two messages) share its hint: the
+    // note goes once either has a value, and nothing hands the hint back and forth.
+    void twoDataItemsShareTheirWidget()
+    {
+        TMemoryFixture m;
+        QCheckBox widget(QStringLiteral("Mute"));
+        widget.setToolTip(QStringLiteral("Hint"));
+        TKVData first;
+        TKVData second;
+        for (TKVData *data : {&first, &second}) {
+            Bind(*data, stArray, Addr, sb0, 1);
+            data->SetControl(&widget);
+            m.Attach(*data);
+        }
+        QCOMPARE(widget.toolTip(), QStringLiteral("Hint\n") + TValueMark::UnreadNote());
+        first.LoadData();
+        QCOMPARE(widget.toolTip(), QStringLiteral("Hint"));
+        second.LoadData();
+        QCOMPARE(widget.toolTip(), QStringLiteral("Hint"));
     }
 
     void radioGroupMarker()

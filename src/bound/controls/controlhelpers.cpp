@@ -93,11 +93,18 @@ void TValueMark::SetHasValue(bool on)
 
 void TValueMark::Mark(QWidget *widget)
 {
+    // Two marks may watch one widget (two data items shown in one control); the hint they
+    // set is not marked again, or they would hand it back and forth for ever.
+    static bool marking = false;
+    if (marking) return;
     const QString plain = PlainHint(widget->toolTip());
     QString wanted = plain;
     if (!hasValue_)
         wanted = plain.isEmpty() ? UnreadNote() : plain + QLatin1Char('\n') + UnreadNote();
-    if (widget->toolTip() != wanted) widget->setToolTip(wanted);
+    if (widget->toolTip() == wanted) return;
+    marking = true;
+    widget->setToolTip(wanted);
+    marking = false;
 }
 
 bool TValueMark::eventFilter(QObject *watched, QEvent *event)

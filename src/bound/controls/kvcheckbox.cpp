@@ -22,7 +22,8 @@ TKVCheckBox::TKVCheckBox(const QString &text, QWidget *parent)
 
 void TKVCheckBox::ShowValue(bool on)
 {
-    if (!mark_->HasValue()) {
+    const bool gained = !mark_->HasValue();
+    if (gained) {
         // From partly checked to unchecked quietly, so that the value below is reported
         // exactly as a change from unchecked.
         {
@@ -34,6 +35,9 @@ void TKVCheckBox::ShowValue(bool on)
     }
     setChecked(on);
     UpdateMarker();
+    // A first value that leaves the box unticked gives no toggled signal; the page still
+    // learns that what it shows changed.
+    if (gained && !on && OnChange) OnChange(this);
 }
 
 void TKVCheckBox::StateChanged(int state)

@@ -279,6 +279,9 @@ void TKVRadioGroup::LoadData()
         value = b;
         if (OnLoad) OnLoad(this, b, value);
         break;
+    case stBitArray:
+        value = DecodeBitField(b, GetStartBit(), GetMaxVal());
+        break;
     default:
         throw EComp::InvalidType(ComponentName(), GetDataType());
     }
@@ -312,6 +315,9 @@ void TKVRadioGroup::StoreData()
             b = static_cast<std::uint8_t>(value & 0xFF);
             break;
         }
+        case stBitArray:
+            b = EncodeBitField(b, GetStartBit(), GetMaxVal(), itemIndex_);
+            break;
         default:
             break;
         }

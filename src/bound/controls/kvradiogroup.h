@@ -15,7 +15,8 @@ class QGridLayout;
 
 namespace korvan {
 
-// A group of radio buttons, one per item, bound to a bit, two bits, a nibble or a byte. The
+// A group of radio buttons, one per item, bound to a bit, two bits, a nibble, a byte or a bit
+// field (stBitArray: MaxVal bits from StartBit, the other bits of the byte kept). The
 // selected index is the value; the caption (left of the buttons or above them) turns bold while
 // the selection differs from the default. With no button selected the group has no value: not
 // bold, and its hint says so. No frame is drawn. Buttons fill the given number of
@@ -61,7 +62,8 @@ public:
     QString ComponentName() const override { return objectName(); }
     bool IsDefault() const override { return itemIndex_ == default_; }
     bool HasValue() const override { return itemIndex_ >= 0; }
-    // Raises "%s: Недопустимый тип данных (%d)" for a type other than stBit .. stByte.
+    // Raises "%s: Недопустимый тип данных (%d)" for a type other than stBit .. stByte and
+    // stBitArray.
     void LoadData() override;
     // Writes only while enabled and while an item is selected.
     void StoreData() override;

@@ -192,7 +192,9 @@ void TCompareForm::Refresh()
             row.Module = control->AsString();
             row.Locked = control->IsReadOnly();
         }
-        if (row.Module == row.File && row.File == row.Default) continue;
+        // A value without a factory default is compared with the file only.
+        if (!s.HasDefault()) row.Default = QStringLiteral("-");
+        if (row.Module == row.File && (row.File == row.Default || !s.HasDefault())) continue;
         list_.push_back(row);
     }
     Fill();
@@ -296,6 +298,7 @@ int TCompareForm::Take(bool defaults)
     int taken = 0;
     int locked = 0;
     int unknown = 0;
+    int kept = 0;
     for (QTreeWidgetItem *item : rows_->selectedItems()) {
         if (item->isHidden()) continue;
         const TSetting *s = SettingOf(item);
@@ -313,6 +316,11 @@ int TCompareForm::Take(bool defaults)
             continue;
         }
         auto *data = qobject_cast<TKVData *>(component);
+        // A value without a factory default of its own (a radio chip's register) stays too.
+        if (defaults && control->Binding().KeepOnClear) {
+            ++kept;
+            continue;
+        }
         if (defaults) {
             control->SetDefault();
             // A data item puts its default straight into the image.
@@ -345,6 +353,7 @@ int TCompareForm::Take(bool defaults)
     note << U(u"Взято значений: %1").arg(taken);
     if (locked) note << U(u"заблокировано модулем: %1").arg(locked);
     if (unknown) note << U(u"нет данных модуля: %1").arg(unknown);
+    if (kept) note << U(u"без значения по умолчанию: %1").arg(kept);
     note_->setText(note.join(QStringLiteral(", ")) +
                    (note_->text().isEmpty() ? QString() : QLatin1Char('\n') + note_->text()));
     return taken;

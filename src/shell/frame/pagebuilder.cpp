@@ -266,6 +266,7 @@ void TPageBuilder::AddControl(const TControlRow &row)
         b.ReadOnlyAddr = row.ReadOnlyAddr;
         b.ReadOnlyBit = row.ReadOnlyBit;
         b.AutoUpdate = row.AutoUpdate;
+        b.KeepOnClear = row.KeepOnClear;
     }
     const QString hint = Text(row.Hint);
     if (!hint.isEmpty()) {

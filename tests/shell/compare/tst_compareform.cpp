@@ -36,12 +36,13 @@ QStringList S(std::initializer_list<const char16_t *> texts)
     return list;
 }
 
-void MakeFile(const QString &path, const QByteArray &ext)
+void MakeFile(const QString &path, const QByteArray &ext, int address = 2,
+              TMemoryLocation mem = mlExt)
 {
     TLanDevices devices;
     TFileRW file(path, true);
     file.AcceptAll = true;
-    TDeviceMemoryItem *item = devices.ItemByAddr(2, mlExt);
+    TDeviceMemoryItem *item = devices.ItemByAddr(address, mem);
     file.SetDevice(item->Device());
     file.SetItem(item);
     file.Write(0, static_cast<int>(ext.size()),
@@ -266,6 +267,38 @@ private slots:
         QCOMPARE(Find<TKVTrackBar>("MainProperties", "tbSirenMelody")->Position(), 0);
         QVERIFY(f->Settings()->IsModified());
         QCOMPARE(Cells(Row(*form, "MainProperties", "tbSirenMelody")), S({u"#1", u"#3", u"#1"}));
+    }
+
+    // The radio chip's registers have no default: a row only where the module and the file
+    // differ, "-" as its default, and "Взять по умолчанию" leaves them alone.
+    void registersHaveNoDefault()
+    {
+        const QByteArray module = f->Memory(5, "int", 0, 256);
+        QCOMPARE(module.size(), 256);
+        // The file: bandwidth exponent 1 instead of the module's, the display switched off.
+        const QString file = Path("ts.ini");
+        MakeFile(file,
+                 With(module, {{16, (std::uint8_t(module.at(16)) & 0x3F) | 0x40},
+                               {100, std::uint8_t(module.at(100)) | 0x01}}),
+                 5, mlInt);
+        const auto form = Open(file);
+        QTreeWidgetItem *bandwidth = Row(*form, "TSProperties", "CHANBW_E");
+        QVERIFY(bandwidth);
+        const int shown = Find<TKVRadioGroup>("TSProperties", "CHANBW_E")->ItemIndex();
+        QCOMPARE(Cells(bandwidth),
+                 (QStringList{QString::number(shown), QStringLiteral("1"), QStringLiteral("-")}));
+        // Equal in the module and the file, though not the first item: no row.
+        QVERIFY(Find<TKVRadioGroup>("TSProperties", "KVRadioGroup7")->ItemIndex() != 0);
+        QVERIFY(!Row(*form, "TSProperties", "KVRadioGroup7"));
+        QTreeWidgetItem *display = Row(*form, "TSProperties", "KVCheckBox1");
+        QVERIFY(display);
+
+        bandwidth->setSelected(true);
+        display->setSelected(true);
+        QCOMPARE(form->TakeDefaults(), 1);
+        QVERIFY(form->Note()->text().contains(U(u"без значения по умолчанию: 1")));
+        QCOMPARE(Find<TKVRadioGroup>("TSProperties", "CHANBW_E")->ItemIndex(), shown);
+        QVERIFY(!Find<TKVCheckBox>("TSProperties", "KVCheckBox1")->isChecked());
     }
 
     // A double click asks for the setting; showing it opens its category.

@@ -1566,7 +1566,8 @@ void TstMainWindow::pageNamesAgreeEverywhere()
             QCOMPARE(button->text(), caption);
             buttonFound = true;
         }
-        QVERIFY2(buttonFound, qPrintable(page));
+        // The transceiver's page is reached from the menu and its shortcut only.
+        QVERIFY2(buttonFound == (page != QLatin1String("TSProperties")), qPrintable(page));
         // The page's own help is headed with the name.
         QFile help(THelpWindow::TopicPath(page));
         QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(page));
@@ -1579,7 +1580,7 @@ void TstMainWindow::pageNamesAgreeEverywhere()
                  qPrintable(caption));
         ++pages;
     }
-    QCOMPARE(pages, 7);
+    QCOMPARE(pages, 10);
     // The program's settings keep their own name, not a page's.
     QCOMPARE(w.Action(QStringLiteral("aShowFunc"))->text(), U(u"Настройки"));
     for (QAction *page : w.PageActions())
@@ -1610,6 +1611,14 @@ void TstMainWindow::programPagesShowAndHaveHelp()
     w.Action(QStringLiteral("aVersionInfo"))->trigger();
     QCOMPARE(w.CurrentPage()->objectName(), QStringLiteral("VersionInfo"));
     QVERIFY(!w.CanSaveConfiguration());
+    // The sensor and transceiver pages, each from its action.
+    for (const char *page : {"TiltOptions", "ShockDiag", "TSProperties"}) {
+        w.Action(QLatin1Char('a') + QLatin1String(page))->trigger();
+        QVERIFY(w.CurrentPage());
+        QCOMPARE(w.CurrentPage()->objectName(), QLatin1String(page));
+        QVERIFY(w.CurrentPage()->isVisible());
+    }
+    QVERIFY(w.Devices()->ItemByAddr(5, mlInt)->IsValid());
 }
 
 QTEST_MAIN(TstMainWindow)
