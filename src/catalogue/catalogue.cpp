@@ -17,8 +17,10 @@ bool Named(const char *name, QAnyStringView text)
 std::span<const TPageTable *const> PageTables()
 {
     static const TPageTable *const tables[] = {
-        &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),   &MainSensorsTable(),
-        &MainTXTable(),         &MainLearnTable(),   &VersionInfoTable(),
+        &MainPropertiesTable(), &MainOptionsTable(),
+        &MainTimesTable(),      &MainSensorsTable(),
+        &MainTXTable(),         &MainLearnTable(),
+        &VersionInfoTable(),    &ValidatorPropertiesTable(),
     };
     return tables;
 }

@@ -15,6 +15,7 @@ const TPageTable &MainSensorsTable();
 const TPageTable &MainTXTable();
 const TPageTable &MainLearnTable();
 const TPageTable &VersionInfoTable();
+const TPageTable &ValidatorPropertiesTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

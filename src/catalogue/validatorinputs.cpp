@@ -58,6 +58,22 @@ QString UnknownRoleText()
     return QStringLiteral("?");
 }
 
+QString KeyIntervalText(int position)
+{
+    return QString::asprintf("%3.1f [c]", position / 10.0);
+}
+
+QString SecondsText(int position)
+{
+    return QStringLiteral("%1[c]").arg(position);
+}
+
+QString CodeTimeText(int position)
+{
+    if (position < 60) return SecondsText(position);
+    return QString::fromUtf16(u"%1[мин] %2[c]").arg(position / 60).arg(position % 60);
+}
+
 QString OverloadText(std::uint8_t flags)
 {
     const bool out1 = flags & 0x04;
@@ -89,8 +105,12 @@ TValidatorInputs::TValidatorInputs()
         std::uint8_t Inversion;
     };
     static constexpr TInit init[LineCount] = {
-        {4, false, 1, NoInversion}, {3, true, 0, 0}, {2, true, 0, 0},
-        {1, true, 0, 0},            {0, true, 0, 0}, {5, false, 1, NoInversion},
+        {4, false, 1, NoInversion},
+        {3, true, 0, 0},
+        {2, true, 0, 0},
+        {1, true, 0, 0},
+        {0, true, 0, 0},
+        {5, false, 1, NoInversion},
     };
     for (int i = 0; i < LineCount; ++i) {
         TLine &l = Lines[static_cast<std::size_t>(i)];
@@ -187,8 +207,10 @@ template <class TField> std::uint8_t PackLow(const TValidatorInputs &m, TField f
         const int line = m.LineOfBit(p);
         if (line < 0) continue;
         const std::uint8_t v = field(m.Lines[static_cast<std::size_t>(line)]);
-        if (v == 0) value &= static_cast<std::uint8_t>(~(1u << p));
-        else if (v == 1) value |= static_cast<std::uint8_t>(1u << p);
+        if (v == 0)
+            value &= static_cast<std::uint8_t>(~(1u << p));
+        else if (v == 1)
+            value |= static_cast<std::uint8_t>(1u << p);
     }
     return value;
 }
@@ -220,8 +242,10 @@ TItems TValidatorInputs::LoadRole(std::uint8_t role, std::uint8_t src)
     const int holder = src <= 3 ? src + 1 : -1;
     for (TLine &l : Lines) {
         if (!IsInputLine(l.Index)) continue;
-        if (l.Index == holder) l.Function = role;
-        else if (l.Function == role) l.Function = EventInput;
+        if (l.Index == holder)
+            l.Function = role;
+        else if (l.Function == role)
+            l.Function = EventInput;
     }
     return ApplyMaskRule();
 }

@@ -73,6 +73,11 @@ const std::array<QString, 4> &InputRoles();
 // The caption of a line's role ("Аналоговый вход 1"/"2" for a line in analog mode), or "?"
 // for a role byte no menu item stands for.
 QString UnknownRoleText();
+// Value label texts of the sliders: the key interval in tenths of a second ("%3.1f [c]"),
+// seconds ("N[c]"), and the code-entry time (seconds below a minute, else minutes and seconds).
+QString KeyIntervalText(int position);
+QString SecondsText(int position);
+QString CodeTimeText(int position);
 // The overload memo's text for the overload flag byte.
 QString OverloadText(std::uint8_t flags);
 

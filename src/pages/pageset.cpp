@@ -9,6 +9,7 @@
 #include "maintimes.h"
 #include "maintx.h"
 #include "shell/frame/pageregistry.h"
+#include "validatorproperties.h"
 #include "versioninfo.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -49,6 +50,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("MainTX"), Factory<TMainTX>());
     registry.Register(QStringLiteral("MainLearn"), Factory<TMainLearn>());
     registry.Register(QStringLiteral("VersionInfo"), Factory<TVersionInfo>());
+    registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
 }
 
 } // namespace korvan

@@ -86,8 +86,10 @@ private slots:
         QFETCH(int, src);
         QFETCH(int, stored);
         TValidatorInputs m;
-        if (analog) m.LoadAnalogDigit(std::uint8_t(src));
-        else m.LoadInv(std::uint8_t(src));
+        if (analog)
+            m.LoadAnalogDigit(std::uint8_t(src));
+        else
+            m.LoadInv(std::uint8_t(src));
         QCOMPARE(int(analog ? m.StoreAnalogDigit() : m.StoreInv()), stored);
         // Line 2 (bit 2) follows bit 2.
         const TLine &l = m.Lines[2];
@@ -131,7 +133,9 @@ private slots:
         QCOMPARE(int(m.RoleLine(std::uint8_t(role))), src);
         // A role byte out of range shows as unknown, never as a line.
         QCOMPARE(StatusText(std::array<std::uint8_t, 1>{std::uint8_t(src)}),
-                 src == 4 ? U(u"нет") : src > 4 ? U(u"?") : U(u"вход %1").arg(src + 2));
+                 src == 4  ? U(u"нет")
+                 : src > 4 ? U(u"?")
+                           : U(u"вход %1").arg(src + 2));
     }
 
     // Load order does not matter: the mask loaded after the roles ends the same.
@@ -241,8 +245,7 @@ private slots:
         QTest::newRow("output bit 4")
             << 0x00 << 0x00 << 0x10 << std::vector<TLiveEvent>{{0x10, 0x10, 1}};
         QTest::newRow("output and input")
-            << 0x00 << 0x00 << 0x21
-            << std::vector<TLiveEvent>{{0x21, 0x21, 1}, {0xA1, 0x21, 1}};
+            << 0x00 << 0x00 << 0x21 << std::vector<TLiveEvent>{{0x21, 0x21, 1}, {0xA1, 0x21, 1}};
     }
     void liveDigital()
     {

@@ -2,6 +2,8 @@
 // bound control its row with the same binding, every setting shows on its page the caption,
 // category, default and value text that the catalogue gives for it.
 
+#include <map>
+
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -193,21 +195,31 @@ private slots:
         QVERIFY(ext);
         QRandomGenerator random(1602);
         for (int round = 0; round < 40; ++round) {
-            TMemoryImage image;
-            image.Bytes.resize(std::size_t(ext->Size()));
-            for (std::uint8_t &b : image.Bytes)
-                b = static_cast<std::uint8_t>(random.bounded(256));
+            // Every memory that holds settings gets random bytes of its own.
+            std::map<TDeviceMemoryItem *, TMemoryImage> images;
+            for (const TSetting &s : catalogue.Settings()) {
+                TDeviceMemoryItem *item = devices.ItemByAddr(s.LanAddr(), s.Mem());
+                QVERIFY2(item, qPrintable(s.Name()));
+                TMemoryImage &image = images[item];
+                if (!image.Bytes.empty()) continue;
+                image.Bytes.resize(std::size_t(item->Size()));
+                for (std::uint8_t &b : image.Bytes)
+                    b = static_cast<std::uint8_t>(random.bounded(256));
+            }
+            TMemoryImage &image = images[ext];
             // Some rounds with the bytes the lists know.
             if (round % 4 == 0) {
                 for (int a = 234; a <= 236; ++a)
                     image.Bytes[std::size_t(a)] = std::uint8_t(150 + random.bounded(7));
             }
-            std::copy(image.Bytes.begin(), image.Bytes.end(), ext->Data());
+            for (const auto &[item, bytes] : images)
+                std::copy(bytes.Bytes.begin(), bytes.Bytes.end(), item->Data());
             for (const TSetting &s : catalogue.Settings()) {
                 QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
                 auto *control = dynamic_cast<IBoundControl *>(component);
                 control->LoadData();
-                const TSettingValue value = s.Value(image);
+                const TSettingValue value =
+                    s.Value(images[devices.ItemByAddr(s.LanAddr(), s.Mem())]);
                 const QString what =
                     QStringLiteral("%1.%2 round %3").arg(s.PageName(), s.Name()).arg(round);
                 QVERIFY2(control->AsString() == value.Text,
