@@ -92,7 +92,8 @@ QString TSimControl::Help()
         "damage N checksum|cut; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
-        "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
+        "live; module ADDR COMMAND... (validator 14: learn ok|fail|wrong|silent|hold, "
+        "complete 0|1, lines D A1 A2); send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
         "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; last; "
         "save PATH; load PATH; modules; host; boot path|greet|records|received; "
         "boot greeting S|X|none; boot stall N; boot reply HEX; boot silent on|off");
@@ -252,6 +253,12 @@ QString TSimControl::Execute(const QString &line)
         sim_.LiveStep();
         return Ok();
     }
+    if (cmd == QLatin1String("module")) {
+        if (argc < 3 || !Number(args[1], 1, 31, address))
+            return Error(QStringLiteral("usage: module ADDR COMMAND..."));
+        const QString reply = sim_.ModuleControl(address, args.mid(2));
+        return reply.isEmpty() ? Error(QStringLiteral("unknown module command")) : reply;
+    }
     if (cmd == QLatin1String("send")) {
         int src = 0, dst = 0, command = 0;
         QByteArray data;
@@ -283,8 +290,7 @@ QString TSimControl::Execute(const QString &line)
             return Ok(QString::fromLatin1(memory.mid(offset, count).toHex()));
         }
         QByteArray bytes;
-        if (!Hex(args, 4, bytes) || bytes.isEmpty())
-            return Error(QStringLiteral("bad hex bytes"));
+        if (!Hex(args, 4, bytes) || bytes.isEmpty()) return Error(QStringLiteral("bad hex bytes"));
         if (!sim_.SetMemory(address, mem, offset, bytes))
             return Error(QStringLiteral("no such bytes"));
         return Ok();
