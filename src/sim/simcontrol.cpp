@@ -1,5 +1,7 @@
 #include "simcontrol.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 #include "simbootloader.h"
@@ -94,7 +96,8 @@ QString TSimControl::Help()
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; poll-now ADDR; "
         "live; module ADDR COMMAND... (validator 14: learn ok|fail|wrong|silent|hold, "
         "complete 0|1, lines D A1 A2); send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
-        "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; last; "
+        "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; count ADDR CMD [HEX]; "
+        "last; "
         "save PATH; load PATH; modules; host; boot path|greet|records|received; "
         "boot greeting S|X|none; boot stall N; boot reply HEX; boot silent on|off");
 }
@@ -299,6 +302,21 @@ QString TSimControl::Execute(const QString &line)
         return Ok(sim_.HostIsOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
     if (cmd == QLatin1String("received"))
         return Ok(QString::number(sim_.ReceivedMessages().size()));
+    if (cmd == QLatin1String("count")) {
+        int command = 0;
+        QByteArray data;
+        if (argc < 3 || !Number(args[1], 0, 31, address) || !Number(args[2], 0, 127, command) ||
+            !Hex(args, 3, data))
+            return Error(QStringLiteral("usage: count ADDR CMD [HEX]"));
+        int n = 0;
+        for (const TLanMsg &m : sim_.ReceivedMessages()) {
+            if (m.Dst != address || m.Cmd != command || m.DataLen < data.size()) continue;
+            if (std::equal(data.begin(), data.end(), m.Data.begin(),
+                           [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }))
+                ++n;
+        }
+        return Ok(QString::number(n));
+    }
     if (cmd == QLatin1String("last")) {
         const auto messages = sim_.ReceivedMessages();
         if (messages.empty()) return Error(QStringLiteral("nothing received"));

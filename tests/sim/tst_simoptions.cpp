@@ -113,6 +113,8 @@ private slots:
             << QStringLiteral("error usage: wrong ADDR none|command|echo|short|long|noflag|late "
                               "[COUNT [MS [SKIP]]]");
         QTest::newRow("finish count") << QStringLiteral("finish 2") << QStringLiteral("ok 0");
+        QTest::newRow("count nothing")
+            << QStringLiteral("count 14 112 00") << QStringLiteral("ok 0");
         QTest::newRow("validator learn mode")
             << QStringLiteral("module 14 learn fail") << QStringLiteral("ok");
         QTest::newRow("validator lines")
