@@ -811,7 +811,8 @@ void TValidatorProperties::SlaveClick(int row, int column)
     case colType:
         if (line >= 0) {
             changed = inputs_.ToggleAnalog(line);
-            if (changed & itUpDown) CheckBox1Rule();
+            // A released line may have carried the activation signal.
+            if (changed & itUpDown) AfterRoleChoice();
         }
         break;
     case colCode:
