@@ -20,6 +20,7 @@ const TPageTable &VersionInfoTable();
 const TPageTable &TSPropertiesTable();
 const TPageTable &ShockDiagTable();
 const TPageTable &TiltOptionsTable();
+const TPageTable &ValidatorPropertiesTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

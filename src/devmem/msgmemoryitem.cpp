@@ -225,11 +225,14 @@ void TValidatorMMI::HandleMessage(const TLanMsg &msg, bool &handled)
         Store(0, d.data(), 2);
     else if (broadcast && msg.Cmd == 3)
         Store(2, d.data(), 3);
-    else if (broadcast && msg.Cmd == 4)
+    else if (broadcast && msg.Cmd == 4) {
+        // Counted first: storing reloads the controls, which look at the count.
+        ++codeReports_;
         StoreByte(5, d[0]);
-    else if (broadcast && msg.Cmd == 114)
+    } else if (broadcast && msg.Cmd == 114) {
+        ++channelReports_;
         StoreByte(6, d[0]);
-    else
+    } else
         return;
     handled = true;
 }

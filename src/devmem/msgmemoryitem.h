@@ -95,6 +95,16 @@ public:
     explicit TValidatorMMI(TLanDevice *device = nullptr);
     void HandleMessage(const TLanMsg &msg, bool &handled) override;
     void Refresh() override;
+
+    // The learning reports received so far (broadcasts 4 and 114). Byte 5 is also written by
+    // the status answer and both bytes are zeroed by Refresh; a page that waits for the end of
+    // a learning run compares these counts to tell a report from the other writes.
+    int CodeLearnReports() const { return codeReports_; }
+    int ChannelLearnReports() const { return channelReports_; }
+
+private:
+    int codeReports_ = 0;
+    int channelReports_ = 0;
 };
 
 // The shock, microwave and tilt sensors (20..23).

@@ -14,6 +14,7 @@
 #include "shockdiag.h"
 #include "tiltoptions.h"
 #include "tsproperties.h"
+#include "validatorproperties.h"
 #include "versioninfo.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -59,6 +60,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("TSProperties"), Factory<TTSProperties>());
     registry.Register(QStringLiteral("ShockDiag"), Factory<TShockDiag>());
     registry.Register(QStringLiteral("TiltOptions"), Factory<TTiltOptions>());
+    registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
 }
 
 } // namespace korvan

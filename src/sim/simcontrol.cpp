@@ -1,5 +1,7 @@
 #include "simcontrol.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 #include "simbootloader.h"
@@ -92,8 +94,10 @@ QString TSimControl::Help()
         "damage N checksum|cut; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; tacho MS; poll-now ADDR; "
-        "live; send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
-        "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; last; "
+        "live; module ADDR COMMAND... (validator 14: learn ok|fail|wrong|silent|hold, "
+        "complete 0|1, lines D A1 A2); send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
+        "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; count ADDR CMD [HEX]; "
+        "last; "
         "save PATH; load PATH; modules; host; boot path|greet|records|received; "
         "boot greeting S|X|none; boot stall N; boot reply HEX; boot silent on|off");
 }
@@ -254,6 +258,12 @@ QString TSimControl::Execute(const QString &line)
         sim_.LiveStep();
         return Ok();
     }
+    if (cmd == QLatin1String("module")) {
+        if (argc < 3 || !Number(args[1], 1, 31, address))
+            return Error(QStringLiteral("usage: module ADDR COMMAND..."));
+        const QString reply = sim_.ModuleControl(address, args.mid(2));
+        return reply.isEmpty() ? Error(QStringLiteral("unknown module command")) : reply;
+    }
     if (cmd == QLatin1String("send")) {
         int src = 0, dst = 0, command = 0;
         QByteArray data;
@@ -285,8 +295,7 @@ QString TSimControl::Execute(const QString &line)
             return Ok(QString::fromLatin1(memory.mid(offset, count).toHex()));
         }
         QByteArray bytes;
-        if (!Hex(args, 4, bytes) || bytes.isEmpty())
-            return Error(QStringLiteral("bad hex bytes"));
+        if (!Hex(args, 4, bytes) || bytes.isEmpty()) return Error(QStringLiteral("bad hex bytes"));
         if (!sim_.SetMemory(address, mem, offset, bytes))
             return Error(QStringLiteral("no such bytes"));
         return Ok();
@@ -295,6 +304,21 @@ QString TSimControl::Execute(const QString &line)
         return Ok(sim_.HostIsOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
     if (cmd == QLatin1String("received"))
         return Ok(QString::number(sim_.ReceivedMessages().size()));
+    if (cmd == QLatin1String("count")) {
+        int command = 0;
+        QByteArray data;
+        if (argc < 3 || !Number(args[1], 0, 31, address) || !Number(args[2], 0, 127, command) ||
+            !Hex(args, 3, data))
+            return Error(QStringLiteral("usage: count ADDR CMD [HEX]"));
+        int n = 0;
+        for (const TLanMsg &m : sim_.ReceivedMessages()) {
+            if (m.Dst != address || m.Cmd != command || m.DataLen < data.size()) continue;
+            if (std::equal(data.begin(), data.end(), m.Data.begin(),
+                           [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }))
+                ++n;
+        }
+        return Ok(QString::number(n));
+    }
     if (cmd == QLatin1String("last")) {
         const auto messages = sim_.ReceivedMessages();
         if (messages.empty()) return Error(QStringLiteral("nothing received"));

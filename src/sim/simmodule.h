@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include <QStringList>
+
 #include "buslink/lanmsg.h"
 #include "simoptions.h"
 
@@ -65,6 +67,9 @@ public:
     const TBytes &Memory(TSimMem mem) const { return memories_[Index(mem)]; }
     // Restores the factory contents of every memory.
     virtual void FactoryReset() = 0;
+    // A control command of the module's own (korvan-sim "module ADDR ..."); returns the reply
+    // ("ok ...") or an empty text for a command it does not know.
+    virtual QString Control(const QStringList &) { return {}; }
 
     void SetAccessDenied(bool denied) { accessDenied_ = denied; }
     bool AccessDenied() const { return accessDenied_; }

@@ -547,6 +547,13 @@ void TSimulator::LiveStep()
         module->LiveStep();
 }
 
+QString TSimulator::ModuleControl(int address, const QStringList &args)
+{
+    std::lock_guard lock(mutex_);
+    TSimModule *m = ModuleLocked(address);
+    return m ? m->Control(args) : QString();
+}
+
 // --- Traffic.
 
 void TSimulator::SendFromModule(const TLanMsg &msg)

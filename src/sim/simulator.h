@@ -103,6 +103,9 @@ public:
     void Poll(int address);
     // Runs one step of live behaviour of every module now.
     void LiveStep();
+    // A module's own control command; the reply, or an empty text when the module is absent or
+    // does not know the command.
+    QString ModuleControl(int address, const QStringList &args);
 
     // --- Traffic.
     // Puts a message on the bus as if a module had sent it (it reaches the program and the

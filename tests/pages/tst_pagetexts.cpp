@@ -310,6 +310,8 @@ void TstPageTexts::helpPages_data()
     QTest::newRow("key fob") << "MainTX" << QString::fromUtf16(u"особый");
     QTest::newRow("learning") << "MainLearn" << QString::fromUtf16(u"Рестарт системы");
     QTest::newRow("versions") << "VersionInfo" << QString::fromUtf16(u"Не подключен");
+    QTest::newRow("validator") << "ValidatorProperties"
+                               << QString::fromUtf16(u"Обучить входу");
 }
 
 void TstPageTexts::helpPages()

@@ -100,8 +100,7 @@ private slots:
             << QStringLiteral("mem 20 ext 0 1") << QStringLiteral("error no such bytes");
         QTest::newRow("set") << QStringLiteral("set 14 int 10 a5") << QStringLiteral("ok");
         QTest::newRow("set odd hex")
-            << QStringLiteral("set 14 int 10 a")
-            << QStringLiteral("error bad hex bytes");
+            << QStringLiteral("set 14 int 10 a") << QStringLiteral("error bad hex bytes");
         QTest::newRow("refuse absent")
             << QStringLiteral("refuse 7") << QStringLiteral("error no module at 7");
         QTest::newRow("refuse") << QStringLiteral("refuse 3") << QStringLiteral("ok");
@@ -114,6 +113,21 @@ private slots:
             << QStringLiteral("error usage: wrong ADDR none|command|echo|short|long|noflag|late "
                               "[COUNT [MS [SKIP]]]");
         QTest::newRow("finish count") << QStringLiteral("finish 2") << QStringLiteral("ok 0");
+        QTest::newRow("count nothing")
+            << QStringLiteral("count 14 112 00") << QStringLiteral("ok 0");
+        QTest::newRow("validator learn mode")
+            << QStringLiteral("module 14 learn fail") << QStringLiteral("ok");
+        QTest::newRow("validator lines")
+            << QStringLiteral("module 14 lines 0f 01 80") << QStringLiteral("ok");
+        QTest::newRow("validator nothing to complete")
+            << QStringLiteral("module 14 complete 1") << QStringLiteral("error no learning run");
+        QTest::newRow("validator unknown") << QStringLiteral("module 14 learn loud")
+                                           << QStringLiteral("error unknown module command");
+        QTest::newRow("module a sensor does not know")
+            << QStringLiteral("module 20 learn ok")
+            << QStringLiteral("error unknown module command");
+        QTest::newRow("module absent") << QStringLiteral("module 7 learn ok")
+                                       << QStringLiteral("error unknown module command");
         QTest::newRow("polls") << QStringLiteral("polls 20") << QStringLiteral("ok 0 0");
         QTest::newRow("send long broadcast")
             << QStringLiteral("send 14 0 3 010203") << QStringLiteral("ok");

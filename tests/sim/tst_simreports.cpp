@@ -298,6 +298,92 @@ private slots:
         QCOMPARE(int((*learned)[1] & 0x02), 0x02); // channel 9 is bit 1 of byte 83
     }
 
+    // How the validator's learning runs end, as the control commands choose.
+    void validatorLearningModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("echo");   // -1: no answer
+        QTest::addColumn<int>("report"); // -1: no report
+        QTest::newRow("code fails") << "fail" << 112 << 0 << 0 << 0;
+        QTest::newRow("channel fails") << "fail" << 113 << 3 << 3 << 0;
+        QTest::newRow("code wrong echo") << "wrong" << 112 << 0 << 0x5A << -1;
+        QTest::newRow("channel wrong echo") << "wrong" << 113 << 12 << (12 ^ 0x5A) << -1;
+        QTest::newRow("code silent") << "silent" << 112 << 0 << -1 << -1;
+        QTest::newRow("channel completed by hand") << "hold" << 113 << 15 << 15 << 16;
+    }
+    void validatorLearningModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, cmd);
+        QFETCH(int, byte);
+        QFETCH(int, echo);
+        QFETCH(int, report);
+        sim::TSimOptions options = QuietOptions();
+        options.LearnMs = 20;
+        Sim().Reset(options);
+        QCOMPARE(Sim().ModuleControl(14, {QStringLiteral("learn"), mode}), QStringLiteral("ok"));
+        const auto answer = link->Exchange(14, std::uint8_t(cmd), {std::uint8_t(byte)});
+        QCOMPARE(answer.has_value(), echo >= 0);
+        if (answer) QCOMPARE(int(answer->Data[0]), echo);
+        const int reportCmd = cmd == 112 ? 4 : 114;
+        if (mode == QLatin1String("hold")) {
+            // Nothing until the run is completed.
+            QVERIFY(!WaitMsg(14, 0, reportCmd, 200).has_value());
+            QCOMPARE(Sim().ModuleControl(14, {QStringLiteral("complete"), QStringLiteral("1")}),
+                     QStringLiteral("ok"));
+        }
+        const auto done = WaitMsg(14, 0, reportCmd, report >= 0 ? 3000 : 300);
+        QCOMPARE(done.has_value(), report >= 0);
+        if (done) QCOMPARE(int(done->Data[0]), report);
+        // Only a successful run marks the channel learned.
+        const auto learned = link->Ask(14, 87, {2, 82, 0});
+        QVERIFY(learned.has_value());
+        if (cmd == 113) {
+            const int bit = ((*learned)[byte / 8] >> (byte % 8)) & 1;
+            QCOMPARE(bit, report > 0 ? 1 : 0);
+        }
+    }
+
+    // The line states the control command sets are reported at once and answer the poll.
+    void validatorLines()
+    {
+        QCOMPARE(Sim().ModuleControl(14, {QStringLiteral("lines"), QStringLiteral("31"),
+                                          QStringLiteral("05"), QStringLiteral("a0")}),
+                 QStringLiteral("ok"));
+        const auto lines = WaitMsg(14, 0, 3);
+        QVERIFY(lines.has_value());
+        QCOMPARE(DataOf(*lines), (TBytes{0x31, 0x05, 0xA0}));
+        const auto status = link->Exchange(14, 3);
+        QVERIFY(status.has_value());
+        QCOMPARE(int(status->Data[0]), 0x31);
+        QCOMPARE(int(status->Data[2]), 0xA0);
+    }
+
+    // With the page open the lines change now and then: inputs, outputs and analog channels.
+    void validatorLinesChange()
+    {
+        link->SendPlain(14, 0, {1});
+        QVERIFY(link->Ask(14, 3).has_value());
+        std::uint8_t digital = 0, analog1 = 0, analog2 = 0;
+        for (int i = 0; i < 30; ++i) {
+            Sim().LiveStep();
+            const auto lines = WaitMsg(14, 0, 3, 100);
+            if (!lines) continue;
+            digital |= std::uint8_t(lines->Data[0] ^ 0x0F);
+            analog1 |= lines->Data[1];
+            analog2 |= lines->Data[2];
+            link->hooked.clear();
+        }
+        QVERIFY(digital & 0x08);
+        QVERIFY(digital & 0x01);
+        QVERIFY(digital & 0x10);
+        QVERIFY(digital & 0x20);
+        QVERIFY(analog1 != 0);
+        QVERIFY(analog2 != 0);
+    }
+
     void pagesOpenLiveReports_data()
     {
         QTest::addColumn<int>("address");

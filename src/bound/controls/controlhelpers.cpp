@@ -46,9 +46,31 @@ void NotifyValueChange(IBoundControl &control, int value)
     mem->SetModified(true);
 }
 
+namespace {
+
+// Several controls may share one widget (a page's grid shows several data items); the widget
+// counts those without a value, and carries the note while any is without one.
+const char *const UnreadCount = "korvanUnreadMarks";
+
+void AddUnread(QWidget *widget, int delta)
+{
+    widget->setProperty(UnreadCount, widget->property(UnreadCount).toInt() + delta);
+}
+
+} // namespace
+
 TValueMark::TValueMark(QObject *owner, QWidget *widget) : QObject(owner)
 {
     AddWidget(widget);
+}
+
+TValueMark::~TValueMark()
+{
+    for (const QPointer<QWidget> &w : std::as_const(widgets_)) {
+        if (!w) continue;
+        w->removeEventFilter(this);
+        if (!hasValue_) AddUnread(w, -1);
+    }
 }
 
 QString TValueMark::UnreadNote()
@@ -68,6 +90,7 @@ void TValueMark::AddWidget(QWidget *widget)
 {
     if (!widget) return;
     widgets_.append(widget);
+    if (!hasValue_) AddUnread(widget, 1);
     widget->installEventFilter(this);
     Mark(widget);
 }
@@ -78,7 +101,8 @@ void TValueMark::SetWidget(QWidget *widget)
     for (const QPointer<QWidget> &w : old) {
         if (!w) continue;
         w->removeEventFilter(this);
-        w->setToolTip(PlainHint(w->toolTip()));
+        if (!hasValue_) AddUnread(w, -1);
+        if (w->property(UnreadCount).toInt() <= 0) w->setToolTip(PlainHint(w->toolTip()));
     }
     AddWidget(widget);
 }
@@ -87,8 +111,11 @@ void TValueMark::SetHasValue(bool on)
 {
     if (hasValue_ == on) return;
     hasValue_ = on;
-    for (const QPointer<QWidget> &widget : std::as_const(widgets_))
-        if (widget) Mark(widget);
+    for (const QPointer<QWidget> &widget : std::as_const(widgets_)) {
+        if (!widget) continue;
+        AddUnread(widget, on ? -1 : 1);
+        Mark(widget);
+    }
 }
 
 void TValueMark::Mark(QWidget *widget)
@@ -99,7 +126,7 @@ void TValueMark::Mark(QWidget *widget)
     if (marking) return;
     const QString plain = PlainHint(widget->toolTip());
     QString wanted = plain;
-    if (!hasValue_)
+    if (widget->property(UnreadCount).toInt() > 0)
         wanted = plain.isEmpty() ? UnreadNote() : plain + QLatin1Char('\n') + UnreadNote();
     if (widget->toolTip() == wanted) return;
     marking = true;

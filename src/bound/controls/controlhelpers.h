@@ -40,6 +40,7 @@ class TValueMark : public QObject
 public:
     // Owned by the control; the widget (if any) is the first whose hint carries the note.
     explicit TValueMark(QObject *owner, QWidget *widget = nullptr);
+    ~TValueMark() override;
 
     // Adds a widget whose hint carries the note.
     void AddWidget(QWidget *widget);
