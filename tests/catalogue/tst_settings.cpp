@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(int(Setting("other").LanAddr()), 3);
         QCOMPARE(catalogue.Modules(), (std::vector<std::uint8_t>{2, 3}));
         QCOMPARE(catalogue.MemoriesOf(3), std::vector<TMemoryLocation>{mlInt});
-        QCOMPARE(catalogue.SettingsOf(2, mlExt).size(), std::size_t(12));
+        QCOMPARE(catalogue.SettingsOf(2, mlExt).size(), std::size_t(13));
         QVERIFY(!catalogue.Find(u"TestPage", u"plain"));
         QVERIFY(catalogue.Row(u"TestPage", u"plain"));
         QVERIFY(!catalogue.Row(u"TestPage", u"nothing"));

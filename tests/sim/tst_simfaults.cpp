@@ -221,11 +221,28 @@ private slots:
         Sim().SetBusDelay(0);
     }
 
-    void theProgramsOwnAddressIsNotAnswered()
+    // The commands window's line test sends requests to address 1: no module answers them,
+    // the adapter hears each back on the bus as it went out (no answer flag, same data).
+    void theProgramsOwnAddressIsHeardBack()
     {
-        // The commands window's loop test sends requests to address 1.
-        QVERIFY(!link->Ask(1, 9, {0x01, 0x00}, 100));
+        link->hooked.clear();
+        link->adapter.Send(AddrPC, AddrPC, 9, 2, std::array<std::uint8_t, 2>{0x34, 0x12}.data(),
+                           true, false);
+        const std::optional<TLanMsg> back = link->WaitFor(
+            [](const TLanMsg &m) { return m.Src == AddrPC && m.Dst == AddrPC && m.Cmd == 9; });
+        QVERIFY(back);
+        QVERIFY(!back->IsAnswer);
+        QVERIFY(back->IsRequest);
+        QCOMPARE(back->DataLen, 2);
+        QCOMPARE(back->Data[0], std::uint8_t{0x34});
+        QCOMPARE(back->Data[1], std::uint8_t{0x12});
         QCOMPARE(Sim().CountReceived(1, 9), 1);
+        // The request itself is the answer the line test waits for.
+        QVERIFY(link->Ask(1, 9, {0x01, 0x00}, 100));
+        // A message to another module is never handed back.
+        link->hooked.clear();
+        link->adapter.Send(AddrPC, AddrMain, 9, 0, nullptr, false, false);
+        QVERIFY(!link->WaitFor([](const TLanMsg &m) { return m.Src == AddrPC; }, 300));
     }
 };
 

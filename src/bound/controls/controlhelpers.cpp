@@ -48,13 +48,20 @@ void NotifyValueChange(IBoundControl &control, int value)
 
 namespace {
 
-// Several controls may share one widget (a page's grid shows several data items); the widget
-// counts those without a value, and carries the note while any is without one.
-const char *const UnreadCount = "korvanUnreadMarks";
+// Several controls may share one widget (a page's grid, a panel fed by two messages); the
+// widget counts those with a value, and carries the note until one of them has one: what it
+// shows is then a value read from the module or a file.
+const char *const ValueCount = "korvanValueMarks";
+const char *const MarkCount = "korvanMarks";
 
-void AddUnread(QWidget *widget, int delta)
+void AddMark(QWidget *widget, int delta)
 {
-    widget->setProperty(UnreadCount, widget->property(UnreadCount).toInt() + delta);
+    widget->setProperty(MarkCount, widget->property(MarkCount).toInt() + delta);
+}
+
+void AddValue(QWidget *widget, int delta)
+{
+    widget->setProperty(ValueCount, widget->property(ValueCount).toInt() + delta);
 }
 
 } // namespace
@@ -69,7 +76,8 @@ TValueMark::~TValueMark()
     for (const QPointer<QWidget> &w : std::as_const(widgets_)) {
         if (!w) continue;
         w->removeEventFilter(this);
-        if (!hasValue_) AddUnread(w, -1);
+        AddMark(w, -1);
+        if (hasValue_) AddValue(w, -1);
     }
 }
 
@@ -90,7 +98,8 @@ void TValueMark::AddWidget(QWidget *widget)
 {
     if (!widget) return;
     widgets_.append(widget);
-    if (!hasValue_) AddUnread(widget, 1);
+    AddMark(widget, 1);
+    if (hasValue_) AddValue(widget, 1);
     widget->installEventFilter(this);
     Mark(widget);
 }
@@ -101,8 +110,9 @@ void TValueMark::SetWidget(QWidget *widget)
     for (const QPointer<QWidget> &w : old) {
         if (!w) continue;
         w->removeEventFilter(this);
-        if (!hasValue_) AddUnread(w, -1);
-        if (w->property(UnreadCount).toInt() <= 0) w->setToolTip(PlainHint(w->toolTip()));
+        AddMark(w, -1);
+        if (hasValue_) AddValue(w, -1);
+        Mark(w);
     }
     AddWidget(widget);
 }
@@ -113,7 +123,7 @@ void TValueMark::SetHasValue(bool on)
     hasValue_ = on;
     for (const QPointer<QWidget> &widget : std::as_const(widgets_)) {
         if (!widget) continue;
-        AddUnread(widget, on ? -1 : 1);
+        AddValue(widget, on ? 1 : -1);
         Mark(widget);
     }
 }
@@ -126,7 +136,7 @@ void TValueMark::Mark(QWidget *widget)
     if (marking) return;
     const QString plain = PlainHint(widget->toolTip());
     QString wanted = plain;
-    if (widget->property(UnreadCount).toInt() > 0)
+    if (widget->property(MarkCount).toInt() > 0 && widget->property(ValueCount).toInt() <= 0)
         wanted = plain.isEmpty() ? UnreadNote() : plain + QLatin1Char('\n') + UnreadNote();
     if (widget->toolTip() == wanted) return;
     marking = true;
