@@ -102,6 +102,8 @@ void TRecoveryKeeper::Run()
             QMetaObject::invokeMethod(
                 &timer_,
                 [this, failure] {
+                    // The same contents are tried again at the next change.
+                    lastPosted_.reset();
                     if (OnFailure) OnFailure(failure);
                 },
                 Qt::QueuedConnection);

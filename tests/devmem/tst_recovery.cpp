@@ -10,6 +10,7 @@
 
 #include "devmem/devmemerrors.h"
 #include "devmem/recovery.h"
+#include "devmem/recoverykeeper.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -107,6 +108,45 @@ private slots:
         // Nothing pending removes the file.
         QCOMPARE(TRecovery::Store(path, TRecovery::Encode(TRecovery::Pending(next.Devices))),
                  QString());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The keeper writes a change within its delay, writes nothing for the same contents
+    // again, reports a file it cannot write and tries the same contents again after that.
+    void keeperFollowsChanges()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pending.ini"));
+        TEditFixture f;
+        TRecoveryKeeper keeper(f.Devices, path);
+        f.Boxes[1]->UserSets(f.Boxes[1]->Value ^ 0x33);
+        keeper.Schedule();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2000);
+        keeper.Flush();
+        QCOMPARE(Hex(TRecovery::Load(path, f.Devices)), Hex(TRecovery::Pending(f.Devices)));
+        const int stores = keeper.Stores();
+        keeper.StoreNow();
+        QCOMPARE(keeper.Stores(), stores);
+
+        // A folder in the way of the file: the store fails and says so, and the next
+        // change tries again.
+        const QString blocked = dir.filePath(QStringLiteral("file/pending.ini"));
+        QFile plain(dir.filePath(QStringLiteral("file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        TRecoveryKeeper failing(f.Devices, blocked);
+        QStringList failures;
+        failing.OnFailure = [&](const QString &reason) { failures << reason; };
+        failing.StoreNow();
+        QTRY_COMPARE(failures.size(), 1);
+        failing.StoreNow();
+        QCOMPARE(failing.Stores(), 2);
+        QTRY_COMPARE(failures.size(), 2);
+
+        // Nothing pending any more: the file goes.
+        f.Devices.WriteDevice(f.Devices.DeviceByAddr(AddrMain), StorableMemories);
+        keeper.StoreNow();
+        keeper.Flush();
         QVERIFY(!QFile::exists(path));
     }
 
