@@ -284,6 +284,9 @@ private:
     QPointer<QMessageBox> recoveryOffer_;
     // The adapter went away while changes were pending.
     bool linkLost_ = false;
+    // Changes an earlier run left are held until the user answers the offer: nothing brings
+    // them back before that.
+    bool leftoverUnanswered_ = false;
     void TakeLeftoverChanges();
 
     std::map<QString, QAction *> actions_;

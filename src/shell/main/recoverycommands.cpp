@@ -33,6 +33,7 @@ void TMainWindow::TakeLeftoverChanges()
     try {
         // Held at once, so that the file keeps them until the user has answered.
         recovery_->Hold(TRecovery::Load(path, *devices_));
+        leftoverUnanswered_ = !recovery_->Held().empty();
     } catch (const EKorvan &e) {
         // A damaged file is never used in part; it is kept aside for whoever wants to look.
         const QString aside = path + QStringLiteral(".damaged");
@@ -76,6 +77,7 @@ void TMainWindow::OfferRecovery()
     box->setWindowModality(Qt::NonModal);
     connect(box, &QMessageBox::finished, this, [this](int result) {
         if (!recovery_ || shutDown_) return;
+        leftoverUnanswered_ = false;
         if (result == QMessageBox::Yes)
             ApplyHeldChanges();
         else
@@ -88,6 +90,7 @@ void TMainWindow::OfferRecovery()
 void TMainWindow::ApplyHeldChanges()
 {
     if (!recovery_ || !devices_ || shutDown_ || recovery_->Held().empty()) return;
+    if (leftoverUnanswered_) return;
     // A device operation owns the bus; come back when it has ended.
     if (busyDepth_ > 0) {
         QTimer::singleShot(500, this, &TMainWindow::ApplyHeldChanges);

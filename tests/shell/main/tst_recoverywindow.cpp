@@ -156,7 +156,13 @@ private slots:
         QVERIFY(w);
         QTRY_VERIFY(w->RecoveryOffer());
         QVERIFY(w->RecoveryOffer()->text().contains(QString::fromUtf16(u"Главный модуль")));
-        // Unanswered, the file still keeps the change whatever the window does meanwhile.
+        // Unanswered, the file still keeps the change whatever the window does meanwhile,
+        // and nothing brings it back: not even the adapter connecting again.
+        QVERIFY(w->Adapter()->Disconnect());
+        QVERIFY(w->Adapter()->Connect());
+        QCoreApplication::processEvents();
+        QVERIFY(!w->findChild<QMessageBox *>(QStringLiteral("HeldChanges")));
+        QVERIFY(!MainExt(*w)->IsModified());
         w->SetScanPending();
         QTRY_VERIFY(!w->ScanPending());
         w->Recovery()->StoreNow();
