@@ -16,6 +16,7 @@
 #include "devmem/landevices.h"
 #include "devmem/recovery.h"
 #include "devmem/recoverykeeper.h"
+#include "boxpage.h"
 #include "modalanswer.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
@@ -24,34 +25,9 @@
 #include "sim/simulator.h"
 
 using namespace korvan;
-using korvan::test::TModalAnswer;
+using namespace korvan::test;
 
 namespace {
-
-constexpr int BoxAddr = 10;
-
-// A main-unit page with one check box on bit 0 of byte BoxAddr of the settings memory.
-class TBoxPage : public TKVFrame
-{
-public:
-    TBoxPage(QWidget *owner, std::uint8_t address) : TKVFrame(owner, address)
-    {
-        if (address != AddrMain) return;
-        Box = new TKVCheckBox(QStringLiteral("bit 0"), this);
-        Box->setObjectName(QStringLiteral("cbTest"));
-        Box->SetLanAddr(AddrMain);
-        Box->SetMemID(mlExt);
-        Box->SetAddr(BoxAddr);
-        Box->SetDataType(stBit);
-        Box->SetStartBit(sb0);
-    }
-    TKVCheckBox *Box = nullptr;
-};
-
-bool InProcessBit()
-{
-    return (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(BoxAddr) & 1) != 0;
-}
 
 TDeviceMemoryItem *MainExt(TMainWindow &w)
 {
@@ -142,7 +118,7 @@ private slots:
     // change, nothing is written until the user writes; the write clears the file.
     void changeSurvivesToNextStart()
     {
-        const bool before = InProcessBit();
+        const bool before = ModuleBit();
         {
             auto w = Open();
             QVERIFY(w);
@@ -176,14 +152,14 @@ private slots:
         QVERIFY(Box(*w));
         QCOMPARE(Box(*w)->isChecked(), !before);
         QVERIFY(MainExt(*w)->IsModified());
-        QCOMPARE(InProcessBit(), before);
+        QCOMPARE(ModuleBit(), before);
         for (std::size_t i = received; i < sim::Shared().ReceivedMessages().size(); ++i)
             QVERIFY(sim::Shared().ReceivedMessages()[i].Cmd != 81);
 
         QAction *write = w->Action(QStringLiteral("aWrite2"));
         QTRY_VERIFY(write->isEnabled());
         write->trigger();
-        QCOMPARE(InProcessBit(), !before);
+        QCOMPARE(ModuleBit(), !before);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(RecoveryPath()), 1500);
     }
 

@@ -12,6 +12,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/snapshots.h"
+#include "boxpage.h"
 #include "modalanswer.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/historydialog.h"
@@ -20,34 +21,9 @@
 #include "sim/simulator.h"
 
 using namespace korvan;
-using korvan::test::TModalAnswer;
+using namespace korvan::test;
 
 namespace {
-
-constexpr int BoxAddr = 10;
-
-// A main-unit page with one check box on bit 0 of byte BoxAddr of the settings memory.
-class TBoxPage : public TKVFrame
-{
-public:
-    TBoxPage(QWidget *owner, std::uint8_t address) : TKVFrame(owner, address)
-    {
-        if (address != AddrMain) return;
-        Box = new TKVCheckBox(QStringLiteral("bit 0"), this);
-        Box->setObjectName(QStringLiteral("cbTest"));
-        Box->SetLanAddr(AddrMain);
-        Box->SetMemID(mlExt);
-        Box->SetAddr(BoxAddr);
-        Box->SetDataType(stBit);
-        Box->SetStartBit(sb0);
-    }
-    TKVCheckBox *Box = nullptr;
-};
-
-bool ModuleBit()
-{
-    return (sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(BoxAddr) & 1) != 0;
-}
 
 std::size_t WritesSent()
 {
