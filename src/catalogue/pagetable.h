@@ -7,6 +7,7 @@
 
 #include "bound/boundtypes.h"
 #include "bound/controls/labelposition.h"
+#include "memoryimage.h"
 
 namespace korvan {
 
@@ -54,6 +55,9 @@ using TValueText = QString (*)(int position);
 using TValueConversion = int (*)(int value);
 // The text of a data item's bytes (MaxVal of them), as its page shows them.
 using TBytesText = QString (*)(std::span<const std::uint8_t> bytes);
+// The text of a data item that its page shows through other bytes of the same memory as well
+// (a code mask without the lines that hold a role), from a copy of that memory.
+using TMemoryText = QString (*)(const TMemoryImage &memory);
 
 // One control of a page and its binding. Texts are the page's own (UTF-16 literals); handler
 // names refer to what the page registered in its TPageHandlers.
@@ -108,6 +112,9 @@ struct TControlRow
     // Its page's store handler must only compute the bytes (it is also asked for the text).
     TBytesText BytesText = nullptr;
     const std::uint8_t *DefaultBytes = nullptr;
+    // The text in a memory where BytesText alone cannot tell it (BytesText still tells the
+    // bytes the page would write, and the factory bytes).
+    TMemoryText MemoryText = nullptr;
     // Restoring defaults ("Очистить") leaves the value as the module has it.
     bool KeepOnClear = false;
 };

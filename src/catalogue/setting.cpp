@@ -217,7 +217,9 @@ TSettingValue TSetting::Value(const TMemoryImage &memory) const
     QByteArray bytes;
     for (int i = 0; i < Size(); ++i)
         bytes.append(static_cast<char>(memory.At(addr + i)));
-    return FromBytes(bytes);
+    TSettingValue value = FromBytes(bytes);
+    if (row_->Class == ccData && row_->MemoryText) value.Text = row_->MemoryText(memory);
+    return value;
 }
 
 TSettingValue TSetting::DefaultValue() const

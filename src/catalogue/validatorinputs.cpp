@@ -242,10 +242,15 @@ TItems TValidatorInputs::LoadRole(std::uint8_t role, std::uint8_t src)
     const int holder = src <= 3 ? src + 1 : -1;
     for (TLine &l : Lines) {
         if (!IsInputLine(l.Index)) continue;
-        if (l.Index == holder)
+        if (l.Index == holder) {
             l.Function = role;
-        else if (l.Function == role)
+        } else if (l.Function == role) {
+            // A line that held the role only by an earlier load takes its bit of the code
+            // mask back as the module has it: the mask loads before the roles (by address),
+            // while the page still knows the old roles.
             l.Function = EventInput;
+            CodeMask |= static_cast<std::uint8_t>(loadedMask_ & (1u << l.Bit));
+        }
     }
     return ApplyMaskRule();
 }
@@ -253,6 +258,7 @@ TItems TValidatorInputs::LoadRole(std::uint8_t role, std::uint8_t src)
 TItems TValidatorInputs::LoadMask(std::uint8_t src)
 {
     CodeMask = src;
+    loadedMask_ = src;
     return ApplyMaskRule();
 }
 
@@ -521,6 +527,22 @@ QString LearnedText(std::span<const std::uint8_t> bytes)
 QString MaskText(std::span<const std::uint8_t> bytes)
 {
     return InputsWith(First(bytes), true);
+}
+
+QString MaskMemoryText(const TMemoryImage &memory)
+{
+    // Addresses of the code mask and of the role bytes in the validator's settings memory.
+    constexpr int MaskAddr = 6;
+    constexpr int PinCopyAddr = 57;
+    constexpr int StatusAddr = 60;
+    constexpr int StatusEnAddr = 69;
+    TValidatorInputs inputs;
+    inputs.LoadRole(ActivationInput, memory.At(StatusAddr));
+    inputs.LoadRole(DelayedActivation, memory.At(StatusEnAddr));
+    inputs.LoadRole(PinButtonCopy, memory.At(PinCopyAddr));
+    inputs.LoadMask(memory.At(MaskAddr));
+    const std::uint8_t mask = inputs.CodeMask;
+    return MaskText(std::span<const std::uint8_t>(&mask, 1));
 }
 
 QString Output1Text(std::span<const std::uint8_t> bytes)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "memoryimage.h"
+
 namespace korvan {
 
 // The validator's six lines (two outputs, four inputs, two of which can be analog inputs of
@@ -188,6 +190,10 @@ public:
     validator::TItems ChooseInputRole(int line, std::uint8_t tag, bool codeTimeZero);
     // Lines holding a role other than 0 leave the code mask.
     validator::TItems ApplyMaskRule();
+
+private:
+    // The code mask as last loaded, before the rule took the role lines out.
+    std::uint8_t loadedMask_ = 0;
 };
 
 namespace validator {
@@ -199,6 +205,9 @@ QString InversionText(std::span<const std::uint8_t> bytes);
 QString AnalogDigitText(std::span<const std::uint8_t> bytes);
 QString LearnedText(std::span<const std::uint8_t> bytes);
 QString MaskText(std::span<const std::uint8_t> bytes);
+// The code mask as the page shows it: without the lines that the role bytes of the same
+// memory give a role.
+QString MaskMemoryText(const TMemoryImage &memory);
 QString Output1Text(std::span<const std::uint8_t> bytes);
 QString Output6Text(std::span<const std::uint8_t> bytes);
 QString StatusText(std::span<const std::uint8_t> bytes);

@@ -151,6 +151,29 @@ private slots:
         QCOMPARE(int(b.CodeMask), 0x37);
     }
 
+    // A second read loads the mask (by address) while the first read's roles still stand:
+    // a line whose role is gone keeps the mask bit the module has, and no other.
+    void rereadAfterARoleIsGone()
+    {
+        for (const int mask : {0x3F, 0x37}) {
+            TValidatorInputs m;
+            m.LoadMask(0x3F);
+            m.LoadRole(ActivationInput, 0); // input 2 (bit 3) holds the role
+            QCOMPARE(int(m.CodeMask), 0x37);
+            m.LoadMask(std::uint8_t(mask));
+            m.LoadRole(ActivationInput, NoLine);
+            QCOMPARE(int(m.CodeMask), mask);
+            QCOMPARE(MaskMemoryText([&] {
+                         TMemoryImage image;
+                         image.Bytes.assign(100, 0);
+                         image.Bytes[6] = std::uint8_t(mask);
+                         image.Bytes[57] = image.Bytes[60] = image.Bytes[69] = NoLine;
+                         return image;
+                     }()),
+                     MaskText(std::array<std::uint8_t, 1>{m.CodeMask}));
+        }
+    }
+
     void outputRoleTexts_data()
     {
         QTest::addColumn<int>("line");

@@ -136,6 +136,13 @@ private slots:
     // item is named by the label of its widget and sits in its category.
     void settingsAreTheControls()
     {
+        // A grid holds several data settings; each is named by its own caption.
+        std::map<QWidget *, int> dataSettings;
+        for (const TSetting &s : catalogue.Settings()) {
+            QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
+            if (auto *data = qobject_cast<TKVData *>(component)) ++dataSettings[data->Control()];
+        }
+        std::map<std::pair<QWidget *, QString>, int> gridCaptions;
         int settings = 0;
         for (const TSetting &s : catalogue.Settings()) {
             TKVFrame *page = host->Page(s.PageName());
@@ -148,7 +155,13 @@ private slots:
             if (auto *data = qobject_cast<TKVData *>(component)) {
                 widget = data->Control();
                 QVERIFY2(widget, qPrintable(what));
-                QCOMPARE(LabelOf(widget), s.Caption());
+                if (dataSettings[widget] == 1) {
+                    QCOMPARE(LabelOf(widget), s.Caption());
+                } else {
+                    QVERIFY2(!s.Caption().isEmpty(), qPrintable(what));
+                    const int named = ++gridCaptions[std::make_pair(widget, s.Caption())];
+                    QVERIFY2(named == 1, qPrintable(what));
+                }
             } else {
                 QCOMPARE(control->GetCaption(), s.Caption());
             }
@@ -242,12 +255,24 @@ private slots:
                     for (int a = 234; a <= 236; ++a)
                         image.Bytes[std::size_t(a)] = std::uint8_t(150 + random.bounded(7));
                 }
+                // The validator's role bytes mostly name a line (or none), as a module has them.
+                if (where == std::pair<int, int>(14, mlInt) && round % 2 == 0) {
+                    for (int a : {57, 60, 69})
+                        image.Bytes[std::size_t(a)] = std::uint8_t(random.bounded(6));
+                    image.Bytes[58] = std::uint8_t(random.bounded(3));
+                    image.Bytes[61] = std::uint8_t(random.bounded(6));
+                }
                 std::copy(image.Bytes.begin(), image.Bytes.end(), item->Data());
+            }
+            // The whole memory loads before any value is compared, as a read loads it: a
+            // page may show one setting through others (the validator's code mask).
+            for (const TSetting &s : catalogue.Settings()) {
+                QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
+                dynamic_cast<IBoundControl *>(component)->LoadData();
             }
             for (const TSetting &s : catalogue.Settings()) {
                 QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
                 auto *control = dynamic_cast<IBoundControl *>(component);
-                control->LoadData();
                 const TSettingValue value = s.Value(images.at({s.LanAddr(), s.Mem()}));
                 const QString what =
                     QStringLiteral("%1.%2 round %3").arg(s.PageName(), s.Name()).arg(round);
