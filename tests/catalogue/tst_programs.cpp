@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "catalogue/pagetable.h"
 #include "catalogue/programs.h"
 #include "catalogue/timecode.h"
 
@@ -295,6 +296,9 @@ private slots:
 
     void recordTextOfShortBytes()
     {
+        // Both texts fit a data item's value text in a page table.
+        [[maybe_unused]] const TBytesText record = ProgramRecordText;
+        [[maybe_unused]] const TBytesText block = ProgramBlockText;
         const std::uint8_t bytes[5] = {};
         QCOMPARE(ProgramRecordText(bytes), QStringLiteral("?"));
         QCOMPARE(ProgramBlockText(bytes), QStringLiteral("?"));
