@@ -149,7 +149,7 @@ void TProgOuts::BuildImpulsePanel(QWidget *panel)
     for (int type = 0; type < ImpulseTypeCount; ++type) {
         auto *action = new QAction(ImpulseTypeText(type), impulseGroup_);
         action->setCheckable(true);
-        action->setIcon(QIcon(ImpulseImage(type, line, line)));
+        action->setIcon(QIcon(ImpulseImage(type, line, line, devicePixelRatioF())));
         impulseActions_[std::size_t(type)] = action;
         connect(action, &QAction::triggered, this, [this, type] { SetImpulseType(type); });
         // The menu shows each shape at full size: a button per type carries the action.
@@ -413,10 +413,12 @@ bool TProgOuts::Edit(QWidget *parent, int program, TProgramRecords &records)
     return true;
 }
 
-QPixmap TProgOuts::ImpulseImage(int type, const QColor &line, const QColor &text)
+QPixmap TProgOuts::ImpulseImage(int type, const QColor &line, const QColor &text, qreal pixelRatio)
 {
     if (type < 0 || type >= ImpulseTypeCount) return {};
-    QPixmap pixmap(ImpulseImageWidth, ImpulseImageHeight);
+    pixelRatio = std::max<qreal>(1.0, pixelRatio);
+    QPixmap pixmap(QSize(ImpulseImageWidth, ImpulseImageHeight) * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing, false);

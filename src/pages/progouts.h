@@ -65,8 +65,10 @@ public:
     void SetImpulseType(int type);
     bool EventMode() const { return eventMode_; }
 
-    // The impulse-shape picture of type 0..3 (a null picture for other types).
-    static QPixmap ImpulseImage(int type, const QColor &line, const QColor &text);
+    // The impulse-shape picture of type 0..3 (a null picture for other types), drawn sharp
+    // for the screen's pixel ratio.
+    static QPixmap ImpulseImage(int type, const QColor &line, const QColor &text,
+                                qreal pixelRatio = 1.0);
 
     // The widgets, for the tests.
     QToolButton *ImpulseButton() const { return impulseButton_; }

@@ -268,6 +268,10 @@ private slots:
                 QVERIFY(other != image);
             images << image;
         }
+        // On a screen with twice the pixels the picture keeps its size and gets their detail.
+        const QPixmap sharp = TProgOuts::ImpulseImage(1, Qt::black, Qt::black, 2.0);
+        QCOMPARE(sharp.size(), QSize(240, 104));
+        QCOMPARE(sharp.deviceIndependentSize(), QSizeF(120, 52));
         QVERIFY(TProgOuts::ImpulseImage(4, Qt::black, Qt::black).isNull());
         QVERIFY(TProgOuts::ImpulseImage(-1, Qt::black, Qt::black).isNull());
     }
