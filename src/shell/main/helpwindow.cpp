@@ -65,6 +65,7 @@ QString THelpWindow::DialogTopic(const QString &dialogName)
     static const std::pair<const char *, const char *> Topics[] = {
         {"FuncForm", "settings"},    {"SelectDevice", "files"},  {"TestForm", "commands"},
         {"HistoryDialog", "history"}, {"UploadForm", "firmware"}, {"UpdaterForm", "mainwindow"},
+        {"ProgOuts", "ProgOuts"},
     };
     for (const auto &[dialog, topic] : Topics)
         if (dialogName == QLatin1String(dialog)) return QLatin1String(topic);

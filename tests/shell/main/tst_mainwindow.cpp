@@ -35,6 +35,7 @@
 #include "modalanswer.h"
 #include "monitor/logger.h"
 #include "pages/pageset.h"
+#include "pages/progouts.h"
 #include "shell/aux/actionbutton.h"
 #include "shell/aux/elementsform.h"
 #include "shell/aux/funcform.h"
@@ -185,6 +186,7 @@ private slots:
     void f1InDialogsOpensTheirTopics_data();
     void f1InDialogsOpensTheirTopics();
     void programPagesShowAndHaveHelp();
+    void f1InProgramEditorOpensItsTopic();
     void pageNamesAgreeEverywhere();
     void commandsWindow();
 
@@ -1619,6 +1621,37 @@ void TstMainWindow::programPagesShowAndHaveHelp()
         QVERIFY(w.CurrentPage()->isVisible());
     }
     QVERIFY(w.Devices()->ItemByAddr(5, mlInt)->IsValid());
+}
+
+// The program editor is opened by the outputs page, not by an action of the window; F1 in it
+// opens its own topic.
+void TstMainWindow::f1InProgramEditorOpensItsTopic()
+{
+    TMainWindow::TStartOptions start;
+    start.AdapterOverride = QStringLiteral("sim");
+    RegisterPages(start.Pages);
+    TMainWindow w(start);
+    QVERIFY(Show(w));
+    QString shown;
+    QString text;
+    bool besideDialog = false;
+    TModalAnswer answer([&](QWidget *modal) {
+        QWidget *focus = modal->focusWidget() ? modal->focusWidget() : modal;
+        QTest::keyClick(focus, Qt::Key_F1);
+        if (THelpWindow *window = w.HelpWindow()) {
+            shown = window->CurrentTopic();
+            text = window->Browser()->toPlainText();
+            besideDialog = window->parentWidget() == modal && window->isVisible();
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+    });
+    TProgramRecords records{};
+    QVERIFY(!TProgOuts::Edit(&w, 5, records));
+    QCOMPARE(answer.Seen, 1);
+    QCOMPARE(answer.Texts.value(0), U(u"Настройка программы № 5"));
+    QCOMPARE(shown, QStringLiteral("ProgOuts"));
+    QVERIFY(text.contains(U(u"Условия включения")));
+    QVERIFY(besideDialog);
 }
 
 QTEST_MAIN(TstMainWindow)
