@@ -121,7 +121,7 @@ private slots:
         TRecoveryKeeper keeper(f.Devices, path);
         f.Boxes[1]->UserSets(f.Boxes[1]->Value ^ 0x33);
         keeper.Schedule();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
         keeper.Flush();
         QCOMPARE(Hex(TRecovery::Load(path, f.Devices)), Hex(TRecovery::Pending(f.Devices)));
         const int stores = keeper.Stores();

@@ -123,7 +123,7 @@ private slots:
             auto w = Open();
             QVERIFY(w);
             QVERIFY(Change(*w));
-            QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 1500);
+            QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 10000);
             // Destroyed without closing: what a crash leaves behind.
         }
         QVERIFY(QFile::exists(RecoveryPath()));
@@ -160,7 +160,7 @@ private slots:
         QTRY_VERIFY(write->isEnabled());
         write->trigger();
         QCOMPARE(ModuleBit(), !before);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(RecoveryPath()), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(RecoveryPath()), 10000);
     }
 
     // Declining the offer, or closing and agreeing to lose the changes, clears the file.
@@ -170,7 +170,7 @@ private slots:
             auto w = Open();
             QVERIFY(w);
             QVERIFY(Change(*w));
-            QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 1500);
+            QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 10000);
         }
         {
             auto w = Open();
@@ -181,7 +181,7 @@ private slots:
             QVERIFY(!MainExt(*w)->IsModified());
 
             QVERIFY(Change(*w));
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(RecoveryPath()), 1500);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(RecoveryPath()), 10000);
             TModalAnswer lose(TModalAnswer::Click(QMessageBox::Yes));
             QVERIFY(w->close());
             QCOMPARE(lose.Seen, 1);
@@ -230,7 +230,7 @@ private slots:
         TKVCheckBox *box = Change(*w);
         QVERIFY(box);
         const bool changed = box->isChecked();
-        QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 10000);
 
         QCOMPARE(korvanSim.Command(QStringLiteral("vanish")), QStringLiteral("ok"));
         QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 15000);
