@@ -653,8 +653,7 @@ void TIoModel::ToggleOutput(TTask *task, TOut *out, bool exclusive)
             pairRow = out->Row + 1;
         else if (out->Code == 0x6C || out->Code == 0x89)
             pairRow = out->Row - 1;
-        if (TOut *pair = pcb_.OutputAtRow(pairRow); pair && !pair->Tasks.empty())
-            Detach(pair->Tasks.front());
+        if (TTask *other = FirstTaskOn(pcb_.OutputAtRow(pairRow))) Detach(other);
     }
 }
 
@@ -820,6 +819,62 @@ void TIoModel::TogglePolarity(TIn *in)
 void TIoModel::ToggleTrigger(TIn *in)
 {
     if (in) in->Code ^= pcb_.TriggerMask;
+}
+
+TIoModel::TMark TIoModel::OutputMark(int row, int column) const
+{
+    const TTask *task = TaskAtColumn(column);
+    const TOut *out = pcb_.OutputAtRow(row);
+    if (!task || !out) return TMark::None;
+    if (!task->CanAssign(out)) return TMark::NotAllowed;
+    if (!task->Output || out->Tasks.empty()) return TMark::Free;
+    return task->Output == out ? TMark::Assigned : TMark::None;
+}
+
+TIoModel::TMark TIoModel::InputMark(int row, int column) const
+{
+    const TTaskIn *task = TaskInAtColumn(column);
+    const TIn *in = pcb_.InputAtRow(row);
+    if (!task || !in) return TMark::None;
+    if (!task->CanAssign(in)) return TMark::NotAllowed;
+    if (!task->Input || !in->Task) return TMark::Free;
+    return task->Input == in ? TMark::Assigned : TMark::None;
+}
+
+QString TIoModel::OutputHint(int row, int column) const
+{
+    if (row == 0) {
+        const TTask *task = column > 0 ? TaskAtColumn(column) : nullptr;
+        return task ? task->Caption : QString();
+    }
+    const TOut *out = pcb_.OutputAtRow(row);
+    if (!out) return {};
+    if (column == 0) return out->Description;
+    const TTask *task = TaskAtColumn(column);
+    if (!task || !task->Output) return {};
+    if (task->Output == out) return QStringLiteral("%1 => %2").arg(task->Caption, out->Description);
+    if (task->CanAssign(out)) return QStringLiteral("%1 (%2)").arg(task->Caption, out->Description);
+    return {};
+}
+
+QString TIoModel::InputHint(int row, int column) const
+{
+    if (row == 0) {
+        if (column == 1) return U(u"Полярность");
+        if (column == 2) return U(u"Тип срабатывания");
+        const TTaskIn *task = column > 2 ? TaskInAtColumn(column) : nullptr;
+        return task ? task->Caption : QString();
+    }
+    const TIn *in = pcb_.InputAtRow(row);
+    if (!in) return {};
+    if (column == 0) return in->Description;
+    if (column == 1) return PolarityText(PolaritySet(*in));
+    if (column == 2) return TriggerText(TriggerSet(*in));
+    const TTaskIn *task = TaskInAtColumn(column);
+    if (!task || !task->Input) return {};
+    if (task->Input == in) return QStringLiteral("%1 => %2").arg(task->Caption, in->Description);
+    if (task->CanAssign(in)) return QStringLiteral("%1 (%2)").arg(task->Caption, in->Description);
+    return {};
 }
 
 QString PolarityText(bool set)

@@ -244,6 +244,20 @@ public:
     void TogglePolarity(TIn *in);
     void ToggleTrigger(TIn *in);
 
+    // What a grid cell (row > 0, column > 0; inputs: column > 2) shows for the column's
+    // function and the row's output or input.
+    enum class TMark {
+        None,       // nothing (the function is on another output or input)
+        NotAllowed, // the rules forbid the function here
+        Free,       // the function may go here
+        Assigned,   // the function is here
+    };
+    TMark OutputMark(int row, int column) const;
+    TMark InputMark(int row, int column) const;
+    // The hint of a grid cell, also shown in the status bar.
+    QString OutputHint(int row, int column) const;
+    QString InputHint(int row, int column) const;
+
     // Polarity and trigger bits of an input: set means "положительный" / "при размыкании".
     bool PolaritySet(const TIn &in) const { return (in.Code & pcb_.PolarityMask) != 0; }
     bool TriggerSet(const TIn &in) const { return (in.Code & pcb_.TriggerMask) != 0; }

@@ -751,6 +751,85 @@ private slots:
         QTEST(f.m.ToggleInput(f.m.TaskIn(task), in), "restart");
     }
 
+    void outputCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("hint");
+        using M = TIoModel::TMark;
+        // Layout C at its defaults; "Левый борт" (column 1) on 18.о (row 1).
+        QTest::newRow("own cell") << 1 << 1 << int(M::Assigned)
+                                  << U(u"Левый борт => выход на левый борт, 18, серый с черным. "
+                                       u"Основной разъем, реле 15А");
+        QTest::newRow("another output")
+            << 2 << 1 << int(M::None)
+            << U(u"Левый борт (выход на правый борт, 9, серый. Основной разъем, реле 15А)");
+        QTest::newRow("pager not here") << 1 << 6 << int(M::NotAllowed) << QString();
+        QTest::newRow("starter not on a relay") << 9 << 12 << int(M::NotAllowed) << QString();
+        QTest::newRow("unassigned program") << 1 << 16 << int(M::Free) << QString();
+        QTest::newRow("pin column") << 9 << 0 << int(M::None) << U(u"микроиммобилайзер");
+        QTest::newRow("header") << 0 << 12 << int(M::None) << U(u"Включение реле стартера");
+        QTest::newRow("header program") << 0 << 23 << int(M::None) << U(u"Программа №8");
+        QTest::newRow("header column 0") << 0 << 0 << int(M::None) << QString();
+        QTest::newRow("past the rows") << 25 << 1 << int(M::None) << QString();
+    }
+    void outputCells()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        TFixture c(0x00);
+        QTEST(int(c.m.OutputMark(row, column)), "mark");
+        QTEST(c.m.OutputHint(row, column), "hint");
+    }
+
+    void freeMarkOnEmptyOutput()
+    {
+        TFixture c(0x00);
+        // An output without functions shows every allowed function as free.
+        c.m.UnassignOutput(c.m.Task(2), c.Out(1));
+        QCOMPARE(c.m.OutputMark(1, 2), TIoModel::TMark::Free);
+        QCOMPARE(c.m.OutputMark(2, 2), TIoModel::TMark::Assigned);
+        QCOMPARE(c.m.OutputMark(3, 2), TIoModel::TMark::None);
+    }
+
+    void inputCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("hint");
+        using M = TIoModel::TMark;
+        // Layout A at its defaults, the trunk input's polarity set to positive.
+        QTest::newRow("doors") << 1 << 3 << int(M::Assigned)
+                               << U(u"Датчик открытия дверей => вход датчиков дверей");
+        QTest::newRow("doors elsewhere")
+            << 2 << 3 << int(M::None) << U(u"Датчик открытия дверей (вход датчика багажника)");
+        QTest::newRow("speed on doors input") << 1 << 9 << int(M::None)
+                                              << U(u"Датчик скорости автомобиля (вход датчиков "
+                                                   u"дверей)");
+        QTest::newRow("speed not on trunk") << 2 << 9 << int(M::NotAllowed) << QString();
+        QTest::newRow("tacho nowhere") << 5 << 10 << int(M::NotAllowed) << QString();
+        QTest::newRow("park unassigned") << 3 << 7 << int(M::Free) << QString();
+        QTest::newRow("polarity set") << 2 << 1 << int(M::None) << U(u"положительный");
+        QTest::newRow("polarity clear") << 1 << 1 << int(M::None) << U(u"отрицательный");
+        QTest::newRow("trigger") << 1 << 2 << int(M::None) << U(u"при замыкании");
+        QTest::newRow("pin column") << 5 << 0 << int(M::None) << U(u"вход тахометра");
+        QTest::newRow("header polarity") << 0 << 1 << int(M::None) << U(u"Полярность");
+        QTest::newRow("header trigger") << 0 << 2 << int(M::None) << U(u"Тип срабатывания");
+        QTest::newRow("header task")
+            << 0 << 13 << int(M::None) << U(u"Сигнал включения защиты от захвата");
+    }
+    void inputCells()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        TFixture a(0x04);
+        a.m.TogglePolarity(a.In(2));
+        QTEST(int(a.m.InputMark(row, column)), "mark");
+        QTEST(a.m.InputHint(row, column), "hint");
+    }
+
     // The configuration reload drops every link and calls the inputs page's hooks.
     void configReload()
     {
