@@ -245,15 +245,13 @@ void TSimMainUnit::FactoryReset()
     const bool layoutA = (board_ & BoardLayoutA) != 0;
     const bool layoutB = !layoutA && (board_ & BoardLayoutB) != 0;
     if (layoutA) {
-        ext[263] &= ~0x40; // no engine-speed input
-        ext[265] &= ~0x08; // no starter relay
+        ext[268] &= ~0x08; // no hijack-protection input
     } else if (layoutB) {
         ext[263] &= ~0x40; // no engine-speed input
         ext[264] &= ~0x02; // one output for both sides
         ext[265] &= ~0x08; // no starter relay
     } else {
         ext[265] &= ~0x10; // the reserved function
-        ext[268] &= ~0x08; // no hijack-protection input
     }
     // User programs: program 1 by mode "Охрана" with 1 s pulses, program 2 on disarming.
     Put(ext, 336 + 8 * 2, {0x02, 0x00, 0, 20, 0, 20, 20, 20});

@@ -83,15 +83,19 @@ private slots:
         QTest::addColumn<bool>("starter");   // 265/3
         QTest::addColumn<bool>("tacho");     // 263/6
         QTest::addColumn<bool>("reserved");  // 265/4
-        QTest::newRow("A") << 0x04 << 3 << true << 0x8C << 0x32 << true << false << false << true;
-        QTest::newRow("A siren") << 0x06 << 3 << true << 0x8C << 0x32 << true << false << false
-                                 << true;
-        QTest::newRow("B") << 0x20 << 2 << false << 0x4A << 0x24 << false << false << false << true;
+        QTest::addColumn<bool>("hijack");    // 268/3
+        QTest::newRow("A") << 0x04 << 3 << true << 0x8C << 0x32 << true << true << true << true
+                           << false;
+        QTest::newRow("A siren") << 0x06 << 3 << true << 0x8C << 0x32 << true << true << true
+                                 << true << false;
+        QTest::newRow("B") << 0x20 << 2 << false << 0x4A << 0x24 << false << false << false << true
+                           << true;
         QTest::newRow("B siren out1")
-            << 0x62 << 2 << false << 0x4A << 0x24 << false << false << false << true;
-        QTest::newRow("C") << 0x00 << 2 << false << 0x2A << 0x06 << true << true << true << false;
+            << 0x62 << 2 << false << 0x4A << 0x24 << false << false << false << true << true;
+        QTest::newRow("C") << 0x00 << 2 << false << 0x2A << 0x06 << true << true << true << false
+                           << true;
         QTest::newRow("C siren") << 0x02 << 2 << false << 0x2A << 0x06 << true << true << true
-                                 << false;
+                                 << false << true;
     }
     void contents()
     {
@@ -129,6 +133,7 @@ private slots:
         QTEST(Bit(ext, 265, 3), "starter");
         QTEST(Bit(ext, 263, 6), "tacho");
         QTEST(Bit(ext, 265, 4), "reserved");
+        QTEST(Bit(ext, 268, 3), "hijack");
         // Functions every board has; programs 6 to 8 on none.
         QVERIFY(Bit(ext, 264, 0));
         QVERIFY(Bit(ext, 262, 5));
