@@ -87,6 +87,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption variant(QStringLiteral("variant"),
                                      QStringLiteral("Main-unit generation, 2 or 3."),
                                      QStringLiteral("n"));
+    const QCommandLineOption board(
+        QStringLiteral("board"),
+        QStringLiteral("The main unit's board configuration byte (0x04 layout A, 0x20 layout B, "
+                       "0x00 layout C, +0x02 siren option, +0x40 output-1 option)."),
+        QStringLiteral("byte"));
     const QCommandLineOption pager(QStringLiteral("pager"),
                                    QStringLiteral("The GSM module is the pager variant."));
     const QCommandLineOption state(QStringLiteral("state"),
@@ -105,7 +110,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Also serve a module's boot loader on a second pseudo-terminal "
                        "(its path: the command \"boot path\")."));
     parser.addOptions({modules, refuse, silent, pace, baud, delay, broadcast, poll, learn, tacho,
-                       variant, pager, state, link, exec, boot});
+                       variant, board, pager, state, link, exec, boot});
     parser.process(app);
 
     // The command line maps onto the options of the "sim:" description.
@@ -117,7 +122,7 @@ int main(int argc, char *argv[])
     for (const auto &[option, key] :
          {std::pair{&baud, "baud"}, std::pair{&delay, "delay"}, std::pair{&broadcast, "broadcast"},
           std::pair{&poll, "poll"}, std::pair{&learn, "learn"}, std::pair{&tacho, "tacho"},
-          std::pair{&variant, "variant"}})
+          std::pair{&variant, "variant"}, std::pair{&board, "board"}})
         if (parser.isSet(*option))
             items << QLatin1String(key) + QLatin1Char('=') + parser.value(*option);
     if (parser.isSet(pager)) items << QStringLiteral("pager");

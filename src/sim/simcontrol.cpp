@@ -94,8 +94,11 @@ QString TSimControl::Help()
         "damage N checksum|cut; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; tacho MS; poll-now ADDR; "
-        "live; module ADDR COMMAND... (validator 14: learn ok|fail|wrong|silent|hold, "
-        "complete 0|1, lines D A1 A2); send SRC DST CMD [HEX]; mem ADDR MEM OFFSET COUNT; "
+        "live; board [HEX] (the main unit's board configuration byte: 04 layout A, 20 layout B, "
+        "00 layout C, +02 siren option, +40 output 1 option; a new board starts at its factory "
+        "contents); module ADDR COMMAND... (validator 14: learn ok|fail|wrong|silent|hold, "
+        "complete 0|1, lines D A1 A2; main unit 2: board [HEX]); send SRC DST CMD [HEX]; mem ADDR "
+        "MEM OFFSET COUNT; "
         "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; count ADDR CMD [HEX]; "
         "last; "
         "save PATH; load PATH; modules; host; boot path|greet|records|received; "
@@ -257,6 +260,12 @@ QString TSimControl::Execute(const QString &line)
     if (cmd == QLatin1String("live")) {
         sim_.LiveStep();
         return Ok();
+    }
+    if (cmd == QLatin1String("board")) {
+        if (!sim_.IsPresent(AddrMain)) return Error(QStringLiteral("no module at 2"));
+        const QString reply = sim_.ModuleControl(AddrMain, args);
+        if (reply.isEmpty()) return Error(QStringLiteral("usage: board [HEX]"));
+        return reply == QLatin1String("ok") ? Ok() : Ok(reply);
     }
     if (cmd == QLatin1String("module")) {
         if (argc < 3 || !Number(args[1], 1, 31, address))

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QStringEncoder>
 
+#include "simoptions.h"
+
 namespace korvan::sim {
 
 namespace {
@@ -41,6 +43,12 @@ enum : std::uint8_t { ModeDisarmed = 0, ModeArmed = 2, ModeLearning = 4 };
 constexpr std::uint8_t TagRecognised = 0x80;
 constexpr std::uint8_t ImmobiliserOn = 0x40;
 
+// Bits of the board configuration byte.
+constexpr std::uint8_t BoardSiren = 0x02;
+constexpr std::uint8_t BoardLayoutA = 0x04;
+constexpr std::uint8_t BoardLayoutB = 0x20;
+constexpr std::uint8_t BoardOut1 = 0x40;
+
 constexpr int FlashOutputs = 62463; // + task id 1..25
 constexpr int FlashInputs = 62719;  // + task id 1..13
 constexpr int ExtOutputs = 143;
@@ -71,7 +79,128 @@ void PutText(TBytes &m, int at, int size, const QString &text)
 TSimMainUnit::TSimMainUnit(TSimContext &context, int variant)
     : TSimModule(context, AddrMain, 0x20), variant_(variant == 2 ? 2 : 3)
 {
+    const int board = context.Options().Board;
+    board_ = board >= 0 ? static_cast<std::uint8_t>(board) : ConfigByte(variant_);
+    if (board >= 0) variant_ = SimVariantOfBoard(board);
     FactoryReset();
+}
+
+void TSimMainUnit::SetBoard(std::uint8_t board)
+{
+    board_ = board;
+    variant_ = SimVariantOfBoard(board);
+    FactoryReset();
+}
+
+QString TSimMainUnit::Control(const QStringList &args)
+{
+    const QString cmd = args.value(0).toLower();
+    if (cmd == QLatin1String("board") && args.size() == 1)
+        return QStringLiteral("%1").arg(board_, 2, 16, QLatin1Char('0'));
+    if (cmd == QLatin1String("board") && args.size() == 2) {
+        bool ok = false;
+        const int v = args[1].toInt(&ok, 16);
+        if (!ok || v < 0 || v > 255) return {};
+        SetBoard(static_cast<std::uint8_t>(v));
+        return QStringLiteral("ok");
+    }
+    return {};
+}
+
+void TSimMainUnit::FillAssignments()
+{
+    // Every function unassigned in both sets (outputs 0, inputs 0xFF); the set of the board's
+    // memory then gets an installation: the EEPROM's on boards B and C, the flash's on board
+    // A, where the EEPROM keeps the bytes of an earlier board B.
+    TBytes &ext = Memory(TSimMem::Ext);
+    TBytes &flash = Memory(TSimMem::Flash);
+    for (int task = 1; task <= 25; ++task) {
+        ext[static_cast<std::size_t>(ExtOutputs + task)] = 0x00;
+        flash[static_cast<std::size_t>(FlashOutputs + task)] = 0x00;
+    }
+    for (int task = 1; task <= 13; ++task) {
+        ext[static_cast<std::size_t>(ExtInputs + task)] = 0xFF;
+        flash[static_cast<std::size_t>(FlashInputs + task)] = 0xFF;
+    }
+    const bool siren = (board_ & BoardSiren) != 0;
+    const bool layoutA = (board_ & BoardLayoutA) != 0;
+    const bool layoutB = !layoutA && (board_ & BoardLayoutB) != 0;
+    const bool out1 = (board_ & BoardOut1) != 0;
+    auto put = [](TBytes &m, int base, std::initializer_list<std::pair<int, int>> list) {
+        for (auto [task, code] : list)
+            m[static_cast<std::size_t>(base + task)] = static_cast<std::uint8_t>(code);
+    };
+    // Output codes (task id -> output code) and input codes (task id -> input code with its
+    // polarity and trigger bits).
+    if (layoutA || layoutB) {
+        // Board B (also the EEPROM's leftovers on board A).
+        const int pin1 = out1 && layoutB ? 0xCF : 0x0E;
+        put(ext, ExtOutputs,
+            {{1, 0x2A},
+             {2, 0x4A},
+             {4, 0xAA},
+             {5, 0x6A},
+             {8, 0x6F},
+             {9, 0x0F},
+             {10, 0x18},
+             {11, 0x38},
+             {12, 0x58},
+             {17, 0x1C}});
+        if (siren && layoutB)
+            put(ext, ExtOutputs, {{7, pin1}, {15, 0xF8}, {16, 0xFC}});
+        else
+            put(ext, ExtOutputs, {{6, pin1}, {15, 0x98}, {16, 0x9C}});
+        put(ext, ExtInputs, {{1, 0x24}, {2, 0x44}, {4, 0x3C}, {5, 0xA4}});
+        if (siren && layoutB)
+            put(ext, ExtInputs, {{3, 0xA1}, {9, 0x14}});
+        else
+            put(ext, ExtInputs, {{3, 0x04}});
+    }
+    if (layoutA) {
+        // Locks on the "+" drives of pins 1 and 9, windows on pin 7, trunk on pin 11.
+        put(flash, FlashOutputs,
+            {{1, 0xCC},
+             {2, 0x8C},
+             {3, 0xA9},
+             {4, 0x8B},
+             {5, 0xAC},
+             {6, 0xE9},
+             {7, 0x2C},
+             {8, 0x4D},
+             {9, 0x2D},
+             {10, 0x18},
+             {11, 0xAB},
+             {12, 0x58},
+             {17, 0x1C}});
+        if (siren)
+            put(flash, FlashOutputs, {{15, 0xF8}, {16, 0xFC}});
+        else
+            put(flash, FlashOutputs, {{15, 0x98}, {16, 0x9C}});
+        // The trunk switch closes to plus; the tachometer wire carries the vehicle speed.
+        put(flash, FlashInputs, {{1, 0x32}, {2, 0x6A}, {3, 0x5A}, {4, 0x7C}, {5, 0x22}, {9, 0x39}});
+    } else if (!layoutB) {
+        // Board C: program 1 on the trunk relay SRT.
+        put(ext, ExtOutputs,
+            {{1, 0xA9},
+             {2, 0x2A},
+             {3, 0xCB},
+             {4, 0x8B},
+             {5, 0xAB},
+             {7, 0x8E},
+             {9, 0x0F},
+             {10, 0x18},
+             {12, 0xAE},
+             {13, 0x2F},
+             {17, 0x1C},
+             {18, 0x3C}});
+        if (siren)
+            put(ext, ExtOutputs, {{8, 0x4E}, {11, 0x6F}, {15, 0xF8}, {16, 0xFC}});
+        else
+            put(ext, ExtOutputs, {{6, 0x4E}, {8, 0x6F}, {11, 0x38}, {15, 0x98}, {16, 0x9C}});
+        // The door switches open to earth (trigger bit set).
+        put(ext, ExtInputs, {{1, 0x06}, {2, 0x24}, {4, 0x1C}, {5, 0x08}, {7, 0x20}, {10, 0x3C}});
+        put(ext, ExtInputs, {{3, siren ? 0xA1 : 0x00}});
+    }
 }
 
 TBytes TSimMainUnit::Version() const
@@ -87,38 +216,10 @@ void TSimMainUnit::FactoryReset()
     AddMemory(TSimMem::Flash, 65536, 0xFF);
     AddMemory(TSimMem::Ram, 32, 0x00);
     TBytes &ext = Memory(TSimMem::Ext);
-    TBytes &flash = Memory(TSimMem::Flash);
     TBytes &ram = Memory(TSimMem::Ram);
 
-    ext[0] = ConfigByte(variant_);
-
-    // Output functions (task id -> output code), layout B in the EEPROM.
-    const std::pair<int, int> outsB[] = {{1, 0x2A},  {2, 0x4A},  {4, 0xAA},  {5, 0x6A},  {6, 0x0E},
-                                         {8, 0x6F},  {9, 0x0F},  {10, 0x18}, {11, 0x38}, {12, 0x58},
-                                         {15, 0x98}, {16, 0x9C}, {17, 0x1C}};
-    for (auto [task, code] : outsB)
-        ext[static_cast<std::size_t>(ExtOutputs + task)] = static_cast<std::uint8_t>(code);
-    // Layout A keeps them in the flash.
-    for (int task = 1; task <= 25; ++task)
-        flash[static_cast<std::size_t>(FlashOutputs + task)] = 0x00;
-    const std::pair<int, int> outsA[] = {
-        {1, 0xCC}, {2, 0x8C},  {3, 0xA9},  {4, 0x8B},  {5, 0xAC},  {6, 0xE9},  {7, 0x2C}, {8, 0x4D},
-        {9, 0x2D}, {10, 0x18}, {11, 0xAB}, {12, 0x58}, {15, 0x98}, {16, 0x9C}, {17, 0x1C}};
-    for (auto [task, code] : outsA)
-        flash[static_cast<std::size_t>(FlashOutputs + task)] = static_cast<std::uint8_t>(code);
-
-    // Input functions (task id -> input code), 0xFF unassigned.
-    for (int task = 1; task <= 13; ++task) {
-        ext[static_cast<std::size_t>(ExtInputs + task)] = 0xFF;
-        flash[static_cast<std::size_t>(FlashInputs + task)] = 0xFF;
-    }
-    const std::pair<int, int> insB[] = {{1, 0x24}, {2, 0x44}, {3, 0x04}, {4, 0x3C}, {5, 0xA4}};
-    for (auto [task, code] : insB)
-        ext[static_cast<std::size_t>(ExtInputs + task)] = static_cast<std::uint8_t>(code);
-    const std::pair<int, int> insA[] = {{1, 0x32}, {2, 0x6A}, {3, 0x5A},
-                                        {4, 0x7C}, {5, 0x22}, {9, 0x39}};
-    for (auto [task, code] : insA)
-        flash[static_cast<std::size_t>(FlashInputs + task)] = static_cast<std::uint8_t>(code);
+    ext[0] = board_;
+    FillAssignments();
 
     // Stored records: alarms, overloads, disabled sensors, start and turbo timer.
     Put(ext, 176, {11, 15, 13, 0, 41, 0, 0, 0, 65, 0, 0, 0, 30, 33, 0, 0});
@@ -137,10 +238,21 @@ void TSimMainUnit::FactoryReset()
     Put(ext, 224, {0x01, 0xD5, 0x40, 0x08, 0x1A, 0x28, 0x20, 50});
     Put(ext, 232, {0x03, 0x20});       // speedometer period
     Put(ext, 234, {150, 153, 151, 4}); // special key fob buttons, daily timer validity
-    // Function-present flags: everything but programs 6 to 8.
+    // Function-present flags: everything but programs 6 to 8, and what the board lacks.
     for (int a = 256; a <= 270; ++a)
         ext[static_cast<std::size_t>(a)] = 0xFF;
     ext[268] = 0x8F;
+    const bool layoutA = (board_ & BoardLayoutA) != 0;
+    const bool layoutB = !layoutA && (board_ & BoardLayoutB) != 0;
+    if (layoutA) {
+        ext[268] &= ~0x08; // no hijack-protection input
+    } else if (layoutB) {
+        ext[263] &= ~0x40; // no engine-speed input
+        ext[264] &= ~0x02; // one output for both sides
+        ext[265] &= ~0x08; // no starter relay
+    } else {
+        ext[265] &= ~0x10; // the reserved function
+    }
     // User programs: program 1 by mode "Охрана" with 1 s pulses, program 2 on disarming.
     Put(ext, 336 + 8 * 2, {0x02, 0x00, 0, 20, 0, 20, 20, 20});
     Put(ext, 336 + 8 * 3, {0x00, 0x00, 199 + 12, 60, 1, 40, 20, 20});

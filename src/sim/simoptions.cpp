@@ -48,6 +48,7 @@ bool ParseAddresses(const QString &value, std::set<int> &out)
 bool ParseSimOptions(const QString &text, TSimOptions &options, QString *error)
 {
     const QStringList items = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    bool variantGiven = false;
     for (const QString &raw : items) {
         const QString item = raw.trimmed();
         if (item.isEmpty()) continue;
@@ -75,8 +76,11 @@ bool ParseSimOptions(const QString &text, TSimOptions &options, QString *error)
             ok = ParseInt(value, 0, 600000, options.LearnMs);
         else if (key == QLatin1String("tacho"))
             ok = ParseInt(value, 0, 60000, options.TachoMs);
-        else if (key == QLatin1String("variant"))
+        else if (key == QLatin1String("variant")) {
             ok = ParseInt(value, 2, 3, options.MainVariant);
+            variantGiven = true;
+        } else if (key == QLatin1String("board"))
+            ok = ParseInt(value, 0, 255, options.Board);
         else if (key == QLatin1String("pager"))
             ok = ParseFlag(value, options.GsmPager);
         else if (key == QLatin1String("state")) {
@@ -87,6 +91,17 @@ bool ParseSimOptions(const QString &text, TSimOptions &options, QString *error)
             if (error) *error = QStringLiteral("bad simulator option: %1").arg(item);
             return false;
         }
+    }
+    if (options.Board >= 0) {
+        const int variant = SimVariantOfBoard(options.Board);
+        if (variantGiven && options.MainVariant != variant) {
+            if (error)
+                *error = QStringLiteral("bad simulator option: board=0x%1 goes with variant=%2")
+                             .arg(options.Board, 2, 16, QLatin1Char('0'))
+                             .arg(variant);
+            return false;
+        }
+        options.MainVariant = variant;
     }
     return true;
 }

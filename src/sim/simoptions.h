@@ -33,6 +33,10 @@ struct TSimOptions
     int TachoMs = 40;
     // Main-unit generation: 2 or 3 (version byte 0 and the board configuration byte follow).
     int MainVariant = 3;
+    // The main unit's board configuration byte (byte 0 of its settings memory), -1 for the
+    // variant's own (3: 0x04, layout A; 2: 0x20, layout B). A board of layout A (bit 2) is a
+    // generation 3 unit, the other layouts generation 2; a variant that disagrees is an error.
+    int Board = -1;
     // The GSM module is the pager variant (version byte 0 is 'P').
     bool GsmPager = false;
     // File the memories are loaded from at start and saved to at the end; empty for none.
@@ -42,9 +46,15 @@ struct TSimOptions
 };
 
 // Parses "key=value" options separated by ';' (lists separated by ','), e.g.
-// "modules=2,3,20;refuse=3;pace;delay=2;broadcast=0". Returns false with a message on an
+// "modules=2,3,20;refuse=3;pace;delay=2;broadcast=0;board=0x22". Returns false with a message on an
 // unknown key or a bad value.
 bool ParseSimOptions(const QString &text, TSimOptions &options, QString *error = nullptr);
+
+// The main-unit generation of a board configuration byte: 3 for layout A (bit 2), else 2.
+constexpr int SimVariantOfBoard(int board)
+{
+    return (board & 0x04) ? 3 : 2;
+}
 
 // The options part of an adapter description: the text after "sim:", or empty.
 QString SimOptionsOfDescription(const QString &description);
