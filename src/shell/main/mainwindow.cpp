@@ -5,10 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,8 +183,9 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
             UpdateLinkState();
             if (connected) SetScanPending();
             // Changes held while the link was gone come back once the modules can be read.
+            heldRetries_ = 0;
             if (connected && recovery_ && !recovery_->Held().empty())
-                QTimer::singleShot(0, this, &TMainWindow::ApplyHeldChanges);
+                QTimer::singleShot(0, this, [this] { ApplyHeldChanges(); });
             ScheduleIdle();
         });
     }
@@ -229,9 +230,9 @@ void TMainWindow::CreateBus()
         devices_->SetQuestions(questions_.get());
         snapshots_ = std::make_unique<TSnapshots>();
         devices_->SetSnapshots(snapshots_.get());
-        recovery_ = std::make_unique<TRecoveryKeeper>(
-            *devices_, start_.RecoveryPath.isEmpty() ? TRecovery::DefaultPath()
-                                                     : start_.RecoveryPath);
+        recovery_ = std::make_unique<TRecoveryKeeper>(*devices_, start_.RecoveryPath.isEmpty()
+                                                                     ? TRecovery::DefaultPath()
+                                                                     : start_.RecoveryPath);
         recovery_->OnFailure = [this](const QString &reason) {
             SetStatus(QString::fromUtf16(u"Не удалось сохранить незаписанные изменения: ") +
                       reason);
@@ -423,6 +424,7 @@ bool TMainWindow::ScanStep()
     }
     if (scanPosition_ >= devices_->Count()) {
         scanRunning_ = false;
+        RetryHeldChanges();
         return true;
     }
     RefreshDeviceActions(devices_->Device(scanPosition_++)->Addr());
@@ -1033,8 +1035,8 @@ void TMainWindow::ShowHelp()
 
 bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 && !shutDown_) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
+        !shutDown_) {
         QWidget *modal = QApplication::activeModalWidget();
         auto *target = qobject_cast<QWidget *>(watched);
         if (modal && modal != this && target && (target == modal || modal->isAncestorOf(target))) {

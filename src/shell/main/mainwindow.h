@@ -13,8 +13,8 @@
 #include <QString>
 
 #include "bound/boundtypes.h"
-#include "helpwindow.h"
 #include "buslink/bootloader.h"
+#include "helpwindow.h"
 #include "optionsdata.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pageregistry.h"
@@ -81,6 +81,8 @@ public:
 
     static constexpr int OnlineIntervalMs = 50;
     static constexpr int OfflineIntervalMs = 2000;
+    // How often the modules are asked again while held changes wait for one of them.
+    static constexpr int HeldRetryMs = 3000;
 
     explicit TMainWindow(const TStartOptions &start = {}, QWidget *parent = nullptr);
     ~TMainWindow() override;
@@ -194,7 +196,11 @@ public:
     // changes pending when the adapter goes away stay pending until the link is back.
     TRecoveryKeeper *Recovery() const { return recovery_.get(); }
     void OfferRecovery();
-    void ApplyHeldChanges();
+    // Brings held changes back into the memories that can be read now; a quiet retry shows
+    // nothing unless something came back.
+    void ApplyHeldChanges(bool quiet = false);
+    // After a scan: held changes whose module has come back are tried again.
+    void RetryHeldChanges();
     // The question about the changes left by an earlier run, while it is open.
     QMessageBox *RecoveryOffer() const { return recoveryOffer_; }
     void MainUnitCommand(std::uint8_t code);
@@ -284,6 +290,11 @@ private:
     QPointer<QMessageBox> recoveryOffer_;
     // The adapter went away while changes were pending.
     bool linkLost_ = false;
+    // Held changes that a module did not give back yet, and how often they were retried
+    // since the link came.
+    bool retryHeldAfterScan_ = false;
+    int heldRetries_ = 0;
+    bool heldScanQueued_ = false;
     // Changes an earlier run left are held until the user answers the offer: nothing brings
     // them back before that.
     bool leftoverUnanswered_ = false;

@@ -2,6 +2,8 @@
 // offered back at start, and the changes held while the adapter was gone, brought back
 // when the link returns. Nothing here writes to a module.
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,9 @@
 #include <QPushButton>
 
 #include "buslink/adapter.h"
+#include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
+#include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/recovery.h"
 #include "devmem/recoverykeeper.h"
@@ -41,8 +45,7 @@ void TMainWindow::TakeLeftoverChanges()
         const bool kept = QFile::rename(path, aside);
         recoveryDamage_ = e.Text();
         if (kept)
-            recoveryDamage_ +=
-                QString::fromUtf16(u"\n\nФайл сохранён как \"%1\".").arg(aside);
+            recoveryDamage_ += QString::fromUtf16(u"\n\nФайл сохранён как \"%1\".").arg(aside);
     }
 }
 
@@ -67,8 +70,8 @@ void TMainWindow::OfferRecovery()
             .arg(Lines(memories));
     // Not modal: the window stays usable while the question waits, and the file keeps the
     // changes until it is answered.
-    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(),
-                                text, QMessageBox::Yes | QMessageBox::No, this);
+    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("RecoveryOffer"));
     box->button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Вернуть"));
     box->button(QMessageBox::No)->setText(QString::fromUtf16(u"Отказаться от них"));
@@ -87,13 +90,37 @@ void TMainWindow::OfferRecovery()
     box->show();
 }
 
-void TMainWindow::ApplyHeldChanges()
+void TMainWindow::RetryHeldChanges()
+{
+    // A few tries per link: a module whose memory keeps failing is not read at every scan.
+    constexpr int MaxRetries = 5;
+    if (!retryHeldAfterScan_ || !recovery_ || shutDown_ || recovery_->Held().empty()) return;
+    if (heldRetries_ >= MaxRetries || !adapter_ || adapter_->IsOffline()) return;
+    const auto present = [](const TSnapshotMemory &m) {
+        return m.Item && m.Item->Device() && m.Item->Device()->IsPresent();
+    };
+    if (std::none_of(recovery_->Held().begin(), recovery_->Held().end(), present)) {
+        // Ask the modules again a little later; one such wait at a time.
+        if (heldScanQueued_) return;
+        heldScanQueued_ = true;
+        QTimer::singleShot(HeldRetryMs, this, [this] {
+            heldScanQueued_ = false;
+            if (retryHeldAfterScan_ && !shutDown_) SetScanPending();
+        });
+        return;
+    }
+    retryHeldAfterScan_ = false;
+    ++heldRetries_;
+    QTimer::singleShot(0, this, [this] { ApplyHeldChanges(true); });
+}
+
+void TMainWindow::ApplyHeldChanges(bool quiet)
 {
     if (!recovery_ || !devices_ || shutDown_ || recovery_->Held().empty()) return;
     if (leftoverUnanswered_) return;
     // A device operation owns the bus; come back when it has ended.
     if (busyDepth_ > 0) {
-        QTimer::singleShot(500, this, &TMainWindow::ApplyHeldChanges);
+        QTimer::singleShot(500, this, [this, quiet] { ApplyHeldChanges(quiet); });
         return;
     }
     const QStringList before = TRecovery::Describe(recovery_->Held());
@@ -110,9 +137,13 @@ void TMainWindow::ApplyHeldChanges()
     QStringList back;
     for (const QString &line : before)
         if (!after.contains(line)) back << line;
+    // A module that did not answer yet is tried again after a scan finds it present.
+    retryHeldAfterScan_ = !failures.isEmpty();
     RecheckWriteActions();
     // The scan enables the write actions of the modules that have changes again.
     SetScanPending();
+    // A retry that brought nothing back has nothing new to say.
+    if (quiet && back.isEmpty()) return;
 
     QString text;
     if (linkLost_ && !back.isEmpty()) {
@@ -121,9 +152,9 @@ void TMainWindow::ApplyHeldChanges()
     }
     if (!back.isEmpty())
         text += QString::fromUtf16(u"Незаписанные изменения возвращены:\n%1\n\nВ модули ничего не "
-                                  u"записано. Проверьте их и выберите \"Записать\", когда будете "
-                                  u"готовы.")
-                   .arg(Lines(back));
+                                   u"записано. Проверьте их и выберите \"Записать\", когда будете "
+                                   u"готовы.")
+                    .arg(Lines(back));
     if (!failures.isEmpty()) {
         if (!text.isEmpty()) text += QStringLiteral("\n\n");
         text += QString::fromUtf16(u"Пока не возвращены (они сохранены и вернутся, когда модуль "
@@ -132,9 +163,9 @@ void TMainWindow::ApplyHeldChanges()
     }
     SetStatus(back.isEmpty() ? QString::fromUtf16(u"Незаписанные изменения ждут связи с модулями")
                              : QString::fromUtf16(u"Незаписанные изменения возвращены"));
-    auto *box = new QMessageBox(failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
-                                QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                                this);
+    auto *box =
+        new QMessageBox(failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                        QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("HeldChanges"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

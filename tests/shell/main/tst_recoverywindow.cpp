@@ -10,13 +10,13 @@
 #include <QtTest>
 
 #include "bound/controls/kvcheckbox.h"
+#include "boxpage.h"
 #include "buslink/adapter.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/recovery.h"
 #include "devmem/recoverykeeper.h"
-#include "boxpage.h"
 #include "modalanswer.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
@@ -50,10 +50,9 @@ class TstRecoveryWindow : public QObject
         TMainWindow::TStartOptions start;
         start.AdapterOverride = adapter;
         start.RecoveryPath = RecoveryPath();
-        start.Pages.Register(QStringLiteral("MainOptions"),
-                             [](QWidget *owner, std::uint8_t address) {
-                                 return new TBoxPage(owner, address);
-                             });
+        start.Pages.Register(
+            QStringLiteral("MainOptions"),
+            [](QWidget *owner, std::uint8_t address) { return new TBoxPage(owner, address); });
         auto w = std::make_unique<TMainWindow>(start);
         w->Devices()->SetTickSource([this] { return tick_ += 5000; });
         w->show();
@@ -211,8 +210,16 @@ private slots:
 
     // korvan-sim vanishes with a change pending: the change stays pending (in the window and
     // in the file); when the adapter returns the window says so and nothing is written.
+    // A main unit that does not answer when the link returns gets them once it answers.
+    void unplugKeepsChangesPending_data()
+    {
+        QTest::addColumn<bool>("silentAtReturn");
+        QTest::newRow("module answers") << false;
+        QTest::newRow("module silent at first") << true;
+    }
     void unplugKeepsChangesPending()
     {
+        QFETCH(bool, silentAtReturn);
         sim::TSimProcess korvanSim;
         QString error;
         QVERIFY2(korvanSim.Start({QStringLiteral("--broadcast"), QStringLiteral("0"),
@@ -240,12 +247,31 @@ private slots:
         w->Recovery()->Flush();
         QVERIFY(Covers(FileRanges(*w), BoxAddr));
 
+        if (silentAtReturn)
+            QCOMPARE(korvanSim.Command(QStringLiteral("silent 2 on")), QStringLiteral("ok"));
         QCOMPARE(korvanSim.Command(QStringLiteral("return")), QStringLiteral("ok"));
+        if (silentAtReturn) {
+            const auto waiting = [&] {
+                for (auto *box : w->findChildren<QMessageBox *>(QStringLiteral("HeldChanges")))
+                    if (box->text().contains(QString::fromUtf16(u"Пока не возвращены")))
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(waiting(), 30000);
+            QVERIFY(!w->Recovery()->Held().empty());
+            QVERIFY(!MainExt(*w)->IsValid());
+            QCOMPARE(korvanSim.Command(QStringLiteral("silent 2 off")), QStringLiteral("ok"));
+        }
+        // The main unit may not answer at the first try after the link returns; the changes
+        // then come back after a scan finds it.
+        const auto backBox = [&]() -> QMessageBox * {
+            for (auto *box : w->findChildren<QMessageBox *>(QStringLiteral("HeldChanges")))
+                if (box->text().contains(QString::fromUtf16(u"Связь с адаптером восстановлена")))
+                    return box;
+            return nullptr;
+        };
         QMessageBox *back = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((back = w->findChild<QMessageBox *>(QStringLiteral("HeldChanges"))),
-                                 20000);
-        QVERIFY2(back->text().contains(QString::fromUtf16(u"Связь с адаптером восстановлена")),
-                 qPrintable(back->text()));
+        QTRY_VERIFY_WITH_TIMEOUT((back = backBox()), 30000);
         QVERIFY(back->text().contains(QString::fromUtf16(u"Главный модуль")));
         QVERIFY(w->Recovery()->Held().empty());
         QVERIFY(MainExt(*w)->IsValid());
