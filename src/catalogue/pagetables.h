@@ -21,6 +21,8 @@ const TPageTable &TSPropertiesTable();
 const TPageTable &ShockDiagTable();
 const TPageTable &TiltOptionsTable();
 const TPageTable &ValidatorPropertiesTable();
+const TPageTable &GSMPropertiesTable();
+const TPageTable &GSMOptionsTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "gsmoptions.h"
+#include "gsmproperties.h"
 #include "maindiag.h"
 #include "mainlearn.h"
 #include "mainoptions.h"
@@ -61,6 +63,8 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("ShockDiag"), Factory<TShockDiag>());
     registry.Register(QStringLiteral("TiltOptions"), Factory<TTiltOptions>());
     registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
+    registry.Register(QStringLiteral("GSMProperties"), Factory<TGSMProperties>());
+    registry.Register(QStringLiteral("GSMOptions"), Factory<TGSMOptions>());
 }
 
 } // namespace korvan

@@ -148,7 +148,18 @@ private slots:
             if (auto *data = qobject_cast<TKVData *>(component)) {
                 widget = data->Control();
                 QVERIFY2(widget, qPrintable(what));
-                QCOMPARE(LabelOf(widget), s.Caption());
+                // A widget that shows several data settings (a grid, a telephone number in
+                // two items) has its own label; each setting then needs a caption of its own.
+                int sharing = 0;
+                for (const TSetting &other : catalogue.Settings()) {
+                    sharing += other.PageName() == s.PageName() && other.Row().Class == ccData &&
+                               other.Row().Control &&
+                               QLatin1String(other.Row().Control) == widget->objectName();
+                }
+                if (sharing > 1)
+                    QVERIFY2(!s.Caption().isEmpty(), qPrintable(what));
+                else
+                    QCOMPARE(LabelOf(widget), s.Caption());
             } else {
                 QCOMPARE(control->GetCaption(), s.Caption());
             }

@@ -1,0 +1,418 @@
+// The GSM module's pages against korvan-sim on a pseudo-terminal: value conversions as they
+// reach the module and come back, dependencies between controls, the commands the pages send
+// (and refuse while offline), input rules, and the pager variant.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "bound/controls/groupbutton.h"
+#include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvlabeledmemo.h"
+#include "bound/controls/kvradiogroup.h"
+#include "bound/controls/kvtrackbar.h"
+#include "pages/gsmoptions.h"
+#include "pages/gsmproperties.h"
+#include "pagesfixture.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+constexpr int Gsm = 3;
+
+} // namespace
+
+class TstGsmPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TPagesFixture> f;
+    QStringList messages;
+
+    TLanDevice *Device() const { return f->Devices.DeviceByAddr(Gsm); }
+    int Byte(int offset, const char *mem = "int")
+    {
+        const QByteArray b = f->Memory(Gsm, mem, offset, 1);
+        return b.isEmpty() ? -1 : std::uint8_t(b.at(0));
+    }
+    bool SetBytes(int offset, const QByteArray &bytes, const char *mem = "int")
+    {
+        return f->Set(Gsm, mem, offset, bytes);
+    }
+    bool SetByte(int offset, int value) { return SetBytes(offset, QByteArray(1, char(value))); }
+    int Count(int cmd, const QString &data = {})
+    {
+        const QString reply =
+            f->Command(QStringLiteral("count %1 %2 %3").arg(Gsm).arg(cmd).arg(data));
+        return reply.startsWith(QLatin1String("ok ")) ? reply.mid(3).toInt() : -1;
+    }
+    void Write() { f->Devices.WriteDevice(Device(), StorableMemories); }
+    void Read() { f->Devices.ReadDevice(Device(), MemoryBit(mlInt)); }
+    bool Modified() const { return f->Devices.ItemByAddr(Gsm, mlInt)->IsModified(); }
+
+    template <class T> T *Find(const QString &page, const char *name)
+    {
+        return f->Find<T>(page, name);
+    }
+    template <class TPage> TPage *Show(const QString &name)
+    {
+        auto *page = qobject_cast<TPage *>(f->Show(name));
+        if (page) {
+            page->OnMessage = [this](const QString &text) { messages << text; };
+            // A page that wants to be shown again is, as the main window does it.
+            connect(
+                page, &TKVFrame::ShowAgain, page, [this, name] { f->Show(name); },
+                Qt::UniqueConnection);
+        }
+        return page;
+    }
+    bool Start(const QStringList &arguments = {})
+    {
+        f = std::make_unique<TPagesFixture>();
+        messages.clear();
+        return f->Start(arguments);
+    }
+
+private slots:
+    void cleanup() { f.reset(); }
+
+    // The factory bytes as the options page shows them.
+    void optionsShowTheModule()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        auto *charge = page->findChild<TKVTrackBar *>(QStringLiteral("tbChargeVoltage"));
+        auto *heatOn = page->findChild<TKVTrackBar *>(QStringLiteral("KVTrackBar1"));
+        auto *heatOff = page->findChild<TKVTrackBar *>(QStringLiteral("KVTrackBar2"));
+        QVERIFY(charge && heatOn && heatOff);
+        QCOMPARE(Byte(2), 149);
+        QCOMPARE(charge->Position(), 4);
+        QCOMPARE(charge->ValueLabel()->text(), QStringLiteral("13.40 В"));
+        QCOMPARE(Byte(3), 0xEE);
+        QCOMPARE(heatOn->Position(), -18);
+        QCOMPARE(heatOff->Position(), -16);
+        QVERIFY(!Modified());
+    }
+
+    // Bytes that come from the module load through the conversions.
+    void optionsLoadConversions_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("charge 100") << "tbChargeVoltage" << 2 << 100 << 0 << "13.00 В";
+        QTest::newRow("service 45") << "KVTrackBar5" << 41 << 45 << 3 << "45 мин";
+        QTest::newRow("pulse 0") << "KVTrackBar3" << 37 << 0 << 1 << "T0 = 0.05 c";
+        QTest::newRow("pulse 128") << "KVTrackBar3" << 37 << 128 << 101 << "T0 = 5.50 c";
+        QTest::newRow("heating 0xFB") << "KVTrackBar1" << 3 << 0xFB << -5 << "-5 °C";
+        QTest::newRow("low voltage 149") << "tbAccuRStart" << 1 << 149 << 149 << "13.44 В";
+    }
+    void optionsLoadConversions()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, address);
+        QFETCH(int, byte);
+        QFETCH(int, position);
+        QFETCH(QString, label);
+        QVERIFY(Start());
+        QVERIFY(SetByte(address, byte));
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        auto *bar = page->findChild<TKVTrackBar *>(control);
+        QVERIFY(bar);
+        QCOMPARE(bar->Position(), position);
+        QCOMPARE(bar->ValueLabel()->text(), label);
+    }
+
+    // Positions the user sets reach the module as the module's bytes.
+    void optionsStoreConversions_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("byte");
+        QTest::newRow("charge 4") << "tbChargeVoltage" << 4 << 2 << 149;
+        QTest::newRow("charge 19") << "tbChargeVoltage" << 19 << 2 << 165;
+        QTest::newRow("heating off -16") << "KVTrackBar2" << -16 << 4 << 0xF0;
+        QTest::newRow("heating on -30") << "KVTrackBar1" << -30 << 3 << 0xE2;
+        QTest::newRow("pulse 101") << "KVTrackBar3" << 101 << 37 << 128;
+        QTest::newRow("pulse 100") << "KVTrackBar3" << 100 << 37 << 100;
+        QTest::newRow("service 8") << "KVTrackBar5" << 8 << 41 << 120;
+    }
+    void optionsStoreConversions()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, position);
+        QFETCH(int, address);
+        QFETCH(int, byte);
+        QVERIFY(Start());
+        QVERIFY(SetByte(address, 50)); // a start that differs from every expected byte
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        auto *bar = page->findChild<TKVTrackBar *>(control);
+        QVERIFY(bar);
+        bar->setValue(position);
+        QVERIFY(Modified());
+        Write();
+        QCOMPARE(Byte(address), byte);
+    }
+
+    // A pulse byte without a position is shown as unknown and written back unchanged until
+    // the user moves the slider.
+    void optionsUnknownPulseKept()
+    {
+        QVERIFY(Start());
+        QVERIFY(SetByte(37, 110));
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        auto *bar = page->findChild<TKVTrackBar *>(QStringLiteral("KVTrackBar3"));
+        QVERIFY(page->PulseKept());
+        QVERIFY(bar->ValueLabel()->text().contains(QStringLiteral("110")));
+        // Another change is written; the pulse byte stays.
+        page->findChild<TKVCheckBox *>(QStringLiteral("KVCheckBox2"))->click();
+        Write();
+        QCOMPARE(Byte(37), 110);
+        QCOMPARE(Byte(38) & 0x02, 0x02);
+        // The user moves the slider: the byte follows it.
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QVERIFY(!page->PulseKept());
+        Write();
+        QCOMPARE(Byte(37), 1);
+    }
+
+    // "импульс" while "MR" is chosen leaves no device; with another device it stays.
+    void optionsPulseDropsMR()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        auto *device = page->findChild<TKVRadioGroup *>(QStringLiteral("rgID"));
+        auto *action = page->findChild<TKVRadioGroup *>(QStringLiteral("rgAction"));
+        QCOMPARE(device->ItemIndex(), 1);
+        action->Button(1)->click();
+        QCOMPARE(device->ItemIndex(), 0);
+        QCOMPARE(action->ItemIndex(), 1);
+        device->Button(2)->click();
+        action->Button(0)->click();
+        action->Button(1)->click();
+        QCOMPARE(device->ItemIndex(), 2);
+        Write();
+        QCOMPARE(Byte(35), 2);
+        QCOMPARE(Byte(36), 1);
+    }
+
+    // CLIP on and off go out at once; offline they are refused with a message.
+    void optionsClip()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        page->findChild<QPushButton *>(QStringLiteral("bCLIPOff"))->click();
+        QTRY_COMPARE(Count(46, QStringLiteral("30")), 1);
+        page->findChild<QPushButton *>(QStringLiteral("bCLIPOn"))->click();
+        QTRY_COMPARE(Count(46, QStringLiteral("31")), 1);
+        QVERIFY(messages.isEmpty());
+        f->Adapter->SetSuspended(true);
+        page->findChild<QPushButton *>(QStringLiteral("bCLIPOff"))->click();
+        QCOMPARE(messages.size(), 1);
+        f->Adapter->SetSuspended(false);
+        QCOMPARE(Count(46, QStringLiteral("30")), 1);
+    }
+
+    void optionsPagerVariant()
+    {
+        QVERIFY(Start({QStringLiteral("--pager")}));
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->Pager());
+        for (const char *name :
+             {"kvdLifeSignal", "KVCheckBox8", "KVCheckBox6", "KVCheckBox2", "KVCheckBox5"})
+            QVERIFY2(!page->findChild<QWidget *>(QLatin1String(name))->isEnabledTo(page), name);
+        for (const char *name : {"KVTrackBar1", "tbChargeVoltage", "KVTrackBar3", "KVTrackBar5"})
+            QVERIFY2(!page->findChild<QWidget *>(QLatin1String(name))->isEnabledTo(page), name);
+        for (const char *name : {"cbGSMMonitor", "KVRadioGroup2", "tbAccuRStart", "KVCheckBox1"})
+            QVERIFY2(page->findChild<QWidget *>(QLatin1String(name))->isEnabledTo(page), name);
+        // What the variant lacks stays as the module has it.
+        Write();
+        QCOMPARE(Byte(3), 0xEE);
+    }
+    // Numbers take digits only, as typed or pasted, up to the digit count; Backspace works at
+    // full length; the reason of a refusal is shown.
+    void propertiesPhoneInput()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        QLineEdit *phone2 = page->Phone(1);
+        QCOMPARE(page->Digits(), 11);
+        QTest::keyClicks(phone2, QStringLiteral("79161234567"));
+        QCOMPARE(phone2->text(), QStringLiteral("79161234567"));
+        QVERIFY(page->Note()->text().isEmpty());
+        QVERIFY(Modified());
+        QTest::keyClick(phone2, Qt::Key_8);
+        QCOMPARE(phone2->text(), QStringLiteral("79161234567"));
+        QVERIFY(!page->Note()->text().isEmpty());
+        QTest::keyClick(phone2, Qt::Key_Backspace);
+        QCOMPARE(phone2->text(), QStringLiteral("7916123456"));
+        QVERIFY(page->Note()->text().isEmpty());
+        QTest::keyClicks(phone2, QStringLiteral("a"));
+        QCOMPARE(phone2->text(), QStringLiteral("7916123456"));
+        QVERIFY(page->Note()->text().contains(QStringLiteral("цифры")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("+7"));
+        phone2->paste();
+        QCOMPARE(phone2->text(), QStringLiteral("7916123456"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+        phone2->paste();
+        QCOMPARE(phone2->text(), QStringLiteral("79161234567"));
+        Write();
+        QCOMPARE(f->Memory(Gsm, "int", 171, 11), QByteArray("79161234567"));
+    }
+
+    // A shorter digit count cuts longer numbers; digits 12 on go to the continuation.
+    void propertiesDigitCount()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        auto *digits = page->findChild<TKVRadioGroup *>(QStringLiteral("KVRadioGroup3"));
+        digits->Button(3)->click();
+        QCOMPARE(page->Digits(), 14);
+        QLineEdit *phone3 = page->Phone(2);
+        QTest::keyClicks(phone3, QStringLiteral("123456789012345"));
+        QCOMPARE(phone3->text(), QStringLiteral("12345678901234"));
+        Write();
+        QCOMPARE(f->Memory(Gsm, "int", 182, 11), QByteArray("12345678901"));
+        QCOMPARE(f->Memory(Gsm, "int", 211, 3), QByteArray("234"));
+        digits->Button(2)->click();
+        QCOMPARE(phone3->text(), QStringLiteral("1234567890123"));
+        Write();
+        QCOMPARE(Byte(204), 2);
+        QCOMPARE(f->Memory(Gsm, "int", 211, 3), QByteArray("23\0", 3));
+        digits->Button(0)->click();
+        QCOMPARE(phone3->text(), QStringLiteral("12345678901"));
+        // The owner's 11 digits are not touched.
+        QCOMPARE(page->Phone(0)->text(), QStringLiteral("79161234567"));
+        Write();
+        QCOMPARE(f->Memory(Gsm, "int", 211, 3), QByteArray(3, '\0'));
+        QCOMPARE(f->Memory(Gsm, "int", 160, 11), QByteArray("79161234567"));
+    }
+
+    // Loading: the continuation counts by the digit count; a zero byte ends the number; bytes
+    // that are no digits are flagged and kept until the number is changed.
+    void propertiesPhoneLoad()
+    {
+        QVERIFY(Start());
+        QVERIFY(SetByte(204, 2));
+        QVERIFY(SetBytes(171, QByteArray("12345\0"
+                                         "78901",
+                                         11)));
+        QVERIFY(SetBytes(182, QByteArray("12x4567890\0", 11)));
+        QVERIFY(SetBytes(160, QByteArray("79161234567")));
+        QVERIFY(SetBytes(205, QByteArray("895")));
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        QCOMPARE(page->Phone(0)->text(), QStringLiteral("7916123456789"));
+        QCOMPARE(page->Phone(1)->text(), QStringLiteral("12345"));
+        QCOMPARE(page->Phone(2)->text(), QStringLiteral("124567890"));
+        QVERIFY(page->PhoneDamaged(2));
+        QVERIFY(!page->PhoneDamaged(0));
+        QVERIFY(!page->Note()->text().isEmpty());
+        page->findChild<TKVCheckBox *>(QStringLiteral("KVCheckBox10"))->click();
+        Write();
+        QCOMPARE(f->Memory(Gsm, "int", 182, 11), QByteArray("12x4567890\0", 11));
+        QCOMPARE(f->Memory(Gsm, "int", 171, 11), QByteArray("12345\0"
+                                                            "78901",
+                                                            11));
+        QCOMPARE(Byte(11) & 0x04, 0x04);
+    }
+
+    void propertiesCoupling()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        auto box = [&](const char *name) {
+            return page->findChild<TKVCheckBox *>(QLatin1String(name));
+        };
+        QVERIFY(box("KVCheckBox8")->isHidden());
+        QVERIFY(box("KVCheckBox12")->isHidden());
+        QVERIFY(!box("KVCheckBox4")->isHidden());
+        box("KVCheckBox1")->setChecked(false);
+        box("KVCheckBox4")->setChecked(false);
+        box("KVCheckBox4")->click();
+        QVERIFY(box("KVCheckBox1")->isChecked());
+        box("KVCheckBox1")->click();
+        QVERIFY(!box("KVCheckBox4")->isChecked());
+        // Phone 2's call does not touch phone 1's call-back.
+        box("KVCheckBox4")->click();
+        box("KVCheckBox5")->click();
+        box("KVCheckBox5")->click();
+        QVERIFY(box("KVCheckBox4")->isChecked());
+        Write();
+        QCOMPARE(Byte(10) & 0x01, 0x01);
+        QCOMPARE(Byte(13) & 0x01, 0x01);
+    }
+
+    // An unknown delivery period is kept until the user picks one; codes go to the module.
+    void propertiesDeliveryPeriod()
+    {
+        QVERIFY(Start());
+        QVERIFY(SetByte(8, 5));
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        auto *period = page->findChild<TKVRadioGroup *>(QStringLiteral("KVRadioGroup2"));
+        auto *note = page->findChild<QLabel *>(QStringLiteral("lblDelivery"));
+        QCOMPARE(period->ItemIndex(), -1);
+        QVERIFY(note->text().contains(QStringLiteral("5")));
+        page->findChild<TKVCheckBox *>(QStringLiteral("KVCheckBox2"))->click();
+        Write();
+        QCOMPARE(Byte(8), 5);
+        period->Button(3)->click();
+        QVERIFY(note->text().isEmpty());
+        Write();
+        QCOMPARE(Byte(8), 168);
+        QVERIFY(SetByte(8, 197));
+        Read();
+        QCOMPARE(period->ItemIndex(), 4);
+    }
+
+    void propertiesPin()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        auto *pin = page->findChild<TKVLabeledMemo *>(QStringLiteral("KVLabeledMemo4"));
+        QCOMPARE(pin->Text(), QStringLiteral("9437"));
+        pin->selectAll();
+        QTest::keyClick(pin, Qt::Key_Delete);
+        QTest::keyClicks(pin, QStringLiteral("1a2"));
+        QCOMPARE(pin->Text(), QStringLiteral("12"));
+        QVERIFY(page->Note()->text().contains(QStringLiteral("ПИН")));
+        QTest::keyClicks(pin, QStringLiteral("345"));
+        QCOMPARE(pin->Text(), QStringLiteral("1234"));
+        Write();
+        QCOMPARE(f->Memory(Gsm, "int", 14, 4), QByteArray("1234"));
+    }
+
+    void propertiesPagerVariant()
+    {
+        QVERIFY(Start({QStringLiteral("--pager")}));
+        auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->Pager());
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("KVRadioGroup1"))->isEnabledTo(page));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("KVRadioGroup2"))->isEnabledTo(page));
+        QVERIFY(page->Phone(0)->isEnabledTo(page));
+    }
+};
+
+QTEST_MAIN(TstGsmPages)
+#include "tst_gsmpages.moc"
