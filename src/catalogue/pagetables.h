@@ -23,6 +23,7 @@ const TPageTable &TiltOptionsTable();
 const TPageTable &ValidatorPropertiesTable();
 const TPageTable &GSMPropertiesTable();
 const TPageTable &GSMOptionsTable();
+const TPageTable &GSMTimesTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

@@ -4,6 +4,7 @@
 
 #include "gsmoptions.h"
 #include "gsmproperties.h"
+#include "gsmtimes.h"
 #include "maindiag.h"
 #include "mainlearn.h"
 #include "mainoptions.h"
@@ -65,6 +66,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
     registry.Register(QStringLiteral("GSMProperties"), Factory<TGSMProperties>());
     registry.Register(QStringLiteral("GSMOptions"), Factory<TGSMOptions>());
+    registry.Register(QStringLiteral("GSMTimes"), Factory<TGSMTimes>());
 }
 
 } // namespace korvan

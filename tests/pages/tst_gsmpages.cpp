@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QtTest>
 
 #include "bound/controls/groupbutton.h"
@@ -14,8 +16,12 @@
 #include "bound/controls/kvlabeledmemo.h"
 #include "bound/controls/kvradiogroup.h"
 #include "bound/controls/kvtrackbar.h"
+#include "buslink/lanmsg.h"
+#include "catalogue/gsmtexts.h"
+#include "devmem/msgmemoryitem.h"
 #include "pages/gsmoptions.h"
 #include "pages/gsmproperties.h"
+#include "pages/gsmtimes.h"
 #include "pagesfixture.h"
 
 using namespace korvan;
@@ -50,6 +56,23 @@ class TstGsmPages : public QObject
         const QString reply =
             f->Command(QStringLiteral("count %1 %2 %3").arg(Gsm).arg(cmd).arg(data));
         return reply.startsWith(QLatin1String("ok ")) ? reply.mid(3).toInt() : -1;
+    }
+    // A report of the module (an answer to the program) as its message memory takes it.
+    void Report(int cmd, const QByteArray &bytes)
+    {
+        auto *messages = dynamic_cast<TMsgMemoryItem *>(f->Devices.ItemByAddr(Gsm, mlMsg));
+        QVERIFY(messages);
+        TLanMsg msg;
+        msg.Src = Gsm;
+        msg.Dst = 1;
+        msg.Cmd = static_cast<std::uint8_t>(cmd);
+        msg.IsAnswer = true;
+        msg.DataLen = static_cast<std::uint8_t>(bytes.size());
+        for (int i = 0; i < bytes.size(); ++i)
+            msg.Data[std::size_t(i)] = std::uint8_t(bytes[i]);
+        bool handled = false;
+        messages->HandleMessage(msg, handled);
+        QVERIFY(handled);
     }
     void Write() { f->Devices.WriteDevice(Device(), StorableMemories); }
     void Read() { f->Devices.ReadDevice(Device(), MemoryBit(mlInt)); }
@@ -411,6 +434,133 @@ private slots:
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("KVRadioGroup1"))->isEnabledTo(page));
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("KVRadioGroup2"))->isEnabledTo(page));
         QVERIFY(page->Phone(0)->isEnabledTo(page));
+    }
+    // The clock is asked every second while the page is shown, and shown as it comes.
+    void timesClockPoll()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMTimes>(QStringLiteral("GSMTimes"));
+        QVERIFY(page);
+        QVERIFY(page->ClockTimer()->isActive());
+        const int before = Count(44);
+        QTRY_VERIFY(Count(44) >= before + 2);
+        QTRY_VERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                        .match(page->TimeLabel()->text())
+                        .hasMatch());
+        QVERIFY(
+            page->DateLabel()->text().contains(gsm::WeekdayName(QDate::currentDate().dayOfWeek())));
+        // Offline the poll sends and queues nothing.
+        f->Adapter->SetSuspended(true);
+        const int queued = f->Adapter->QueuedCount();
+        page->AskClock();
+        QCOMPARE(f->Adapter->QueuedCount(), queued);
+        QVERIFY(messages.isEmpty());
+        f->Adapter->SetSuspended(false);
+        QVERIFY(f->Show(QStringLiteral("GSMOptions")));
+        QVERIFY(!page->ClockTimer()->isActive());
+    }
+
+    void timesClockTexts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("sunday") << QByteArray("\x07\x05\x09\x09\x03\x08\x07", 7) << "07:05:09"
+                                << "08.03.2009, воскресенье";
+        QTest::newRow("weekday 0") << QByteArray("\x17\x3b\x3b\x1a\x0c\x1f\x00", 7) << "23:59:59"
+                                   << "31.12.2026, ??";
+    }
+    void timesClockTexts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, time);
+        QFETCH(QString, date);
+        QVERIFY(Start());
+        auto *page = Show<TGSMTimes>(QStringLiteral("GSMTimes"));
+        QVERIFY(page);
+        page->ClockTimer()->stop();
+        QTRY_COMPARE(f->Adapter->QueuedCount(), 0);
+        Report(44, bytes);
+        QCOMPARE(page->TimeLabel()->text(), time);
+        QCOMPARE(page->DateLabel()->text(), date);
+    }
+
+    // The timers as the module reports them; the warm-up's next start at 41, its interval at 45.
+    void timesTimersShown()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMTimes>(QStringLiteral("GSMTimes"));
+        QVERIFY(page);
+        Report(64, QByteArray("\x01\x07\x2d\x05", 4));
+        QCOMPARE(page->StateLabel(1)->text(), QStringLiteral("установлен"));
+        QCOMPARE(page->Picker(1)->time(), QTime(7, 45));
+        QCOMPARE(page->Days(1)->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(page->Days(1)->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(page->Days(1)->item(2)->checkState(), Qt::Checked);
+        Report(65, QByteArray("\x02\x00\x00\x00", 4));
+        QCOMPARE(page->StateLabel(2)->text(), QStringLiteral("неизвестное состояние (2)"));
+        Report(66, QByteArray("\x01\x06\x1e\x00", 4));
+        Report(67, QByteArray("\x00\x02\x0f\x00", 4));
+        QCOMPARE(page->StateLabel(3)->text(), QStringLiteral("установлен"));
+        QCOMPARE(page->NextStart()->text(), QStringLiteral("06:30"));
+        QCOMPARE(page->Picker(3)->time(), QTime(2, 15));
+    }
+
+    // Commands reach the module; the page is shown again and shows the module's new state.
+    void timesCommands()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMTimes>(QStringLiteral("GSMTimes"));
+        QVERIFY(page);
+        page->Now = [] { return QDateTime(QDate(2009, 3, 8), QTime(7, 5, 9)); };
+        page->findChild<QPushButton *>(QStringLiteral("bSetTime"))->click();
+        QTRY_COMPARE(Count(44, QStringLiteral("070509090308")), 1);
+        // The page asked the module's timers anew (factory: 07:30, Monday to Friday).
+        QTRY_COMPARE(f->Adapter->QueuedCount(), 0);
+        QTRY_COMPARE(page->Picker(1)->time(), QTime(7, 30));
+        QTRY_COMPARE(page->Days(1)->item(4)->checkState(), Qt::Checked);
+        page->Days(1)->item(4)->setCheckState(Qt::Unchecked);
+        for (int day : {1, 2, 3})
+            page->Days(1)->item(day)->setCheckState(Qt::Unchecked);
+
+        page->Picker(1)->setTime(QTime(7, 45));
+        page->Days(1)->item(0)->setCheckState(Qt::Checked);
+        page->Days(1)->item(6)->setCheckState(Qt::Checked);
+        page->findChild<QPushButton *>(QStringLiteral("bSetTimer1"))->click();
+        QTRY_COMPARE(Count(64, QStringLiteral("01072d41")), 1);
+        QTRY_COMPARE(page->StateLabel(1)->text(), QStringLiteral("установлен"));
+
+        page->Picker(3)->setTime(QTime(4, 30));
+        page->findChild<QPushButton *>(QStringLiteral("bSetTimer3"))->click();
+        QTRY_COMPARE(Count(66, QStringLiteral("01041e")), 1);
+        QTRY_COMPARE(page->StateLabel(3)->text(), QStringLiteral("установлен"));
+        QTRY_COMPARE(page->Picker(3)->time(), QTime(4, 30));
+
+        page->findChild<QPushButton *>(QStringLiteral("bClearTimer1"))->click();
+        QTRY_COMPARE(Count(64, QStringLiteral("00")), 1);
+        QTRY_COMPARE(page->StateLabel(1)->text(), QStringLiteral("не установлен"));
+        QVERIFY(messages.isEmpty());
+
+        // Offline: refused with a message, nothing queued for later.
+        f->Adapter->SetSuspended(true);
+        const int queued = f->Adapter->QueuedCount();
+        page->findChild<QPushButton *>(QStringLiteral("bSetTimer2"))->click();
+        page->findChild<QPushButton *>(QStringLiteral("bSetTime"))->click();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(f->Adapter->QueuedCount(), queued);
+        f->Adapter->SetSuspended(false);
+        QCOMPARE(Count(65, QStringLiteral("01")), 0);
+    }
+
+    void timesPagerVariant()
+    {
+        QVERIFY(Start({QStringLiteral("--pager")}));
+        auto *page = Show<TGSMTimes>(QStringLiteral("GSMTimes"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->Pager());
+        for (const char *name : {"bSetTime", "bSetTimer1", "bClearTimer2", "dtTimer3", "cbDays1",
+                                 "KVCheckBox1", "LTime"})
+            QVERIFY2(!page->findChild<QWidget *>(QLatin1String(name))->isEnabledTo(page), name);
     }
 };
 
