@@ -24,6 +24,7 @@ const TPageTable &ValidatorPropertiesTable();
 const TPageTable &GSMPropertiesTable();
 const TPageTable &GSMOptionsTable();
 const TPageTable &GSMTimesTable();
+const TPageTable &GSMMessagesTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

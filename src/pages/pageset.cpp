@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "gsmmessages.h"
 #include "gsmoptions.h"
 #include "gsmproperties.h"
 #include "gsmtimes.h"
@@ -67,6 +68,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("GSMProperties"), Factory<TGSMProperties>());
     registry.Register(QStringLiteral("GSMOptions"), Factory<TGSMOptions>());
     registry.Register(QStringLiteral("GSMTimes"), Factory<TGSMTimes>());
+    registry.Register(QStringLiteral("GSMMessages"), Factory<TGSMMessages>());
 }
 
 } // namespace korvan

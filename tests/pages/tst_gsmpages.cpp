@@ -19,10 +19,13 @@
 #include "buslink/lanmsg.h"
 #include "catalogue/gsmtexts.h"
 #include "devmem/msgmemoryitem.h"
+#include "pages/gsmmessages.h"
 #include "pages/gsmoptions.h"
 #include "pages/gsmproperties.h"
 #include "pages/gsmtimes.h"
 #include "pagesfixture.h"
+#include "widgets/categorypanel.h"
+#include "widgets/categorypanels.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -30,6 +33,13 @@ using namespace korvan::test;
 namespace {
 
 constexpr int Gsm = 3;
+
+// Types any text, one key event per character (QTest's key clicks know ASCII only).
+void Type(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 
 } // namespace
 
@@ -561,6 +571,125 @@ private slots:
         for (const char *name : {"bSetTime", "bSetTimer1", "bClearTimer2", "dtTimer3", "cbDays1",
                                  "KVCheckBox1", "LTime"})
             QVERIFY2(!page->findChild<QWidget *>(QLatin1String(name))->isEnabledTo(page), name);
+    }
+    // 28 categories built from the event table, collapsed at start; the context menu
+    // collapses and expands them all.
+    void messagesCategories()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMMessages>(QStringLiteral("GSMMessages"));
+        QVERIFY(page);
+        TCategoryPanels *categories = page->CategoryPanels();
+        QCOMPARE(categories->Count(), 28);
+        QCOMPARE(categories->Category(0)->Caption(), U(u" 1. Тревога при открытии двери"));
+        QCOMPARE(categories->Category(19)->Caption(),
+                 U(u"20. Отказ при дистанционном запуске двигателя"));
+        for (int i = 0; i < 28; ++i)
+            QVERIFY(categories->Category(i)->Collapsed());
+        QVERIFY(page->actions().contains(page->ExpandAllAction()));
+        QCOMPARE(page->ExpandAllAction()->text(), U(u"Раскрыть все"));
+        QCOMPARE(page->CollapseAllAction()->text(), U(u"Свернуть все"));
+        page->ExpandAllAction()->trigger();
+        for (int i = 0; i < 28; ++i)
+            QVERIFY(!categories->Category(i)->Collapsed());
+        page->CollapseAllAction()->trigger();
+        for (int i = 0; i < 28; ++i)
+            QVERIFY(categories->Category(i)->Collapsed());
+    }
+
+    // Each event's copies sit on its record, with its defaults.
+    void messagesRecords()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMMessages>(QStringLiteral("GSMMessages"));
+        QVERIFY(page);
+        const auto &e20 = page->Controls(20);
+        QCOMPARE(e20.English->GetAddr(), 3313);
+        QCOMPARE(e20.Russian->GetAddr(), 3353);
+        QCOMPARE(e20.Call->GetAddr(), 3312);
+        QCOMPARE(e20.Owner->GetAddr(), 3312);
+        QCOMPARE(e20.English->Text(), QStringLiteral("Remote start fault"));
+        const auto &e14 = page->Controls(14);
+        QVERIFY(e14.Call->Default() && e14.ShortCall->Default() && !e14.Sms->Default());
+        const auto &e15 = page->Controls(15);
+        QVERIFY(!e15.Call->Default() && !e15.ShortCall->Default() && !e15.Sms->Default() &&
+                !e15.Flash->Default() && e15.Owner->Default() == 0);
+        QCOMPARE(page->Controls(1).Owner->Default(), 1);
+        // A changed text reaches the record.
+        e20.English->selectAll();
+        QTest::keyClick(e20.English, Qt::Key_Delete);
+        QTest::keyClicks(e20.English, QStringLiteral("Start failed"));
+        f->Devices.WriteDevice(Device(), StorableMemories);
+        QCOMPARE(f->Memory(Gsm, "ext", 3313, 13), QByteArray("Start failed\0", 13));
+    }
+
+    void messagesDependencies()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMMessages>(QStringLiteral("GSMMessages"));
+        QVERIFY(page);
+        const auto &e1 = page->Controls(1);
+        QCOMPARE(e1.Owner->ItemIndex(), 1);
+        e1.Call->setChecked(false);
+        e1.ShortCall->click();
+        QCOMPARE(e1.Owner->ItemIndex(), 0);
+        QVERIFY(e1.Call->isChecked());
+        e1.Owner->Button(1)->click();
+        QVERIFY(!e1.ShortCall->isChecked());
+        e1.Sms->setChecked(false);
+        e1.Flash->click();
+        QVERIFY(e1.Sms->isChecked());
+        e1.Sms->click();
+        QVERIFY(!e1.Flash->isChecked());
+        // Event 2 is not touched.
+        QVERIFY(page->Controls(2).Sms->isChecked());
+        f->Devices.WriteDevice(Device(), StorableMemories);
+        // Call, all subscribers; no SMS, no screen, no short call.
+        QCOMPARE(Byte(1792, "ext"), 0x50);
+    }
+
+    // The English text takes Latin only, the Russian one code page 1251; the reason is shown.
+    void messagesInputRules()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMMessages>(QStringLiteral("GSMMessages"));
+        QVERIFY(page);
+        const auto &e3 = page->Controls(3);
+        e3.English->selectAll();
+        QTest::keyClick(e3.English, Qt::Key_Delete);
+        Type(e3.English, U(u"Hood капот"));
+        QCOMPARE(e3.English->Text(), QStringLiteral("Hood "));
+        QVERIFY(page->Note()->text().contains(QStringLiteral("3.")));
+        QGuiApplication::clipboard()->setText(U(u"é"));
+        e3.English->paste();
+        QCOMPARE(e3.English->Text(), QStringLiteral("Hood "));
+        e3.Russian->selectAll();
+        QTest::keyClick(e3.Russian, Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(U(u"Капот 门"));
+        e3.Russian->paste();
+        QCOMPARE(e3.Russian->Text(), QString());
+        QVERIFY(page->Note()->text().contains(QStringLiteral("1251")));
+        QGuiApplication::clipboard()->setText(U(u"Капот №3"));
+        e3.Russian->paste();
+        QCOMPARE(e3.Russian->Text(), U(u"Капот №3"));
+    }
+
+    void messagesPagerVariant()
+    {
+        QVERIFY(Start({QStringLiteral("--pager")}));
+        auto *page = Show<TGSMMessages>(QStringLiteral("GSMMessages"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->Pager());
+        for (int n : {1, 20, 28})
+            QVERIFY(!page->Controls(n).English->isEnabledTo(page));
+        QVERIFY(page->Controls(1).Russian->isEnabledTo(page));
+        QVERIFY(page->Controls(26).Call->isEnabledTo(page));
+        for (int n : {27, 28}) {
+            const auto &c = page->Controls(n);
+            QVERIFY(!c.Call->isEnabledTo(page) && !c.Sms->isEnabledTo(page) &&
+                    !c.Flash->isEnabledTo(page) && !c.Owner->isEnabledTo(page) &&
+                    !c.ShortCall->isEnabledTo(page) && !c.Russian->isEnabledTo(page));
+        }
     }
 };
 

@@ -67,9 +67,10 @@ const TControlRow Controls[] = {
     {.Name = "rgAction", .Class = ccRadioGroup, .Panel = "pnlHijack", .Caption = u"Действие",
      .Addr = 36, .Type = stByte, .Items = u"выключить\nимпульс", .Columns = 2,
      .CaptionPosition = lpAbove, .Default = 0},
+    // The slider starts at 1: a byte of 0 shows as 1, which is its default.
     {.Name = "KVTrackBar3", .Class = ccTrackBar, .Panel = "pnlHijack",
      .Caption = u"Длительность импульса", .Addr = 37, .Type = stByte, .Min = 1, .Max = 210,
-     .Default = 0, .ValueText = [](int p) { return PulseText(p); }, .FromMemory = PulseFromByteOr,
+     .Default = 1, .ValueText = [](int p) { return PulseText(p); }, .FromMemory = PulseFromByteOr,
      .ToMemory = PulseToByte},
     {.Name = "KVCheckBox2", .Class = ccCheckBox, .Panel = "pnlInputs",
      .Caption = u"Работа с сервисным устройством", .Addr = 38, .Type = stBit, .Bit = sb1},
