@@ -25,6 +25,7 @@ const TPageTable &GSMPropertiesTable();
 const TPageTable &GSMOptionsTable();
 const TPageTable &GSMTimesTable();
 const TPageTable &GSMMessagesTable();
+const TPageTable &GSMDiagTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

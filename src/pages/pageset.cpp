@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "gsmdiag.h"
 #include "gsmmessages.h"
 #include "gsmoptions.h"
 #include "gsmproperties.h"
@@ -69,6 +70,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("GSMOptions"), Factory<TGSMOptions>());
     registry.Register(QStringLiteral("GSMTimes"), Factory<TGSMTimes>());
     registry.Register(QStringLiteral("GSMMessages"), Factory<TGSMMessages>());
+    registry.Register(QStringLiteral("GSMDiag"), Factory<TGSMDiag>());
 }
 
 } // namespace korvan

@@ -7,18 +7,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QtTest>
 
 #include "bound/controls/groupbutton.h"
 #include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvlabel.h"
 #include "bound/controls/kvlabeledmemo.h"
 #include "bound/controls/kvradiogroup.h"
 #include "bound/controls/kvtrackbar.h"
 #include "buslink/lanmsg.h"
 #include "catalogue/gsmtexts.h"
 #include "devmem/msgmemoryitem.h"
+#include "pages/gsmdiag.h"
 #include "pages/gsmmessages.h"
 #include "pages/gsmoptions.h"
 #include "pages/gsmproperties.h"
@@ -282,9 +287,10 @@ private slots:
     void propertiesPhoneInput()
     {
         QVERIFY(Start());
+        QVERIFY(SetByte(204, 0));
         auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
         QVERIFY(page);
-        QLineEdit *phone2 = page->Phone(1);
+        QLineEdit *phone2 = page->Phone(2);
         QCOMPARE(page->Digits(), 11);
         QTest::keyClicks(phone2, QStringLiteral("79161234567"));
         QCOMPARE(phone2->text(), QStringLiteral("79161234567"));
@@ -306,7 +312,7 @@ private slots:
         phone2->paste();
         QCOMPARE(phone2->text(), QStringLiteral("79161234567"));
         Write();
-        QCOMPARE(f->Memory(Gsm, "int", 171, 11), QByteArray("79161234567"));
+        QCOMPARE(f->Memory(Gsm, "int", 182, 11), QByteArray("79161234567"));
     }
 
     // A shorter digit count cuts longer numbers; digits 12 on go to the continuation.
@@ -316,6 +322,9 @@ private slots:
         auto *page = Show<TGSMProperties>(QStringLiteral("GSMProperties"));
         QVERIFY(page);
         auto *digits = page->findChild<TKVRadioGroup *>(QStringLiteral("KVRadioGroup3"));
+        // The module's second number has 13 digits.
+        QCOMPARE(digits->ItemIndex(), 2);
+        QCOMPARE(page->Phone(1)->text(), QStringLiteral("3804412345678"));
         digits->Button(3)->click();
         QCOMPARE(page->Digits(), 14);
         QLineEdit *phone3 = page->Phone(2);
@@ -331,8 +340,9 @@ private slots:
         QCOMPARE(f->Memory(Gsm, "int", 211, 3), QByteArray("23\0", 3));
         digits->Button(0)->click();
         QCOMPARE(phone3->text(), QStringLiteral("12345678901"));
-        // The owner's 11 digits are not touched.
+        // The owner's 11 digits are not touched; the second number is cut too.
         QCOMPARE(page->Phone(0)->text(), QStringLiteral("79161234567"));
+        QCOMPARE(page->Phone(1)->text(), QStringLiteral("38044123456"));
         Write();
         QCOMPARE(f->Memory(Gsm, "int", 211, 3), QByteArray(3, '\0'));
         QCOMPARE(f->Memory(Gsm, "int", 160, 11), QByteArray("79161234567"));
@@ -690,6 +700,134 @@ private slots:
                     !c.Flash->isEnabledTo(page) && !c.Owner->isEnabledTo(page) &&
                     !c.ShortCall->isEnabledTo(page) && !c.Russian->isEnabledTo(page));
         }
+    }
+    // Measurements as the module gives them, asked every second while shown; the first
+    // request and those while the signal button is held ask for the signal level.
+    void diagMeasurements_data()
+    {
+        QTest::addColumn<QString>("bytes");
+        QTest::addColumn<QString>("temperature");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<int>("position");
+        QTest::newRow("20, below zero")
+            << "fb 8c 57 28 14 0" << U(u" -5 \"C") << QString() << true << 20;
+        QTest::newRow("99 no network")
+            << "17 8c 57 0 63 0" << U(u" 23 \"C") << U(u"нет сети") << false << 0;
+        QTest::newRow("255, 127") << "7f 8c 57 0 ff 0" << U(u"?") << QString() << true << 0;
+    }
+    void diagMeasurements()
+    {
+        QFETCH(QString, bytes);
+        QFETCH(QString, temperature);
+        QFETCH(QString, signal);
+        QFETCH(bool, bar);
+        QFETCH(int, position);
+        QVERIFY(Start());
+        QCOMPARE(f->Command(QStringLiteral("module 3 measure ") + bytes), QStringLiteral("ok"));
+        auto *page = Show<TGSMDiag>(QStringLiteral("GSMDiag"));
+        QVERIFY(page);
+        QVERIFY(page->CategoryPanels()->Category(1)->Collapsed());
+        QVERIFY(!page->CategoryPanels()->Category(0)->Collapsed());
+        QTRY_COMPARE(page->Cell(0, 1), temperature);
+        QCOMPARE(page->Cell(0, 0), U(u"Температура модуля"));
+        QCOMPARE(page->Cell(1, 1), U(u"12.62 В"));
+        QCOMPARE(page->Cell(2, 1), U(u" 4.11 В"));
+        QCOMPARE(page->Cell(4, 1), signal);
+        QCOMPARE(page->SignalBar()->isVisibleTo(page->Grid()), bar);
+        QCOMPARE(page->SignalBar()->value(), position);
+        QCOMPARE(page->SignalBar()->maximum(), 31);
+        // The first request asked for the signal; the next ones do not.
+        QCOMPARE(Count(40, QStringLiteral("01")), 1);
+        QVERIFY(!page->FirstAsk());
+        QTRY_VERIFY(Count(40, QStringLiteral("00")) >= 1);
+    }
+
+    void diagSignalButton()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMDiag>(QStringLiteral("GSMDiag"));
+        QVERIFY(page);
+        QTRY_VERIFY(Count(40, QStringLiteral("00")) >= 1);
+        // Without the signal asked, the module answers 255: an empty bar.
+        QTRY_COMPARE(page->Cell(4, 1), QString());
+        QTRY_COMPARE(page->SignalBar()->value(), 0);
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("Button1"));
+        QTest::mousePress(button, Qt::LeftButton);
+        QVERIFY(page->SignalHeld());
+        QTRY_VERIFY(Count(40, QStringLiteral("01")) >= 2);
+        QTRY_VERIFY(page->SignalBar()->value() >= 14);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(!page->SignalHeld());
+        // Hidden, the page asks nothing.
+        QVERIFY(f->Show(QStringLiteral("GSMOptions")));
+        QVERIFY(!page->AskTimer()->isActive());
+    }
+
+    // Offline, the request waits (nothing queued) and the first one is still to be made;
+    // commands are refused with a message.
+    void diagOffline()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMDiag>(QStringLiteral("GSMDiag"));
+        QVERIFY(page);
+        page->AskTimer()->stop();
+        QTRY_COMPARE(f->Adapter->QueuedCount(), 0);
+        page->Activate();
+        page->AskTimer()->stop();
+        f->Adapter->SetSuspended(true);
+        page->Ask();
+        QVERIFY(page->FirstAsk());
+        QCOMPARE(f->Adapter->QueuedCount(), 0);
+        for (const char *name : {"Button2", "Button3", "Button4"})
+            page->findChild<QPushButton *>(QLatin1String(name))->click();
+        QCOMPARE(messages.size(), 3);
+        f->Adapter->SetSuspended(false);
+        page->Ask();
+        QVERIFY(!page->FirstAsk());
+        QTRY_VERIFY(Count(40, QStringLiteral("01")) >= 1);
+        QCOMPARE(Count(0, QStringLiteral("40")), 0);
+        page->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        QTRY_COMPARE(Count(0, QStringLiteral("40")), 1);
+        page->findChild<QPushButton *>(QStringLiteral("Button4"))->click();
+        QTRY_COMPARE(Count(69), 1);
+    }
+
+    // The module's wrapped log, oldest first; a damaged header shows every entry and says so.
+    void diagEventLog()
+    {
+        QVERIFY(Start());
+        auto *page = Show<TGSMDiag>(QStringLiteral("GSMDiag"));
+        QVERIFY(page);
+        QStringList lines = page->Log()->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 31);
+        // Entry 5 is the oldest (March 1st, 08:00), entry 4 the newest.
+        QCOMPARE(lines.first(), U(u" 1.03.09 08:00 Абонент не ответил: звонок на телефон 3"));
+        QCOMPARE(lines.last(), U(u" 3.03.09 08:30 Номер занят: звонок на телефон 2"));
+        QVERIFY(lines.contains(U(u" 5.03.09 08:04 Тревога при открытии багажника")));
+        QCOMPARE(f->Command(QStringLiteral("module 3 log damaged")), QStringLiteral("ok"));
+        Read();
+        lines = page->Log()->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 32);
+        QVERIFY(lines.first().contains(U(u"повреждён")));
+        QVERIFY(lines.at(1).endsWith(U(u"Сеть GSM найдена")));
+    }
+
+    void diagPagerVariant()
+    {
+        QVERIFY(Start({QStringLiteral("--pager")}));
+        auto *page = Show<TGSMDiag>(QStringLiteral("GSMDiag"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->Pager());
+        for (int i : {1, 2, 3, 4, 9, 10})
+            QVERIFY(!page->Lamp(i)->isVisibleTo(page) && !page->Lamp(i)->isEnabledTo(page));
+        QVERIFY(page->Lamp(5)->isVisibleTo(page));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("Button4"))->isEnabledTo(page));
+        QVERIFY(!page->Log()->isVisibleTo(page));
+        QCOMPARE(page->Cell(2, 0), U(u"Напряжение батареи (только в GSM-модуле)"));
+        QCOMPARE(page->Cell(3, 0), U(u"Ток заряда (только в GSM-модуле)"));
+        QTRY_COMPARE(page->Cell(2, 1), U(u" - - "));
+        QCOMPARE(page->Cell(3, 1), U(u" - - "));
     }
 };
 
