@@ -21,7 +21,7 @@ std::span<const TPageTable *const> PageTables()
         &MainSensorsTable(),    &MainTXTable(),      &MainRStartTable(),
         &MainLearnTable(),      &MainDiagTable(),    &VersionInfoTable(),
         &TSPropertiesTable(),   &ShockDiagTable(),   &TiltOptionsTable(),
-        &ValidatorPropertiesTable(),
+        &ValidatorPropertiesTable(), &GSMPropertiesTable(), &GSMOptionsTable(), &GSMTimesTable(), &GSMMessagesTable(), &GSMDiagTable(),
     };
     return tables;
 }

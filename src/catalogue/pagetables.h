@@ -21,6 +21,11 @@ const TPageTable &TSPropertiesTable();
 const TPageTable &ShockDiagTable();
 const TPageTable &TiltOptionsTable();
 const TPageTable &ValidatorPropertiesTable();
+const TPageTable &GSMPropertiesTable();
+const TPageTable &GSMOptionsTable();
+const TPageTable &GSMTimesTable();
+const TPageTable &GSMMessagesTable();
+const TPageTable &GSMDiagTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

@@ -2,6 +2,11 @@
 
 #include <QtGlobal>
 
+#include "gsmdiag.h"
+#include "gsmmessages.h"
+#include "gsmoptions.h"
+#include "gsmproperties.h"
+#include "gsmtimes.h"
 #include "maindiag.h"
 #include "mainlearn.h"
 #include "mainoptions.h"
@@ -61,6 +66,11 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("ShockDiag"), Factory<TShockDiag>());
     registry.Register(QStringLiteral("TiltOptions"), Factory<TTiltOptions>());
     registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
+    registry.Register(QStringLiteral("GSMProperties"), Factory<TGSMProperties>());
+    registry.Register(QStringLiteral("GSMOptions"), Factory<TGSMOptions>());
+    registry.Register(QStringLiteral("GSMTimes"), Factory<TGSMTimes>());
+    registry.Register(QStringLiteral("GSMMessages"), Factory<TGSMMessages>());
+    registry.Register(QStringLiteral("GSMDiag"), Factory<TGSMDiag>());
 }
 
 } // namespace korvan

@@ -124,11 +124,25 @@ void TSimGsm::FactoryReset()
     Put(settings, 34, {5, 1, 0, 20, 0x01, 0x00, 8, 30});
     PutBytes(settings, 149, 11, QByteArray("79168999100")); // SMS centre
     PutBytes(settings, 160, 11, QByteArray("79161234567")); // owner
-    // Event log: three entries (hour, minute, year, month, day, type, value, extra).
-    Put(settings, 256, {0x03});
-    Put(settings, 257, {8, 15, 9, 3, 5, 1, 2, 0});
-    Put(settings, 265, {9, 30, 9, 3, 5, 8, 12, 0});
-    Put(settings, 273, {9, 31, 9, 3, 5, 2, 1, 0});
+    // Phone 2 has 13 digits: 11 in its main bytes, 2 in its continuation; digit count 13.
+    PutBytes(settings, 171, 11, QByteArray("38044123456"));
+    PutBytes(settings, 208, 3, QByteArray("78"));
+    settings[204] = 2;
+    // Event log: 31 entries (hour, minute, year, month, day, type, value, extra), written
+    // round once: the next entry to write is 5, so entries 5..30 are older than 0..4.
+    static const std::uint8_t Log[31][3] = {
+        {1, 2, 0},   {1, 0, 0},  {2, 1, 0},  {2, 3, 0},  {3, 5, 0}, {4, 6, 0},    {5, 1, 0},
+        {6, 0, 0},   {7, 1, 0},  {8, 12, 0}, {8, 40, 0}, {8, 2, 1}, {8, 0x47, 2}, {8, 8, 3},
+        {8, 101, 3}, {8, 99, 0}, {8, 1, 4},  {9, 0, 0},  {9, 1, 0}, {9, 3, 1},    {9, 3, 0},
+        {9, 4, 0},   {9, 5, 0},  {9, 5, 1},  {9, 7, 0},  {1, 9, 4}, {2, 4, 0},    {4, 2, 0},
+        {12, 0, 0},  {8, 57, 3}, {8, 62, 0},
+    };
+    Put(settings, 256, {0x85});
+    for (int i = 0; i < 31; ++i) {
+        // Entry 5 is the oldest: one a day from March 1st, 2009, at 08:00 + i minutes.
+        const int age = (i + 31 - 5) % 31;
+        Put(settings, 257 + 8 * i, {8, age, 9, 3, 1 + age % 28, Log[i][0], Log[i][1], Log[i][2]});
+    }
 
     Put(Memory(TSimMem::Ram), 0, {status_, inputs_, 23, 140, 87, 0, 18, 0});
     timers_ = {TBytes{0, 7, 30, 0x1F}, TBytes{0, 18, 0, 0x60}, TBytes{0, 0, 0, 0},
@@ -187,10 +201,21 @@ bool TSimGsm::OnMessage(const TLanMsg &msg)
         return true;
     case CmdMeasure: {
         if (!msg.IsRequest) return true;
-        // Temperature, +12 V (x 11.09), battery (x 21.16), charge current, signal level.
-        const std::uint8_t signal = static_cast<std::uint8_t>(14 + (step_ % 5));
-        Answer(msg, {23, 140, pager_ ? std::uint8_t(0) : std::uint8_t(87),
-                     charging_ ? std::uint8_t(40) : std::uint8_t(0), signal, 0});
+        // Temperature, +12 V (x 11.09), battery (x 21.16), charge current, signal level (0..31,
+        // 99 without network), one more byte. The signal is measured only when asked (data
+        // byte 1); otherwise its byte is 255.
+        const bool signalAsked = msg.DataLen >= 1 && msg.Data[0] == 1;
+        std::uint8_t signal = static_cast<std::uint8_t>(14 + (step_ % 5));
+        if (!network_) signal = 99;
+        TBytes answer = {23,
+                         140,
+                         pager_ ? std::uint8_t(0) : std::uint8_t(87),
+                         charging_ ? std::uint8_t(40) : std::uint8_t(0),
+                         signal,
+                         0};
+        if (!measured_.empty()) answer = measured_;
+        if (!signalAsked) answer[4] = 255;
+        Answer(msg, answer);
         return true;
     }
     case Cmd43:
@@ -239,6 +264,47 @@ void TSimGsm::OnCommand0(const TLanMsg &msg)
             ReportState(11);
         });
     }
+}
+
+QString TSimGsm::Control(const QStringList &args)
+{
+    const QString cmd = args.value(0).toLower();
+    if (cmd == QLatin1String("measure")) {
+        if (args.size() == 2 && args[1].compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+            measured_.clear();
+            return QStringLiteral("ok");
+        }
+        if (args.size() != 7) return {};
+        TBytes bytes;
+        for (int i = 1; i <= 6; ++i) {
+            bool ok = false;
+            const int v = args[i].toInt(&ok, 16);
+            if (!ok || v < 0 || v > 255) return {};
+            bytes.push_back(static_cast<std::uint8_t>(v));
+        }
+        measured_ = bytes;
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("log") && args.size() >= 2) {
+        TBytes &settings = Memory(TSimMem::Int);
+        if (args[1] == QLatin1String("damaged") && args.size() == 2) {
+            settings[256] = 0xA5; // wrapped, index 37
+            return QStringLiteral("ok");
+        }
+        bool ok = false;
+        const int v = args.value(2).toInt(&ok, 16);
+        if (args[1] == QLatin1String("header") && args.size() == 3 && ok && v >= 0 && v <= 255) {
+            settings[256] = static_cast<std::uint8_t>(v);
+            return QStringLiteral("ok");
+        }
+        return {};
+    }
+    if (cmd == QLatin1String("network") && args.size() == 2) {
+        network_ = args[1] != QLatin1String("off");
+        status_ = static_cast<std::uint8_t>(network_ ? status_ | 0x20 : status_ & ~0x20);
+        return QStringLiteral("ok");
+    }
+    return {};
 }
 
 void TSimGsm::LiveStep()

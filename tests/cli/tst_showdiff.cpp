@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "buslink/lanmsg.h"
+#include "catalogue/catalogue.h"
 #include "cli/cliapp.h"
 #include "clitestutil.h"
 #include "devmem/devicememoryitem.h"
@@ -174,11 +175,10 @@ private slots:
                u"Задержка снятия блокировки №1", u"0,3 сек", u"set"}),
             L({u"Главный модуль", u"Времена", u"Световая дорожка и свободные руки",
                u"Световая дорожка", u"30.00 c", u"default"}),
-            L({u"Главный модуль", u"Опции", u"Персональный код (ПИН)", u"ПИН", u"12-12",
-               u"set"}),
+            L({u"Главный модуль", u"Опции", u"Персональный код (ПИН)", u"ПИН", u"12-12", u"set"}),
             // An unknown command shows as the button's default.
-            L({u"Главный модуль", u"Спец. брелок", u"Особый брелок", u"Кнопка 2", u"снять(полностью)",
-               u"default"}),
+            L({u"Главный модуль", u"Спец. брелок", u"Особый брелок", u"Кнопка 2",
+               u"снять(полностью)", u"default"}),
         };
         for (const QString &line : expected)
             QVERIFY2(lines.contains(line), qPrintable(line));
@@ -223,11 +223,11 @@ private slots:
         QVERIFY(lines.contains(L({u"Главный модуль", u"Свойства", u"Звуковые сигналы",
                                   u"Голосовые сообщения", u"да", u"default"})));
 
-        // Without the main unit there is nothing to show.
+        // Without a module that has settings there is nothing to show.
         sim::TSimOptions options;
         options.BroadcastMs = 0;
         options.PollMs = 0;
-        options.Modules = {3, 4};
+        options.Modules = {4};
         Sim().Reset(options);
         const TRun none = RunCli({QStringLiteral("show")});
         QCOMPARE(none.Status, 1);
@@ -253,21 +253,29 @@ private slots:
         MakeFile(b, {{2, mlExt, changed}});
         const TRun r = RunCli({QStringLiteral("diff"), a, b});
         QCOMPARE(r.Status, 1);
-        QCOMPARE(r.Lines(),
-                 (QStringList{
-                     L({u"Главный модуль", u"Свойства", u"Звуковые сигналы", u"Тихая постановка",
-                        u"нет", u"да"}),
-                     L({u"Главный модуль", u"Опции", u"Блокировки двигателя",
-                        u"Задержка включения блокировки №2", u"0,5 сек", u"1 сек"}),
-                     L({u"Главный модуль", u"Опции", u"Блокировки двигателя",
-                        u"Задержка снятия блокировки №1", u"0,5 сек", u"0,3 сек"}),
-                     L({u"Главный модуль", u"Времена", u"Задержки срабатывания блокировок",
-                        u"Задержка включения блокировки №2", u"0,5 сек", u"1 сек"}),
-                     L({u"Главный модуль", u"Времена", u"Задержки срабатывания блокировок",
-                        u"Задержка снятия блокировки №1", u"0,5 сек", u"0,3 сек"}),
-                     L({u"Главный модуль", u"Память настроек", u"3"}),
-                     L({u"GSM", u"Память настроек", u"нет в B"}),
-                 }));
+        // Every setting of the GSM module's settings memory differs from one not in B.
+        QStringList lines = r.Lines();
+        const int gsmSettings = static_cast<int>(TCatalogue::Program().SettingsOf(3, mlInt).size());
+        QVERIFY(gsmSettings > 40);
+        QVERIFY(lines.size() > gsmSettings);
+        const QStringList gsm = lines.mid(5, gsmSettings);
+        for (const QString &line : gsm)
+            QVERIFY2(line.startsWith(QStringLiteral("GSM\t")), qPrintable(line));
+        lines.erase(lines.begin() + 5, lines.begin() + 5 + gsmSettings);
+        QCOMPARE(lines, (QStringList{
+                            L({u"Главный модуль", u"Свойства", u"Звуковые сигналы",
+                               u"Тихая постановка", u"нет", u"да"}),
+                            L({u"Главный модуль", u"Опции", u"Блокировки двигателя",
+                               u"Задержка включения блокировки №2", u"0,5 сек", u"1 сек"}),
+                            L({u"Главный модуль", u"Опции", u"Блокировки двигателя",
+                               u"Задержка снятия блокировки №1", u"0,5 сек", u"0,3 сек"}),
+                            L({u"Главный модуль", u"Времена", u"Задержки срабатывания блокировок",
+                               u"Задержка включения блокировки №2", u"0,5 сек", u"1 сек"}),
+                            L({u"Главный модуль", u"Времена", u"Задержки срабатывания блокировок",
+                               u"Задержка снятия блокировки №1", u"0,5 сек", u"0,3 сек"}),
+                            L({u"Главный модуль", u"Память настроек", u"3"}),
+                            L({u"GSM", u"Память настроек", u"нет в B"}),
+                        }));
 
         const TRun same = RunCli({QStringLiteral("diff"), a, a});
         QCOMPARE(same.Status, 0);

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(int(warmUp->Data[0]), 1);
     }
 
+    // The signal is measured only when asked (data byte 1); fixed bytes and no network.
+    void gsmMeasurements()
+    {
+        auto measure = [&](std::uint8_t full) {
+            const auto answer = link->Exchange(3, 40, {full});
+            return answer ? DataOf(*answer) : TBytes{};
+        };
+        TBytes live = measure(1);
+        QCOMPARE(live.size(), std::size_t(6));
+        QVERIFY(live[4] <= 31);
+        QCOMPARE(int(measure(0)[4]), 255);
+        QCOMPARE(Sim().ModuleControl(3, {QStringLiteral("measure"), QStringLiteral("fb"),
+                                         QStringLiteral("8c"), QStringLiteral("57"),
+                                         QStringLiteral("28"), QStringLiteral("14"),
+                                         QStringLiteral("0")}),
+                 QStringLiteral("ok"));
+        QCOMPARE(measure(1), (TBytes{0xFB, 0x8C, 0x57, 0x28, 0x14, 0}));
+        QCOMPARE(measure(0), (TBytes{0xFB, 0x8C, 0x57, 0x28, 0xFF, 0}));
+        QCOMPARE(Sim().ModuleControl(3, {QStringLiteral("measure"), QStringLiteral("auto")}),
+                 QStringLiteral("ok"));
+        QCOMPARE(Sim().ModuleControl(3, {QStringLiteral("network"), QStringLiteral("off")}),
+                 QStringLiteral("ok"));
+        QCOMPARE(int(measure(1)[4]), 99);
+        QCOMPARE(Sim().ModuleControl(3, {QStringLiteral("network"), QStringLiteral("on")}),
+                 QStringLiteral("ok"));
+        QVERIFY(Sim().ModuleControl(3, {QStringLiteral("measure"), QStringLiteral("1")}).isEmpty());
+    }
+
     void gsmCallerIdentificationAndCharging()
     {
         link->SendPlain(3, 46, {'0'});

@@ -1,5 +1,7 @@
 #include "kvmemo.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextCursor>
@@ -40,6 +42,33 @@ void TKVMemo::SetMaxLength(int length)
 {
     maxLength_ = std::max(0, length);
     Constrain();
+}
+
+bool TKVMemo::Refused(const QString &input)
+{
+    if (!InputRefusal || input.isEmpty()) return false;
+    const QString reason = InputRefusal(input);
+    if (reason.isEmpty()) return false;
+    if (OnRefused) OnRefused(reason);
+    return true;
+}
+
+void TKVMemo::keyPressEvent(QKeyEvent *event)
+{
+    // Printable input only: editing and moving keys carry no text or a control character.
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    if (printable && !isReadOnly() && Refused(text)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TKVMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (source && source->hasText() && Refused(source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TKVMemo::TextChanged()

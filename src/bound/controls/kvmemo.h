@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QPlainTextEdit>
 
 #include "bound/iboundcontrol.h"
@@ -38,6 +40,10 @@ public:
     TStoreStrEvent OnStore;
     // Called after each change of the text, with the change handling done.
     TNotifyEvent OnChange;
+    // The user's input rule: the reason a typed, pasted or dropped text is refused, or an
+    // empty string. A refused input changes nothing and its reason goes to OnRefused.
+    std::function<QString(const QString &input)> InputRefusal;
+    std::function<void(const QString &reason)> OnRefused;
 
     TComponentData &Binding() override { return binding_; }
     const TComponentData &Binding() const override { return binding_; }
@@ -54,6 +60,8 @@ public:
     void SyncValue(IBoundControl *, int) override {}
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
     // The caption naming the memo in messages: none for a plain memo.
     virtual QString CaptionText() const { return QString(); }
     // Marks the default state; a plain memo has no marker.
@@ -62,6 +70,8 @@ protected:
     TValueMark *Mark() const { return mark_; }
 
 private:
+    // True (and the reason reported) when the rule refuses the input.
+    bool Refused(const QString &input);
     void TextChanged();
     void Constrain();
 

@@ -43,6 +43,11 @@ public:
     // The page's bound controls (and data items), in the page's order.
     QList<QObject *> BoundComponents() const;
 
+signals:
+    // The page wants to be shown again as its showing action shows it (its memories
+    // refreshed), without a new navigation history entry.
+    void ShowAgain();
+
 protected:
     // Turns each captioned panel without a side into a category, in child order, and docks
     // the panels that have a side.

@@ -163,6 +163,14 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     // Every page, created hidden, then bound once.
     central_->CreatePages(start_.Pages, ToQColor(options_.GeneralColor()));
     CreatePageActions();
+    // A page that sent a command to its module is shown again, so its memories are asked
+    // anew; the history does not change.
+    for (TKVFrame *page : central_->Pages()) {
+        connect(page, &TKVFrame::ShowAgain, this, [this, page] {
+            if (currentPage_ == page)
+                ShowPage(Action(QLatin1Char('a') + page->objectName()), false, -1);
+        });
+    }
     if (devices_) central_->Bind(*devices_, [this](const QString &text) { BindStatus(text); });
     // The indicator's data item is bound like a page's controls.
     if (devices_ && indicatorForm_)
