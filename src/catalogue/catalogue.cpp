@@ -21,7 +21,7 @@ std::span<const TPageTable *const> PageTables()
         &MainSensorsTable(),    &MainTXTable(),      &MainRStartTable(),
         &MainLearnTable(),      &MainDiagTable(),    &VersionInfoTable(),
         &TSPropertiesTable(),   &ShockDiagTable(),   &TiltOptionsTable(),
-        &ValidatorPropertiesTable(),
+        &ValidatorPropertiesTable(), &SlavePropertiesTable(),
     };
     return tables;
 }

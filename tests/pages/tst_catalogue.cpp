@@ -55,6 +55,18 @@ QString LabelOf(QWidget *widget)
     return {};
 }
 
+// Whether more than one data setting of the page shows in the widget.
+bool SharedWidget(const TKVFrame &page, const QWidget *widget)
+{
+    int settings = 0;
+    for (const TSetting &s : TCatalogue::Program().Settings()) {
+        if (s.PageName() != page.objectName()) continue;
+        auto *data = qobject_cast<TKVData *>(page.findChild<QObject *>(s.Name()));
+        if (data && data->Control() == widget) ++settings;
+    }
+    return settings > 1;
+}
+
 } // namespace
 
 class TstCatalogue : public QObject
@@ -148,7 +160,11 @@ private slots:
             if (auto *data = qobject_cast<TKVData *>(component)) {
                 widget = data->Control();
                 QVERIFY2(widget, qPrintable(what));
-                QCOMPARE(LabelOf(widget), s.Caption());
+                // A grid shows several settings; each has a caption of its own.
+                if (SharedWidget(*page, widget))
+                    QVERIFY2(!s.Caption().isEmpty(), qPrintable(what));
+                else
+                    QCOMPARE(LabelOf(widget), s.Caption());
             } else {
                 QCOMPARE(control->GetCaption(), s.Caption());
             }

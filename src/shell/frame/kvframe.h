@@ -43,6 +43,11 @@ public:
     // The page's bound controls (and data items), in the page's order.
     QList<QObject *> BoundComponents() const;
 
+signals:
+    // The page asks for the page of a page action ("aSlaveData"): with a tag, shown as a
+    // history entry with that tag; without (-1), as the action itself shows it.
+    void PageRequested(const QString &actionName, int tag);
+
 protected:
     // Turns each captioned panel without a side into a category, in child order, and docks
     // the panels that have a side.

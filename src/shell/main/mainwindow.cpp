@@ -163,6 +163,14 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     // Every page, created hidden, then bound once.
     central_->CreatePages(start_.Pages, ToQColor(options_.GeneralColor()));
     CreatePageActions();
+    connect(central_, &TPageHost::PageRequested, this, [this](const QString &name, int tag) {
+        QAction *action = Action(name);
+        if (!action) return;
+        if (tag < 0)
+            action->trigger();
+        else
+            ShowPage(action, true, tag);
+    });
     if (devices_) central_->Bind(*devices_, [this](const QString &text) { BindStatus(text); });
     // The indicator's data item is bound like a page's controls.
     if (devices_ && indicatorForm_)
