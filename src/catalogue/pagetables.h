@@ -21,6 +21,7 @@ const TPageTable &TSPropertiesTable();
 const TPageTable &ShockDiagTable();
 const TPageTable &TiltOptionsTable();
 const TPageTable &ValidatorPropertiesTable();
+const TPageTable &SlaveOptionsTable();
 const TPageTable &SlavePropertiesTable();
 
 // Every page table, in page order.

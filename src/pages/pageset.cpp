@@ -12,6 +12,7 @@
 #include "maintx.h"
 #include "shell/frame/pageregistry.h"
 #include "shockdiag.h"
+#include "slaveoptions.h"
 #include "slaveproperties.h"
 #include "tiltoptions.h"
 #include "tsproperties.h"
@@ -62,6 +63,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("ShockDiag"), Factory<TShockDiag>());
     registry.Register(QStringLiteral("TiltOptions"), Factory<TTiltOptions>());
     registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
+    registry.Register(QStringLiteral("SlaveOptions"), Factory<TSlaveOptions>());
     registry.Register(QStringLiteral("SlaveProperties"), Factory<TSlaveProperties>());
 }
 

@@ -1,7 +1,7 @@
-// The slave module's properties page against korvan-sim on a pseudo-terminal: what the event
-// grid shows of the module's bytes, its edits as they reach the module, the rules of the
-// module's version, the grid's command column, and event learning (success, cancel, refusal,
-// a write that fails first).
+// The slave module's pages against korvan-sim on a pseudo-terminal: what the event grid shows
+// of the module's bytes, its edits as they reach the module, the rules of the module's
+// version, the grid's command column, event learning (success, cancel, refusal, a write that
+// fails first), and the options page's bytes and the main unit's compatibility settings.
 
 #include <QAction>
 #include <QMenu>
@@ -9,9 +9,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvtrackbar.h"
 #include "buslink/korvanerror.h"
 #include "common/timescale.h"
 #include "modalwatcher.h"
+#include "pages/slaveoptions.h"
 #include "pages/slaveproperties.h"
 #include "pagesfixture.h"
 #include "shell/aux/learnwait.h"
@@ -450,6 +453,61 @@ private slots:
         QVERIFY(Modified());
         QCOMPARE(Count(Slave, 112), 0);
         QVERIFY(!page->LearnWait() || !page->LearnWait()->isVisible());
+    }
+
+    // The recording duration stores ten times its position and the derived byte 2000 div the
+    // position; the accuracy shows a percentage of 256.
+    void optionBytes_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("derived");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2.5 s") << 25 << 250 << 80 << QStringLiteral("2.5 [c]");
+        QTest::newRow("1.0 s") << 10 << 100 << 200 << QStringLiteral("1.0 [c]");
+    }
+    void optionBytes()
+    {
+        QFETCH(int, position);
+        QFETCH(int, byte);
+        QFETCH(int, derived);
+        QFETCH(QString, text);
+        auto *options = qobject_cast<TSlaveOptions *>(f->Show(QStringLiteral("SlaveOptions")));
+        QVERIFY(options);
+        // The module's 1.5 s.
+        QCOMPARE(options->Duration()->Position(), 15);
+        options->Duration()->setValue(position);
+        QCOMPARE(options->Duration()->ValueLabel()->text(), text);
+        options->Accuracy()->setValue(224);
+        QCOMPARE(options->Accuracy()->ValueLabel()->text(), QStringLiteral("88%"));
+        QVERIFY(Modified());
+        Write();
+        QCOMPARE(Byte(5), byte);
+        QCOMPARE(Byte(43), derived);
+        QCOMPARE(Byte(4), 224);
+    }
+
+    // The compatibility boxes are the main unit's options: one value on both pages, written
+    // to the main unit, locked by its read-only bits.
+    void compatibilityBoxes()
+    {
+        QVERIFY(f->SetByte(197, 0x00));
+        QVERIFY(f->SetByte(269, 0xF7));
+        QVERIFY(f->Show(QStringLiteral("SlaveOptions")));
+        auto *mine = f->Find<TKVCheckBox>(QStringLiteral("SlaveOptions"), "KVCheckBox9");
+        auto *main = f->Find<TKVCheckBox>(QStringLiteral("MainOptions"), "KVCheckBox9");
+        QVERIFY(mine && main);
+        QVERIFY(!mine->isChecked());
+        mine->click();
+        QVERIFY(mine->isChecked());
+        QVERIFY(main->isChecked());
+        QVERIFY(f->Settings()->IsModified());
+        f->Write();
+        QCOMPARE(f->Byte(197), 0x10);
+        // A clear bit 3 of byte 269 locks the alarm delay and the tag check.
+        QVERIFY(!f->Find<TKVCheckBox>(QStringLiteral("SlaveOptions"), "KVCheckBox8")->isEnabled());
+        QVERIFY(!f->Find<TKVCheckBox>(QStringLiteral("SlaveOptions"), "KVCheckBox11")->isEnabled());
+        QVERIFY(mine->isEnabled());
     }
 };
 
