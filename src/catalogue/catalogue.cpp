@@ -22,6 +22,7 @@ std::span<const TPageTable *const> PageTables()
         &MainLearnTable(),           &MainDiagTable(),     &VersionInfoTable(),
         &TSPropertiesTable(),        &ShockDiagTable(),    &TiltOptionsTable(),
         &ValidatorPropertiesTable(), &SlaveOptionsTable(), &SlavePropertiesTable(),
+        &SlaveDataTable(),
     };
     return tables;
 }

@@ -23,6 +23,7 @@ const TPageTable &TiltOptionsTable();
 const TPageTable &ValidatorPropertiesTable();
 const TPageTable &SlaveOptionsTable();
 const TPageTable &SlavePropertiesTable();
+const TPageTable &SlaveDataTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

@@ -12,6 +12,7 @@
 #include "maintx.h"
 #include "shell/frame/pageregistry.h"
 #include "shockdiag.h"
+#include "slavedata.h"
 #include "slaveoptions.h"
 #include "slaveproperties.h"
 #include "tiltoptions.h"
@@ -65,6 +66,7 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("ValidatorProperties"), Factory<TValidatorProperties>());
     registry.Register(QStringLiteral("SlaveOptions"), Factory<TSlaveOptions>());
     registry.Register(QStringLiteral("SlaveProperties"), Factory<TSlaveProperties>());
+    registry.Register(QStringLiteral("SlaveData"), Factory<TSlaveData>());
 }
 
 } // namespace korvan

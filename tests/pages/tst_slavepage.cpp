@@ -1,7 +1,8 @@
 // The slave module's pages against korvan-sim on a pseudo-terminal: what the event grid shows
 // of the module's bytes, its edits as they reach the module, the rules of the module's
 // version, the grid's command column, event learning (success, cancel, refusal, a write that
-// fails first), and the options page's bytes and the main unit's compatibility settings.
+// fails first), the charts of the data page, and the options page's bytes and the main unit's
+// compatibility settings.
 
 #include <QAction>
 #include <QMenu>
@@ -10,10 +11,12 @@
 #include <QtTest>
 
 #include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvdata.h"
 #include "bound/controls/kvtrackbar.h"
 #include "buslink/korvanerror.h"
 #include "common/timescale.h"
 #include "modalwatcher.h"
+#include "pages/slavedata.h"
 #include "pages/slaveoptions.h"
 #include "pages/slaveproperties.h"
 #include "pagesfixture.h"
@@ -95,6 +98,10 @@ class TstSlavePage : public QObject
             }
         });
         return action;
+    }
+    TSlaveData *ShowData()
+    {
+        return qobject_cast<TSlaveData *>(f->Show(QStringLiteral("SlaveData")));
     }
     bool ShowPage()
     {
@@ -508,6 +515,128 @@ private slots:
         QVERIFY(!f->Find<TKVCheckBox>(QStringLiteral("SlaveOptions"), "KVCheckBox8")->isEnabled());
         QVERIFY(!f->Find<TKVCheckBox>(QStringLiteral("SlaveOptions"), "KVCheckBox11")->isEnabled());
         QVERIFY(mine->isEnabled());
+    }
+
+    // Record byte 7 holds samples 8..15 of line 3 (Bit 1): column 2 of row 4. A sample is
+    // active when it equals the line's polarity (line 3 negative here).
+    void chartSamples()
+    {
+        QCOMPARE(Module(QStringLiteral("record 1 ffffffff0000ff0f")), QStringLiteral("ok"));
+        TSlaveData *data = ShowData();
+        QVERIFY(data);
+        QTRY_VERIFY(data->ModuleVersion() == 0x0510);
+        QVERIFY(!data->SequenceMode(0));
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(data->ImageAt(0, 4, 2, i),
+                     i < 4 ? TSlaveData::siInactive : TSlaveData::siActive);
+            QCOMPARE(data->ImageAt(0, 4, 1, i), TSlaveData::siInactive);
+            // Byte 6 (Bit 0, line 4, negative): all high.
+            QCOMPARE(data->ImageAt(0, 5, 2, i), TSlaveData::siInactive);
+        }
+        QCOMPARE(data->Title(0), QString::fromUtf16(u"Источник данных: автомобиль"));
+        // Drawn from those samples: green where active, at any size of the window.
+        for (const QSize size : {QSize(700, 900), QSize(200, 150)}) {
+            f->Window.resize(size);
+            TKVGrid *grid = data->Grid(0);
+            const QImage image = grid->viewport()->grab().toImage();
+            const QRect cell = grid->visualRect(grid->model()->index(4, 2));
+            const QColor active = image.pixelColor(cell.left() + 4 * 6 + 1, cell.center().y());
+            const QColor inactive =
+                image.pixelColor(cell.left() + 4 * 1 + 1, cell.center().y() - 2);
+            QCOMPARE(active, QColor(0x20, 0xA0, 0x20));
+            QVERIFY(inactive != active);
+        }
+    }
+
+    // Sequences: a known version from 0x0510 and the event's bit; steps beyond the length
+    // are drawn as such. Otherwise the timeline, and no source title while the version is
+    // not known.
+    void chartModes_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("sequence");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("0x0510") << "0510" << true
+                                << QString::fromUtf16(u"Источник данных: ручной ввод");
+        QTest::newRow("0x050F") << "050f" << false << QString();
+        QTest::newRow("not known") << "none" << false << QString();
+    }
+    void chartModes()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, sequence);
+        QFETCH(QString, title);
+        QCOMPARE(Module(QStringLiteral("version ") + version), QStringLiteral("ok"));
+        QVERIFY(SetByte(42, 0x01));
+        TSlaveData *data = ShowData();
+        QVERIFY(data);
+        if (version != QLatin1String("none"))
+            QTRY_VERIFY(data->ModuleVersion() != 0);
+        else
+            QTRY_VERIFY(Count(Slave, 48) >= 1);
+        QCOMPARE(data->SequenceMode(0), sequence);
+        QCOMPARE(data->Title(0), title);
+        if (sequence) {
+            // Steps 0x0F, 0x07, 0x0F, 0x07 of four; line 2 (Bit 3) negative.
+            QCOMPARE(data->ImageAt(0, 2, 1, 0), TSlaveData::siInactive);
+            QCOMPARE(data->ImageAt(0, 2, 2, 7), TSlaveData::siActiveStep);
+            QCOMPARE(data->ImageAt(0, 2, 4, 3), TSlaveData::siActiveStep);
+            QCOMPARE(data->ImageAt(0, 2, 5, 0), TSlaveData::siBeyond);
+            QCOMPARE(data->ImageAt(0, 6, 15, 0), TSlaveData::siBeyond);
+        } else {
+            // The factory timeline: line 2 (Bit 3) pulled low in groups 2..5.
+            QCOMPARE(data->ImageAt(0, 2, 1, 0), TSlaveData::siInactive);
+            QCOMPARE(data->ImageAt(0, 2, 3, 0), TSlaveData::siActive);
+        }
+    }
+
+    // A recording pointer is taken only with the whole record inside the data memory; a new
+    // pointer is read from at the next read of the data memory.
+    void recordPointers()
+    {
+        QVERIFY(f->Set(Slave, "int", 22, QByteArray::fromHex("f01f001c")));
+        f->RW.Clear();
+        TSlaveData *data = ShowData();
+        QVERIFY(data);
+        QVERIFY(!data->RecordAvailable(0));
+        QCOMPARE(data->Title(0), QString::fromUtf16(u"Запись события недоступна"));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(data->ImageAt(0, 1, 1, i), TSlaveData::siInactive);
+        QVERIFY(data->findChild<TKVData *>(QStringLiteral("kvdM1"))->GetAddr() != 0x1FF0);
+        QVERIFY(data->RecordAvailable(1));
+        QCOMPARE(data->findChild<TKVData *>(QStringLiteral("kvdM2"))->GetAddr(), 0x1C00);
+        QCOMPARE(data->findChild<TKVData *>(QStringLiteral("kvdMS3"))->GetAddr(), 0x1880);
+        const bool readThere =
+            std::any_of(f->RW.Reads.begin(), f->RW.Reads.end(), [](const auto &b) {
+                return b.Device == Slave && b.Mem == mlFlash && b.Address >= 0x1C00 &&
+                       b.Address < 0x1C00 + 90;
+            });
+        QVERIFY(readThere);
+    }
+
+    // The mask column reaches the properties page; any other cell goes back to it.
+    void chartClicks()
+    {
+        QVERIFY(ShowPage());
+        TSlaveData *data = ShowData();
+        QVERIFY(data);
+        QSignalSpy requested(f->Host, &TPageHost::PageRequested);
+        QVERIFY(!Modified());
+        data->ChartClick(2, 0, TSlaveData::MaskColumn);
+        QCOMPARE(requested.count(), 0);
+        QVERIFY(!Modified());
+        TKVGrid *grid = data->Grid(2);
+        const QRect cell = grid->visualRect(grid->model()->index(4, TSlaveData::MaskColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(Modified());
+        QCOMPARE(int(page->Model().Events[2].Mask), 0x3D);
+        QCOMPARE(grid->item(4, TSlaveData::MaskColumn)->checkState(), Qt::Unchecked);
+        QCOMPARE(requested.count(), 0);
+        data->ChartClick(2, 3, 7);
+        data->ChartClick(2, 0, 3);
+        QCOMPARE(requested.count(), 2);
+        QCOMPARE(requested.at(0).at(0).toString(), QStringLiteral("aSlaveProperties"));
+        QCOMPARE(requested.at(0).at(1).toInt(), -1);
     }
 };
 
