@@ -17,11 +17,27 @@ bool Named(const char *name, QAnyStringView text)
 std::span<const TPageTable *const> PageTables()
 {
     static const TPageTable *const tables[] = {
-        &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),
-        &MainSensorsTable(),    &MainTXTable(),      &MainRStartTable(),
-        &MainLearnTable(),      &MainDiagTable(),    &VersionInfoTable(),
-        &TSPropertiesTable(),   &ShockDiagTable(),   &TiltOptionsTable(),
-        &ValidatorPropertiesTable(), &GSMPropertiesTable(), &GSMOptionsTable(), &GSMTimesTable(), &GSMMessagesTable(), &GSMDiagTable(),
+        &MainPropertiesTable(),
+        &MainOptionsTable(),
+        &MainTimesTable(),
+        &MainSensorsTable(),
+        &MainTXTable(),
+        &MainRStartTable(),
+        &MainLearnTable(),
+        &MainDiagTable(),
+        &VersionInfoTable(),
+        &TSPropertiesTable(),
+        &ShockDiagTable(),
+        &TiltOptionsTable(),
+        &ValidatorPropertiesTable(),
+        &GSMPropertiesTable(),
+        &GSMOptionsTable(),
+        &GSMTimesTable(),
+        &GSMMessagesTable(),
+        &GSMDiagTable(),
+        &SlaveOptionsTable(),
+        &SlavePropertiesTable(),
+        &SlaveDataTable(),
     };
     return tables;
 }
@@ -77,6 +93,9 @@ const TSetting *TCatalogue::Find(QAnyStringView page, QAnyStringView component) 
     for (const TSetting &s : settings_) {
         if (Named(s.Page().ComponentName, page) && Named(s.Row().Name, component)) return &s;
     }
+    // A control that shows another page's setting.
+    if (const TControlRow *row = Row(page, component); row && row->SettingPage)
+        return Find(QLatin1String(row->SettingPage), QLatin1String(row->SettingName));
     return nullptr;
 }
 

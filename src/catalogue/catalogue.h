@@ -34,6 +34,8 @@ public:
 
     // Every setting, in that order.
     const std::vector<TSetting> &Settings() const { return settings_; }
+    // The setting of a page's control; for a control that shows another page's setting,
+    // that setting.
     const TSetting *Find(QAnyStringView page, QAnyStringView component) const;
     // The settings of one memory of one module.
     std::vector<const TSetting *> SettingsOf(std::uint8_t lanAddr, TMemoryLocation mem) const;

@@ -117,6 +117,10 @@ struct TControlRow
     TMemoryText MemoryText = nullptr;
     // Restoring defaults ("Очистить") leaves the value as the module has it.
     bool KeepOnClear = false;
+    // A control that shows a setting held by a row of another page (its component name and
+    // the row's name), with the same binding: the catalogue lists the setting there only.
+    const char *SettingPage = nullptr;
+    const char *SettingName = nullptr;
 };
 
 // A page of the program: its component name (the showing action's name without the leading

@@ -26,6 +26,9 @@ const TPageTable &GSMOptionsTable();
 const TPageTable &GSMTimesTable();
 const TPageTable &GSMMessagesTable();
 const TPageTable &GSMDiagTable();
+const TPageTable &SlaveOptionsTable();
+const TPageTable &SlavePropertiesTable();
+const TPageTable &SlaveDataTable();
 
 // Every page table, in page order.
 std::span<const TPageTable *const> PageTables();

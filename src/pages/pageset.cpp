@@ -17,6 +17,9 @@
 #include "maintx.h"
 #include "shell/frame/pageregistry.h"
 #include "shockdiag.h"
+#include "slavedata.h"
+#include "slaveoptions.h"
+#include "slaveproperties.h"
 #include "tiltoptions.h"
 #include "tsproperties.h"
 #include "validatorproperties.h"
@@ -71,6 +74,9 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("GSMTimes"), Factory<TGSMTimes>());
     registry.Register(QStringLiteral("GSMMessages"), Factory<TGSMMessages>());
     registry.Register(QStringLiteral("GSMDiag"), Factory<TGSMDiag>());
+    registry.Register(QStringLiteral("SlaveOptions"), Factory<TSlaveOptions>());
+    registry.Register(QStringLiteral("SlaveProperties"), Factory<TSlaveProperties>());
+    registry.Register(QStringLiteral("SlaveData"), Factory<TSlaveData>());
 }
 
 } // namespace korvan

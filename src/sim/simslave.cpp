@@ -3,7 +3,7 @@
 namespace korvan::sim {
 
 namespace {
-enum : std::uint8_t { CmdLines = 3, CmdLearned = 4, CmdLearn = 112 };
+enum : std::uint8_t { CmdLines = 3, CmdLearned = 4, CmdVersion = 48, CmdLearn = 112 };
 constexpr std::uint8_t LearnCancel = 255;
 
 void Put(TBytes &m, int at, std::initializer_list<int> bytes)
@@ -21,7 +21,9 @@ TSimSlave::TSimSlave(TSimContext &context, std::uint8_t address)
 
 TBytes TSimSlave::Version() const
 {
-    if (IsSlave()) return {0x05, 0x10};
+    if (IsSlave())
+        return {static_cast<std::uint8_t>(version_ >> 8),
+                static_cast<std::uint8_t>(version_ & 0xFF)};
     return {0x01, 0x03};
 }
 
@@ -86,20 +88,105 @@ void TSimSlave::FactoryTs()
 
 bool TSimSlave::OnMessage(const TLanMsg &msg)
 {
-    if (msg.Dst != Address() || !IsSlave() || msg.Cmd != CmdLearn) return false;
+    if (msg.Dst != Address() || !IsSlave()) return false;
+    if (msg.Cmd == CmdVersion && !versionKnown_) return true;
+    if (msg.Cmd != CmdLearn) return false;
     if (!msg.IsRequest || msg.DataLen < 1) return true;
+    if (mode_ == TLearnMode::Silent) return true;
     const std::uint8_t event = msg.Data[0];
+    if (mode_ == TLearnMode::Wrong) {
+        // Not taken: another byte comes back and nothing is learned.
+        Answer(msg, {static_cast<std::uint8_t>(event ^ 0x5A)});
+        return true;
+    }
     Answer(msg, {event});
     ++learnRun_;
+    pending_ = -1;
     if (event == LearnCancel || event > 7) return true;
-    // The user presses the car's key fob; the module reports the learned event.
+    pending_ = event;
+    if (mode_ == TLearnMode::Hold) return true;
+    // The user presses the car's key fob; the module reports the learned event (or 255 when
+    // it could not recognise a pattern).
     const int run = learnRun_;
-    Later(ctx_.Options().LearnMs, [this, run, event] {
-        if (run != learnRun_) return;
-        Memory(TSimMem::Int)[2] |= static_cast<std::uint8_t>(1 << event);
-        Send(0, CmdLearned, {event});
+    const std::uint8_t result = mode_ == TLearnMode::Ok ? event : LearnCancel;
+    Later(ctx_.Options().LearnMs, [this, run, result] {
+        if (run == learnRun_) Complete(result);
     });
     return true;
+}
+
+void TSimSlave::Complete(std::uint8_t result)
+{
+    ++learnRun_;
+    pending_ = -1;
+    if (result < 8) Memory(TSimMem::Int)[2] |= static_cast<std::uint8_t>(1 << result);
+    Send(0, CmdLearned, {result});
+}
+
+QString TSimSlave::WriteRecord(const QStringList &args, int pointerAt, int step, int size)
+{
+    bool ok = false;
+    const int event = args.value(1).toInt(&ok);
+    if (!ok || event < 1 || event > 8) return {};
+    const QByteArray bytes = QByteArray::fromHex(args.value(2).toLatin1());
+    if (bytes.isEmpty() || bytes.size() > size) return {};
+    const TBytes &s = Memory(TSimMem::Int);
+    // The recordings have a pointer each; the sequences one base for all.
+    int at = 0;
+    if (step == 0)
+        at = s[std::size_t(pointerAt + 2 * (event - 1))] |
+             (s[std::size_t(pointerAt + 2 * (event - 1) + 1)] << 8);
+    else
+        at =
+            (s[std::size_t(pointerAt)] | (s[std::size_t(pointerAt + 1)] << 8)) + step * (event - 1);
+    TBytes &flash = Memory(TSimMem::Flash);
+    if (at < 0 || at + bytes.size() > int(flash.size()))
+        return QStringLiteral("error outside the data memory");
+    for (int i = 0; i < bytes.size(); ++i)
+        flash[std::size_t(at + i)] = static_cast<std::uint8_t>(bytes[i]);
+    return QStringLiteral("ok");
+}
+
+QString TSimSlave::Control(const QStringList &args)
+{
+    if (!IsSlave()) return {};
+    const QString cmd = args.value(0).toLower();
+    if (cmd == QLatin1String("version") && args.size() == 2) {
+        if (args[1].compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+            versionKnown_ = false;
+            return QStringLiteral("ok");
+        }
+        bool ok = false;
+        const int v = args[1].toInt(&ok, 16);
+        if (!ok || v < 0 || v > 0xFFFF) return {};
+        version_ = static_cast<std::uint16_t>(v);
+        versionKnown_ = true;
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("learn") && args.size() == 2) {
+        static const std::pair<const char *, TLearnMode> modes[] = {
+            {"ok", TLearnMode::Ok},       {"fail", TLearnMode::Fail},
+            {"wrong", TLearnMode::Wrong}, {"silent", TLearnMode::Silent},
+            {"hold", TLearnMode::Hold},
+        };
+        for (const auto &[name, mode] : modes) {
+            if (args[1].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                mode_ = mode;
+                return QStringLiteral("ok");
+            }
+        }
+        return {};
+    }
+    if (cmd == QLatin1String("complete") && args.size() == 2) {
+        bool ok = false;
+        const int v = args[1].toInt(&ok);
+        if (!ok || v < 0 || v > 255) return {};
+        Complete(static_cast<std::uint8_t>(v));
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("record") && args.size() == 3) return WriteRecord(args, 22, 0, 90);
+    if (cmd == QLatin1String("sequence") && args.size() == 3) return WriteRecord(args, 44, 64, 16);
+    return {};
 }
 
 void TSimSlave::OnCommand0(const TLanMsg &msg)

@@ -223,11 +223,19 @@ private slots:
         QVERIFY(lines.contains(L({u"Главный модуль", u"Свойства", u"Звуковые сигналы",
                                   u"Голосовые сообщения", u"да", u"default"})));
 
-        // Without a module that has settings there is nothing to show.
+        // The slave module's settings are shown without the main unit.
         sim::TSimOptions options;
         options.BroadcastMs = 0;
         options.PollMs = 0;
         options.Modules = {4};
+        Sim().Reset(options);
+        const TRun slave = RunCli({QStringLiteral("show")});
+        QCOMPARE(slave.Status, 0);
+        QVERIFY(slave.Out.contains(U(u"Команды событий")));
+        QVERIFY(slave.Out.contains(U(u"1: Поставить на охрану; 2: Снять с охраны")));
+
+        // Without a module with settings (a microwave sensor alone) there is nothing to show.
+        options.Modules = {21};
         Sim().Reset(options);
         const TRun none = RunCli({QStringLiteral("show")});
         QCOMPARE(none.Status, 1);

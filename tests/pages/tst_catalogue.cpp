@@ -200,6 +200,37 @@ private slots:
         QVERIFY(settings > 60);
     }
 
+    // A control that shows another page's setting has that setting's binding, and the
+    // catalogue finds the one setting through it.
+    void sharedSettingsAreOnePlace()
+    {
+        int shared = 0;
+        for (const TPageTable *table : catalogue.Pages()) {
+            for (const TControlRow &row : table->Controls) {
+                if (!row.SettingPage) continue;
+                const TControlRow *own = catalogue.Row(QLatin1String(row.SettingPage),
+                                                       QLatin1String(row.SettingName));
+                QVERIFY2(own, row.Name);
+                const TSetting *setting = catalogue.Find(QLatin1String(table->ComponentName),
+                                                         QLatin1String(row.Name));
+                QVERIFY2(setting && &setting->Row() == own, row.Name);
+                QVERIFY(!TSetting::IsSetting(*table, row));
+                const TPageTable *ownPage = catalogue.Page(QLatin1String(row.SettingPage));
+                QCOMPARE(row.LanAddr < 0 ? int(table->DeviceAddress) : row.LanAddr,
+                         own->LanAddr < 0 ? int(ownPage->DeviceAddress) : own->LanAddr);
+                QCOMPARE(row.Mem, own->Mem);
+                QCOMPARE(row.Addr, own->Addr);
+                QCOMPARE(row.Type, own->Type);
+                QCOMPARE(row.Bit, own->Bit);
+                QCOMPARE(row.ReadOnlyAddr, own->ReadOnlyAddr);
+                QCOMPARE(row.ReadOnlyBit, own->ReadOnlyBit);
+                QCOMPARE(row.Default, own->Default);
+                ++shared;
+            }
+        }
+        QCOMPARE(shared, 5);
+    }
+
     // Settings that a list names alike (module, page, category, caption) are one place; the
     // transceiver's register fields say in a hint what they are.
     void namesTellSettingsApart()

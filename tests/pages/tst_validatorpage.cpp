@@ -18,6 +18,7 @@
 #include "buslink/korvanerror.h"
 #include "common/timescale.h"
 #include "devmem/msgmemoryitem.h"
+#include "modalwatcher.h"
 #include "monitor/logger.h"
 #include "pages/validatorproperties.h"
 #include "pagesfixture.h"
@@ -31,39 +32,6 @@ namespace {
 
 constexpr int Validator = 14;
 const QString PageName = QStringLiteral("ValidatorProperties");
-
-// Runs `step` on the event loop every 20 ms until it returns true; for acting while a modal
-// dialog runs its own loop. A step that runs a loop of its own is not entered again meanwhile.
-// Should nothing end the dialog, it is closed after a generous while, so a fault fails the test
-// instead of hanging it.
-class TWatcher
-{
-public:
-    explicit TWatcher(std::function<bool()> step)
-    {
-        elapsed_.start();
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this, step = std::move(step)] {
-            if (busy_) return;
-            busy_ = true;
-            const bool done = step();
-            busy_ = false;
-            if (done) {
-                timer_.stop();
-            } else if (elapsed_.elapsed() > Scaled(15000)) {
-                timer_.stop();
-                if (QWidget *modal = QApplication::activeModalWidget()) modal->close();
-            }
-        });
-        timer_.start();
-    }
-    bool Done() const { return !timer_.isActive(); }
-
-private:
-    QTimer timer_;
-    QElapsedTimer elapsed_;
-    bool busy_ = false;
-};
 
 } // namespace
 

@@ -123,6 +123,21 @@ private slots:
             << QStringLiteral("module 14 complete 1") << QStringLiteral("error no learning run");
         QTest::newRow("validator unknown") << QStringLiteral("module 14 learn loud")
                                            << QStringLiteral("error unknown module command");
+        QTest::newRow("slave version")
+            << QStringLiteral("module 4 version 050f") << QStringLiteral("ok");
+        QTest::newRow("slave version withheld")
+            << QStringLiteral("module 4 version none") << QStringLiteral("ok");
+        QTest::newRow("slave version too big") << QStringLiteral("module 4 version 10000")
+                                               << QStringLiteral("error unknown module command");
+        QTest::newRow("slave learn mode")
+            << QStringLiteral("module 4 learn wrong") << QStringLiteral("ok");
+        QTest::newRow("slave record")
+            << QStringLiteral("module 4 record 8 0102") << QStringLiteral("ok");
+        QTest::newRow("slave record of event 9") << QStringLiteral("module 4 record 9 01")
+                                                 << QStringLiteral("error unknown module command");
+        QTest::newRow("ts module has no learning")
+            << QStringLiteral("module 5 learn ok")
+            << QStringLiteral("error unknown module command");
         QTest::newRow("module a sensor does not know")
             << QStringLiteral("module 20 learn ok")
             << QStringLiteral("error unknown module command");

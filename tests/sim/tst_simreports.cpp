@@ -277,6 +277,48 @@ private slots:
         QCOMPARE(int((*learned)[0] & 0x02), 0x02);
     }
 
+    // The slave's version can be set or withheld; a wrong echo learns nothing; "complete"
+    // broadcasts the result; recordings land where the settings point.
+    void slaveControls()
+    {
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("version 050f").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        auto version = link->Ask(4, 48);
+        QVERIFY(version.has_value());
+        QCOMPARE(int((*version)[0]), 0x05);
+        QCOMPARE(int((*version)[1]), 0x0F);
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("version none").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        QVERIFY(!link->Ask(4, 48).has_value());
+
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("learn wrong").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        const auto wrong = link->Exchange(4, 112, {3});
+        QVERIFY(wrong.has_value());
+        QVERIFY(wrong->Data[0] != 3);
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("learn hold").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        QCOMPARE(int(link->Exchange(4, 112, {3})->Data[0]), 3);
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("complete 255").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        const auto cancelled = WaitMsg(4, 0, 4);
+        QVERIFY(cancelled.has_value());
+        QCOMPARE(int(cancelled->Data[0]), 255);
+        auto learned = link->Ask(4, 87, {1, 2, 0});
+        QCOMPARE(int((*learned)[0] & 0x08), 0);
+
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("record 2 a5").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        const auto record = link->Ask(4, 90, {1, 0x80, 0x1A});
+        QVERIFY(record.has_value());
+        QCOMPARE(int((*record)[0]), 0xA5);
+        QCOMPARE(Sim().ModuleControl(4, QStringLiteral("sequence 3 5a").split(QLatin1Char(' '))),
+                 QStringLiteral("ok"));
+        const auto step = link->Ask(4, 90, {1, 0x80, 0x18});
+        QVERIFY(step.has_value());
+        QCOMPARE(int((*step)[0]), 0x5A);
+    }
+
     void learningCancelled()
     {
         // Learning takes long enough here that the cancellation surely comes first.

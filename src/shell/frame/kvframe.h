@@ -47,6 +47,9 @@ signals:
     // The page wants to be shown again as its showing action shows it (its memories
     // refreshed), without a new navigation history entry.
     void ShowAgain();
+    // The page asks for the page of a page action ("aSlaveData"): with a tag, shown as a
+    // history entry with that tag; without (-1), as the action itself shows it.
+    void PageRequested(const QString &actionName, int tag);
 
 protected:
     // Turns each captioned panel without a side into a category, in child order, and docks

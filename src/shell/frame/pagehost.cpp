@@ -50,6 +50,7 @@ void TPageHost::CreatePages(const TPageRegistry &registry, const QColor &color)
         page->FinishCreate(color);
         page->setGeometry(rect());
         page->hide();
+        connect(page, &TKVFrame::PageRequested, this, &TPageHost::PageRequested);
         pages_ << page;
     }
 }

@@ -72,6 +72,8 @@ public:
 
 signals:
     void PageShown(TKVFrame *page);
+    // A page asked for another page (TKVFrame::PageRequested).
+    void PageRequested(const QString &actionName, int tag);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

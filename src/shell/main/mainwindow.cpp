@@ -171,6 +171,14 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
                 ShowPage(Action(QLatin1Char('a') + page->objectName()), false, -1);
         });
     }
+    connect(central_, &TPageHost::PageRequested, this, [this](const QString &name, int tag) {
+        QAction *action = Action(name);
+        if (!action) return;
+        if (tag < 0)
+            action->trigger();
+        else
+            ShowPage(action, true, tag);
+    });
     if (devices_) central_->Bind(*devices_, [this](const QString &text) { BindStatus(text); });
     // The indicator's data item is bound like a page's controls.
     if (devices_ && indicatorForm_)

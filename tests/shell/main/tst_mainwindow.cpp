@@ -1082,6 +1082,14 @@ void TstMainWindow::slaveDataCategoriesFollowTheTag()
     QCOMPARE(collapsed(), (QList<bool>{false, false, false}));
     w->GoForward();
     QCOMPARE(collapsed(), (QList<bool>{true, false, true}));
+    // A page asking for it ("Событие 3" of the event table) gets the same history entry.
+    emit page->PageRequested(QStringLiteral("aSlaveData"), 2);
+    QCOMPARE(collapsed(), (QList<bool>{true, true, false}));
+    QCOMPARE(w->History().last(), (THistoryEntry{QStringLiteral("aSlaveData"), 2}));
+    // Without a tag the action runs as the user's would.
+    emit page->PageRequested(QStringLiteral("aMainOptions"), -1);
+    QCOMPARE(w->CurrentPage(), Page(*w, QStringLiteral("MainOptions")));
+    QCOMPARE(w->History().last(), (THistoryEntry{QStringLiteral("aMainOptions"), -1}));
 }
 
 void TstMainWindow::refreshAnsweredNoKeepsValues()
