@@ -100,7 +100,7 @@ const TControlRow Controls[] = {
 const TPageTable &GSMOptionsTable()
 {
     static const TPageTable table = {.ComponentName = "GSMOptions",
-                                     .Caption = u"Настройки",
+                                     .Caption = u"Опции",
                                      .DeviceAddress = 3,
                                      .Panels = Panels,
                                      .Controls = Controls};
