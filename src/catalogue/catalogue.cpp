@@ -18,7 +18,8 @@ std::span<const TPageTable *const> PageTables()
 {
     static const TPageTable *const tables[] = {
         &MainPropertiesTable(), &MainOptionsTable(), &MainTimesTable(),
-        &MainSensorsTable(),    &MainTXTable(),      &MainRStartTable(),
+        &MainSensorsTable(),    &MainOutputsTable(), &MainInputsTable(),
+        &MainTXTable(),         &MainRStartTable(),
         &MainLearnTable(),      &MainDiagTable(),    &VersionInfoTable(),
         &TSPropertiesTable(),   &ShockDiagTable(),   &TiltOptionsTable(),
         &ValidatorPropertiesTable(),
