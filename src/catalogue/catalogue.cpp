@@ -17,27 +17,14 @@ bool Named(const char *name, QAnyStringView text)
 std::span<const TPageTable *const> PageTables()
 {
     static const TPageTable *const tables[] = {
-        &MainPropertiesTable(),
-        &MainOptionsTable(),
-        &MainTimesTable(),
-        &MainSensorsTable(),
-        &MainTXTable(),
-        &MainRStartTable(),
-        &MainLearnTable(),
-        &MainDiagTable(),
-        &VersionInfoTable(),
-        &TSPropertiesTable(),
-        &ShockDiagTable(),
-        &TiltOptionsTable(),
-        &ValidatorPropertiesTable(),
-        &GSMPropertiesTable(),
-        &GSMOptionsTable(),
-        &GSMTimesTable(),
-        &GSMMessagesTable(),
-        &GSMDiagTable(),
-        &SlaveOptionsTable(),
-        &SlavePropertiesTable(),
-        &SlaveDataTable(),
+        &MainPropertiesTable(),  &MainOptionsTable(), &MainTimesTable(),
+        &MainSensorsTable(),     &MainOutputsTable(), &MainInputsTable(),
+        &MainTXTable(),          &MainRStartTable(),  &MainLearnTable(),
+        &MainDiagTable(),        &VersionInfoTable(), &TSPropertiesTable(),
+        &ShockDiagTable(),       &TiltOptionsTable(), &ValidatorPropertiesTable(),
+        &GSMPropertiesTable(),   &GSMOptionsTable(),  &GSMTimesTable(),
+        &GSMMessagesTable(),     &GSMDiagTable(),     &SlaveOptionsTable(),
+        &SlavePropertiesTable(), &SlaveDataTable(),
     };
     return tables;
 }

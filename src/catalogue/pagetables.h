@@ -12,6 +12,8 @@ const TPageTable &MainPropertiesTable();
 const TPageTable &MainOptionsTable();
 const TPageTable &MainTimesTable();
 const TPageTable &MainSensorsTable();
+const TPageTable &MainOutputsTable();
+const TPageTable &MainInputsTable();
 const TPageTable &MainTXTable();
 const TPageTable &MainRStartTable();
 const TPageTable &MainLearnTable();

@@ -8,8 +8,10 @@
 #include "gsmproperties.h"
 #include "gsmtimes.h"
 #include "maindiag.h"
+#include "maininputs.h"
 #include "mainlearn.h"
 #include "mainoptions.h"
+#include "mainoutputs.h"
 #include "mainproperties.h"
 #include "mainrstart.h"
 #include "mainsensors.h"
@@ -60,6 +62,9 @@ void RegisterPages(TPageRegistry &registry)
     registry.Register(QStringLiteral("MainOptions"), Factory<TMainOptions>());
     registry.Register(QStringLiteral("MainTimes"), Factory<TMainTimes>());
     registry.Register(QStringLiteral("MainSensors"), Factory<TMainSensors>());
+    // The inputs page shares the board of the outputs page, which comes first.
+    registry.Register(QStringLiteral("MainOutputs"), Factory<TMainOutputs>());
+    registry.Register(QStringLiteral("MainInputs"), Factory<TMainInputs>());
     registry.Register(QStringLiteral("MainTX"), Factory<TMainTX>());
     registry.Register(QStringLiteral("MainRStart"), Factory<TMainRStart>());
     registry.Register(QStringLiteral("MainLearn"), Factory<TMainLearn>());

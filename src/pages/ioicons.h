@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRect>
+
+class QPainter;
+
+namespace korvan::io {
+
+// The pictures of the outputs and inputs grids, painted at the size they are shown: function
+// icons (task image list indices 0..25), the free and not-allowed marks, the polarity and
+// trigger pictures (26..29) and the wire colours of the first column.
+
+// How a cell's button background looks.
+enum class TButtonState { Normal, Hot, Pressed };
+
+// A raised button face inside the cell.
+void DrawButton(QPainter &painter, const QRect &cell, TButtonState state);
+// Image `index` of the enabled or disabled list, centred in `rect`; an index without a
+// picture draws nothing.
+void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled);
+// Wire picture `index` (0..15) as a short striped wire across `rect`.
+void DrawWire(QPainter &painter, const QRect &rect, int index);
+
+constexpr int IconSize = 20;
+
+} // namespace korvan::io

@@ -1,0 +1,133 @@
+#include "iopage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "bound/controls/kvdata.h"
+#include "buslink/adapter.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
+#include "iogrid.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr std::uint8_t PcAddress = 1;
+constexpr std::uint8_t MainAddress = 2;
+constexpr std::uint8_t RestartCommand = 0;
+constexpr std::uint8_t RestartArgument = 128;
+
+} // namespace
+
+TIoPage::TIoPage(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(owner, deviceAddress) {}
+
+QString TIoPage::RestartQuestionText()
+{
+    return QString::fromUtf16(u"Сдаланные изменения будут работать только после сохранения и "
+                              u"перезагрузки системы. Сделать это сейчас?");
+}
+
+QString TIoPage::RestartCaptionText()
+{
+    return QString::fromUtf16(u"Внимание, сохранение данных!!!");
+}
+
+QString TIoPage::RestartRefusedText()
+{
+    return QString::fromUtf16(u"Главный модуль недоступен: изменения не записаны, "
+                              u"они будут работать после записи и перезагрузки системы");
+}
+
+void TIoPage::CreateGrid(int columns, const char *name)
+{
+    grid_ = new TIoGrid(columns, this);
+    grid_->setObjectName(QLatin1String(name));
+    connect(grid_, &TIoGrid::HintChanged, this, &TIoPage::SetStatus);
+}
+
+void TIoPage::Activate()
+{
+    if (grid_ && grid_->isEnabled()) {
+        if (QWidget *panel = grid_->parentWidget()) panel->setVisible(true);
+        grid_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TKVFrame::Activate();
+}
+
+void TIoPage::SetStatus(const QString &text)
+{
+    status_ = text;
+    if (auto *label = window()->findChild<QLabel *>(QStringLiteral("StatusText")))
+        label->setText(text);
+}
+
+TKVData *TIoPage::DataOf(TMemoryLocation memory) const
+{
+    for (TKVData *data : findChildren<TKVData *>())
+        if (data->Control() == grid_ && data->GetMemID() == memory && data->GetMem()) return data;
+    return nullptr;
+}
+
+void TIoPage::MarkModified(TMemoryLocation memory)
+{
+    if (TKVData *data = DataOf(memory)) data->GetMem()->SetModified(true);
+}
+
+void TIoPage::KeepGridEnabled(QObject *, bool)
+{
+    if (grid_) grid_->setEnabled(true);
+    if (grid_) grid_->UpdateAll();
+}
+
+TLanDevices *TIoPage::Devices() const
+{
+    for (TKVData *data : findChildren<TKVData *>()) {
+        auto *item = dynamic_cast<TDeviceMemoryItem *>(data->GetMem());
+        if (item && item->Device() && item->Device()->Owner()) return item->Device()->Owner();
+    }
+    return nullptr;
+}
+
+bool TIoPage::AskRestart()
+{
+    QMessageBox box(QMessageBox::Warning, RestartCaptionText(), RestartQuestionText(),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("SaveRestartQuestion"));
+    return box.exec() == QMessageBox::Ok;
+}
+
+bool TIoPage::WriteAndRestart()
+{
+    TLanDevices *devices = Devices();
+    TLanDevice *main = devices ? devices->DeviceByAddr(MainAddress) : nullptr;
+    TAdapter *adapter = devices ? devices->Adapter() : nullptr;
+    bool ready = false;
+    try {
+        ready = main && adapter && !adapter->IsOffline() && main->IsPresent() && main->HasAccess();
+    } catch (const std::exception &) {
+        ready = false;
+    }
+    if (ready) {
+        try {
+            devices->WriteDevice(main, StorableMemories);
+            const std::uint8_t data[1] = {RestartArgument};
+            adapter->Send(PcAddress, MainAddress, RestartCommand, 1, data, false, false);
+            return true;
+        } catch (const std::exception &) {
+        }
+    }
+    // The change stays in memory until the user writes it himself.
+    SetStatus(RestartRefusedText());
+    QMessageBox box(QMessageBox::Information, RestartCaptionText(), RestartRefusedText(),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("RestartRefused"));
+    box.exec();
+    return false;
+}
+
+} // namespace korvan

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include "catalogue/iomodel.h"
+#include "shell/frame/kvframe.h"
+#include "shell/frame/pagehandlers.h"
+
+namespace korvan {
+
+class TIoGrid;
+class TKVData;
+class TLanDevices;
+
+// What the outputs and inputs pages share: the grid, the status-bar text, marking the memory
+// that holds a changed byte modified, and the main unit's write and restart.
+class TIoPage : public TKVFrame
+{
+    Q_OBJECT
+
+public:
+    TIoPage(QWidget *owner, std::uint8_t deviceAddress);
+
+    TIoGrid *Grid() const { return grid_; }
+    // The last text the page put in the main window's status bar.
+    QString Status() const { return status_; }
+
+    void Activate() override;
+
+    // Writes the main unit's settings and restarts it, when it is on the bus and grants
+    // access; false (and the user told) otherwise.
+    bool WriteAndRestart();
+    // The save-and-restart question; true for OK.
+    bool AskRestart();
+
+    static QString RestartQuestionText();
+    static QString RestartCaptionText();
+    static QString RestartRefusedText();
+
+protected:
+    // Flags the memory that holds the page's assignment bytes in this layout, through the
+    // page's data item of that memory.
+    void MarkModified(TMemoryLocation memory);
+    void SetStatus(const QString &text);
+    void CreateGrid(int columns, const char *name);
+    TKVData *DataOf(TMemoryLocation memory) const;
+    TLanDevices *Devices() const;
+    // The grid follows availability as a whole only through the configuration item; a
+    // function whose byte is read-only is shown disabled in its own column instead.
+    void KeepGridEnabled(QObject *sender, bool enabled);
+
+    TPageHandlers handlers_;
+    TIoGrid *grid_ = nullptr;
+    QString status_;
+};
+
+} // namespace korvan

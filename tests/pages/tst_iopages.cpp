@@ -1,0 +1,395 @@
+// The outputs and inputs pages against korvan-sim on a pseudo-terminal: clicks, keys, menus,
+// column-0 and header clicks change the right assignment bytes of the right memory; hints;
+// the program editor from a program's header; the configuration byte read again on defaults;
+// the save-and-restart question (OK writes and restarts, Cancel keeps the change in memory,
+// a main unit refusing access is not written).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "common/timescale.h"
+#include "pages/iogrid.h"
+#include "pages/maininputs.h"
+#include "pages/mainoutputs.h"
+#include "pagesfixture.h"
+
+using namespace korvan;
+using namespace korvan::test;
+
+namespace {
+
+// Assignment bytes of output and input functions in the settings memory.
+int OutByte(int id)
+{
+    return 143 + id;
+}
+int InByte(int id)
+{
+    return 239 + id;
+}
+
+// Board C without options: output rows and input rows used below.
+enum { rowLeft = 1, rowRight = 2, rowLock = 3, rowSiren = 5 };
+constexpr int colLeftSide = 1; // output function 2
+constexpr int colLock = 3;     // output function 4
+constexpr int colPager = 6;    // output function 7
+constexpr int colProgram1 = 16;
+
+// Presses a button of the next message box of that name while its loop runs.
+class TAnswer
+{
+public:
+    TAnswer(const char *name, QMessageBox::StandardButton button)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, name, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String(name)) return;
+            Text = box->text();
+            Caption = box->windowTitle();
+            timer_.stop();
+            box->button(button)->click();
+        });
+        timer_.start();
+    }
+    bool Seen() const { return !timer_.isActive(); }
+    QString Text;
+    QString Caption;
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
+class TstIoPages : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TPagesFixture> f;
+    TMainOutputs *outs = nullptr;
+    TMainInputs *ins = nullptr;
+
+    // Board C without options unless told otherwise.
+    bool Start(const QStringList &args = {QStringLiteral("--board"), QStringLiteral("00")},
+               int variant = 0)
+    {
+        f = std::make_unique<TPagesFixture>();
+        if (!f->Start(args)) return false;
+        // The version page tells the device list the main unit's variant; board A goes with
+        // variant 3, the only one with settings in the flash memory.
+        if (variant) f->Devices.SetMainVariant(variant);
+        f->Devices.ReadDevice(f->MainUnit(), StorableMemories);
+        outs = qobject_cast<TMainOutputs *>(f->Show(QStringLiteral("MainOutputs")));
+        ins = qobject_cast<TMainInputs *>(f->Host->Page(QStringLiteral("MainInputs")));
+        return outs && ins && outs->Model().PCB().Built;
+    }
+    bool Modified(TMemoryLocation mem = mlExt) const
+    {
+        return f->Devices.ItemByAddr(TPagesFixture::Main, mem)->IsModified();
+    }
+    static void Click(TIoGrid *grid, int row, int column, Qt::MouseButton button = Qt::LeftButton,
+                      Qt::KeyboardModifiers mods = {})
+    {
+        const QRect cell = grid->CellRect(row, column);
+        QTest::mouseClick(grid->viewport(), button, mods, cell.center());
+    }
+    int Count(int address, int cmd, const QString &data = {})
+    {
+        const QString reply =
+            f->Command(QStringLiteral("count %1 %2 %3").arg(address).arg(cmd).arg(data));
+        return reply.startsWith(QLatin1String("ok ")) ? reply.mid(3).toInt() : -1;
+    }
+
+private slots:
+    void cleanup()
+    {
+        outs = nullptr;
+        ins = nullptr;
+        f.reset();
+    }
+
+    // The board C installation as the grid shows it: rows, marks and the status-bar hints.
+    void showsTheBoard()
+    {
+        QVERIFY(Start());
+        TIoGrid *grid = outs->Grid();
+        QCOMPARE(grid->rowCount(), outs->Model().PCB().OutRowCount);
+        QCOMPARE(grid->columnCount(), 24);
+        QCOMPARE(ins->Grid()->rowCount(), 7); // header + six visible inputs of board C
+        QCOMPARE(outs->Model().OutputMark(rowLeft, colLeftSide), io::TIoModel::TMark::Assigned);
+        QCOMPARE(outs->Model().OutputMark(rowLeft, colPager), io::TIoModel::TMark::NotAllowed);
+
+        grid->HoverAt(grid->CellRect(rowLeft, colLeftSide).center());
+        QCOMPARE(grid->Hover().Row, rowLeft);
+        QCOMPARE(outs->Status(),
+                 U(u"Левый борт => выход на левый борт, 18, серый с черным. Основной разъем, "
+                   u"реле 15А"));
+        grid->HoverAt(grid->CellRect(rowLeft, colLock).center());
+        QCOMPARE(outs->Status(),
+                 U(u"Запирание замков дверей (выход на левый борт, 18, серый с черным. "
+                   u"Основной разъем, реле 15А)"));
+        grid->HoverAt(grid->CellRect(0, colLeftSide).center());
+        QCOMPARE(outs->Status(), U(u"Левый борт"));
+        QTest::mouseMove(grid->viewport(), grid->CellRect(rowLock, 0).center());
+        QCOMPARE(outs->Status(),
+                 U(u"выход на запирание замков, 2, зеленый, доп. разъем, реле 15А"));
+
+        f->Show(QStringLiteral("MainInputs"));
+        TIoGrid *in = ins->Grid();
+        in->HoverAt(in->CellRect(1, 1).center());
+        QCOMPARE(ins->Status(), U(u"отрицательный"));
+        in->HoverAt(in->CellRect(1, 2).center());
+        QCOMPARE(ins->Status(), U(u"при размыкании")); // door switch 0x06: trigger bit set
+        in->HoverAt(in->CellRect(0, 1).center());
+        QCOMPARE(ins->Status(), U(u"Полярность"));
+        in->HoverAt(in->CellRect(0, 2).center());
+        QCOMPARE(ins->Status(), U(u"Тип срабатывания"));
+    }
+
+    // Mouse, keys and menu on the outputs grid, each written to the main unit.
+    void outputGestures_data()
+    {
+        QTest::addColumn<QByteArray>("gesture");
+        QTest::addColumn<int>("left"); // function 2's byte after the write
+        QTest::addColumn<int>("lock"); // function 4's byte
+        QTest::addColumn<bool>("modified");
+        // Factory: left side on 0x2A (row 1), lock on 0x8B (row 3).
+        QTest::newRow("click moves, taking the others off")
+            << QByteArray("click") << 0x8B << 0x00 << true;
+        QTest::newRow("shift-click adds") << QByteArray("shift-click") << 0x8B << 0x8B << true;
+        QTest::newRow("click on its own output unassigns")
+            << QByteArray("click-own") << 0x00 << 0x8B << true;
+        QTest::newRow("not allowed does nothing")
+            << QByteArray("click-pager") << 0x2A << 0x8B << false;
+        QTest::newRow("release elsewhere does nothing")
+            << QByteArray("drag") << 0x2A << 0x8B << false;
+        QTest::newRow("space") << QByteArray("space") << 0x8B << 0x00 << true;
+        QTest::newRow("shift-space") << QByteArray("shift-space") << 0x8B << 0x8B << true;
+        QTest::newRow("insert") << QByteArray("insert") << 0x8B << 0x8B << true;
+        QTest::newRow("delete") << QByteArray("delete") << 0x00 << 0x8B << true;
+        QTest::newRow("menu set") << QByteArray("menu-set") << 0x8B << 0x8B << true;
+        QTest::newRow("menu delete") << QByteArray("menu-delete") << 0x00 << 0x8B << true;
+        QTest::newRow("column 0 restores the row") << QByteArray("column0") << 0x2A << 0x8B << true;
+        QTest::newRow("header restores the function")
+            << QByteArray("header") << 0x2A << 0x00 << true;
+    }
+    void outputGestures()
+    {
+        QFETCH(QByteArray, gesture);
+        QFETCH(int, left);
+        QFETCH(int, lock);
+        QFETCH(bool, modified);
+        QVERIFY(Start());
+        QCOMPARE(f->Byte(OutByte(2)), 0x2A);
+        QCOMPARE(f->Byte(OutByte(4)), 0x8B);
+        QCOMPARE(f->Byte(OutByte(3)), 0xCB);
+        TIoGrid *grid = outs->Grid();
+        grid->setFocus();
+        auto key = [&](int row, int column, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+            grid->setCurrentCell(row, column);
+            QTest::keyClick(grid, k, mods);
+        };
+        auto menu = [&](int row, int column, const char *action) {
+            Click(grid, row, column, Qt::RightButton);
+            QTRY_VERIFY(outs->PopupMenu()->isVisible());
+            outs->Action(action)->trigger();
+            outs->PopupMenu()->hide();
+        };
+        if (gesture == "click") Click(grid, rowLock, colLeftSide);
+        if (gesture == "shift-click")
+            Click(grid, rowLock, colLeftSide, Qt::LeftButton, Qt::ShiftModifier);
+        if (gesture == "click-own") Click(grid, rowLeft, colLeftSide);
+        if (gesture == "click-pager") Click(grid, rowLeft, colPager);
+        if (gesture == "drag") {
+            QTest::mousePress(grid->viewport(), Qt::LeftButton, {},
+                              grid->CellRect(rowLock, colLeftSide).center());
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {},
+                                grid->CellRect(rowRight, colLeftSide).center());
+        }
+        if (gesture == "space") key(rowLock, colLeftSide, Qt::Key_Space);
+        if (gesture == "shift-space") key(rowLock, colLeftSide, Qt::Key_Space, Qt::ShiftModifier);
+        if (gesture == "insert") key(rowLock, colLeftSide, Qt::Key_Insert);
+        if (gesture == "delete") key(rowLeft, colLeftSide, Qt::Key_Delete);
+        if (gesture == "menu-set") menu(rowLock, colLeftSide, "aSet");
+        if (gesture == "menu-delete") menu(rowLeft, colLeftSide, "aDelete");
+        if (gesture == "column0") {
+            // The lock row gets the left side too; column 0 leaves its factory function alone.
+            Click(grid, rowLock, colLeftSide, Qt::LeftButton, Qt::ShiftModifier);
+            Click(grid, rowLock, 0);
+            // The left side has left row 1: restore it there by its header.
+            Click(grid, 0, colLeftSide);
+        }
+        if (gesture == "header") {
+            // The left side on the lock row alone, then back to its factory output.
+            Click(grid, rowLock, colLeftSide);
+            QCOMPARE(f->Byte(OutByte(4)), 0x8B); // only in memory so far
+            Click(grid, 0, colLeftSide);
+        }
+        QCOMPARE(Modified(), modified);
+        f->Write();
+        QCOMPARE(f->Byte(OutByte(2)), left);
+        QCOMPARE(f->Byte(OutByte(4)), lock);
+        QCOMPARE(f->Byte(OutByte(3)), 0xCB); // nobody else touched
+        QVERIFY(!Modified());
+    }
+
+    // A program's header opens the editor for that program; its OK marks the settings memory
+    // and the record reaches the main unit in the block's order.
+    void programHeader_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void programHeader()
+    {
+        QFETCH(bool, ok);
+        QVERIFY(Start());
+        const int before = f->Byte(355);
+        int opened = 0;
+        outs->EditProgram = [&](int program, TProgramRecords &records) {
+            opened = program;
+            if (ok) records[0][pbT1] = 42;
+            return ok;
+        };
+        Click(outs->Grid(), 0, colProgram1 + 2); // program 3
+        QCOMPARE(opened, 3);
+        opened = 0;
+        Click(outs->Grid(), 0, colProgram1);
+        QCOMPARE(opened, 1);
+        QCOMPARE(Modified(), ok);
+        f->Write();
+        QCOMPARE(f->Byte(355), ok ? 42 : before);
+        // Another header is no program: it does not open the editor.
+        opened = 0;
+        Click(outs->Grid(), 0, colLeftSide);
+        QCOMPARE(opened, 0);
+    }
+
+    // Layout A keeps its assignments in the flash memory: a click marks that memory and
+    // changes the flash byte; the settings memory's bytes of an earlier board stay as read.
+    void layoutAUsesTheFlash()
+    {
+        QVERIFY(Start({QStringLiteral("--board"), QStringLiteral("04")}, 3));
+        QVERIFY(outs->Model().PCB().LayoutA);
+        const QByteArray extBefore = f->Memory(TPagesFixture::Main, "ext", 144, 25);
+        // Row 1 "16.о" (0x8C) carries the left side; give it function 3 (right side) alone.
+        Click(outs->Grid(), 1, 2);
+        QVERIFY(Modified(mlFlash));
+        QVERIFY(!Modified(mlExt));
+        f->Write();
+        const QByteArray flash = f->Memory(TPagesFixture::Main, "flash", 62463 + 2, 2);
+        QCOMPARE(std::uint8_t(flash.at(0)), 0x00);
+        QCOMPARE(std::uint8_t(flash.at(1)), 0x8C);
+        QCOMPARE(f->Memory(TPagesFixture::Main, "ext", 144, 25), extBefore);
+    }
+
+    // Defaults read the configuration byte again and apply it; the inputs page follows.
+    void defaultsReadTheBoardAgain()
+    {
+        QVERIFY(Start());
+        QVERIFY(!outs->Model().PCB().LayoutB);
+        QVERIFY(f->SetByte(0, 0x20));
+        f->Defaults();
+        QVERIFY(outs->Model().PCB().LayoutB);
+        QCOMPARE(outs->Grid()->rowCount(), outs->Model().PCB().OutRowCount);
+        QCOMPARE(ins->Grid()->rowCount(), outs->Model().PCB().InRowCount);
+        // Layout B: right side and starter are unavailable, so is the engine speed input.
+        QVERIFY(!outs->Model().Task(3)->Available);
+        QVERIFY(!outs->Model().Task(13)->Available);
+        QVERIFY(!outs->Model().TaskIn(10)->Available);
+    }
+
+    // Inputs: polarity, trigger, a function, header and column 0, each written.
+    void inputGestures_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("id"); // input function whose byte is checked
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("modified");
+        // Board C: door 0x06 (row 1, trigger bit set), trunk 0x24 (row 2), hood 0x00 (row 3),
+        // ignition 0x1C (row 4), park 0x20 (row 5), tachometer 0x3C (row 6).
+        QTest::newRow("trigger") << 1 << 2 << 1 << 0x04 << true;
+        QTest::newRow("polarity not selectable") << 2 << 1 << 2 << 0x24 << true;
+        QTest::newRow("trunk unassigned") << 2 << 4 << 2 << 0xFF << true;
+        QTest::newRow("door moves on from its own input") << 1 << 3 << 1 << 0x24 << true;
+        QTest::newRow("trunk on the door input moves the door") << 1 << 4 << 1 << 0x24 << true;
+        QTest::newRow("column 0 keeps the door on an input") << 2 << 0 << 2 << 0x24 << true;
+        QTest::newRow("header restores the hood") << 0 << 5 << 3 << 0x00 << true;
+    }
+    void inputGestures()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, id);
+        QFETCH(int, expected);
+        QFETCH(bool, modified);
+        QVERIFY(Start());
+        f->Show(QStringLiteral("MainInputs"));
+        QCOMPARE(f->Byte(InByte(1)), 0x06);
+        Click(ins->Grid(), row, column);
+        QCOMPARE(Modified(), modified);
+        f->Write();
+        QCOMPARE(f->Byte(InByte(id)), expected);
+        // Door and ignition always keep an input.
+        QVERIFY(f->Byte(InByte(1)) != 0xFF);
+        QVERIFY(f->Byte(InByte(4)) != 0xFF);
+    }
+
+    // The battery-charge (or speed) function on the tachometer pin only works after a
+    // restart: OK writes the main unit and restarts it, Cancel keeps the change in memory.
+    void restartQuestion_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ok") << true << false;
+        QTest::newRow("cancel") << false << false;
+        QTest::newRow("ok, access refused") << true << true;
+    }
+    void restartQuestion()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, refused);
+        QVERIFY(Start());
+        f->Show(QStringLiteral("MainInputs"));
+        io::TIoModel &model = ins->Model();
+        io::TIn *tacho = model.PCB().InputAtRow(6);
+        QVERIFY(tacho);
+        QCOMPARE(tacho->Code, 0x3C);
+        io::TTaskIn *task = nullptr;
+        for (int id : {8, 9})
+            if (!task && model.TaskIn(id)->CanAssign(tacho)) task = model.TaskIn(id);
+        QVERIFY2(task, "neither the charge nor the speed function is available on board C");
+        const int before = f->Byte(InByte(task->Id));
+        const int restarts = Count(2, 0, QStringLiteral("80"));
+        if (refused) QCOMPARE(f->Command(QStringLiteral("refuse 2 on")), QStringLiteral("ok"));
+        TAnswer answer("SaveRestartQuestion", ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        TAnswer told("RestartRefused", QMessageBox::Ok);
+        Click(ins->Grid(), 6, task->Column);
+        QVERIFY(answer.Seen());
+        QCOMPARE(told.Seen(), ok && refused);
+        QCOMPARE(answer.Caption, U(u"Внимание, сохранение данных!!!"));
+        QCOMPARE(answer.Text, U(u"Сдаланные изменения будут работать только после сохранения и "
+                                u"перезагрузки системы. Сделать это сейчас?"));
+        if (ok && !refused) {
+            QCOMPARE(f->Byte(InByte(task->Id)), 0x3C);
+            QTRY_COMPARE(Count(2, 0, QStringLiteral("80")), restarts + 1);
+            QVERIFY(!Modified());
+        } else {
+            QCOMPARE(f->Byte(InByte(task->Id)), before);
+            QCOMPARE(Count(2, 0, QStringLiteral("80")), restarts);
+            QVERIFY(Modified());
+            if (refused) QCOMPARE(told.Text, TIoPage::RestartRefusedText());
+        }
+    }
+};
+
+QTEST_MAIN(TstIoPages)
+#include "tst_iopages.moc"
