@@ -76,7 +76,7 @@ const std::vector<TPageActionRow> &PageActionRows()
         {"aMainDiag", u"Диагностика", u"Главный модуль", nullptr},
         {"aGSMProperties", u"Свойства", u"GSM", nullptr},
         {"aGSMOptions", u"Опции", u"GSM", nullptr},
-        {"aGSMTimes", u"Таймеры", u"GSM", nullptr},
+        {"aGSMTimes", u"Время", u"GSM", nullptr},
         {"aGSMMessages", u"Сообщения", u"GSM", nullptr},
         {"aGSMDiag", u"Диагностика", u"GSM", nullptr},
         {"aSlaveProperties", u"Свойства", u"Slave-модуль", nullptr},
