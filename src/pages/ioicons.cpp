@@ -151,6 +151,26 @@ void DrawButton(QPainter &painter, const QRect &cell, TButtonState state)
     painter.restore();
 }
 
+void DrawMark(QPainter &painter, const QRect &cell, const QRect &content, TIoModel::TMark mark,
+              int image, bool available, TButtonState state)
+{
+    switch (mark) {
+    case TIoModel::TMark::NotAllowed:
+        DrawTaskImage(painter, content, ImageNotAllowed, true);
+        break;
+    case TIoModel::TMark::Free:
+        DrawButton(painter, cell, state);
+        DrawTaskImage(painter, content, ImageFree, true);
+        break;
+    case TIoModel::TMark::Assigned:
+        DrawButton(painter, cell, state);
+        DrawTaskImage(painter, content, image, available);
+        break;
+    case TIoModel::TMark::None:
+        break;
+    }
+}
+
 void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled)
 {
     if (index < 0 || index > ImageTriggerOpen) return;

@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include "catalogue/iomodel.h"
+
 class QPainter;
 
 namespace korvan::io {
@@ -18,6 +20,10 @@ void DrawButton(QPainter &painter, const QRect &cell, TButtonState state);
 // Image `index` of the enabled or disabled list, centred in `rect`; an index without a
 // picture draws nothing.
 void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled);
+// A function cell by its mark: the not-allowed mark, a free button, or the function's image
+// `image` (drawn disabled unless `available`) on a button; nothing for a cell without a mark.
+void DrawMark(QPainter &painter, const QRect &cell, const QRect &content, TIoModel::TMark mark,
+              int image, bool available, TButtonState state);
 // Wire picture `index` (0..15) as a short striped wire across `rect`.
 void DrawWire(QPainter &painter, const QRect &rect, int index);
 

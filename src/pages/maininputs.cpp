@@ -225,21 +225,8 @@ void TMainInputs::DrawCell(QPainter &p, const QRect &rect, int row, int column, 
     }
     const TTaskIn *task = model_->TaskInAtColumn(column);
     if (!task) return;
-    switch (model_->InputMark(row, column)) {
-    case TIoModel::TMark::NotAllowed:
-        DrawTaskImage(p, content, ImageNotAllowed, true);
-        break;
-    case TIoModel::TMark::Free:
-        DrawButton(p, rect, state);
-        DrawTaskImage(p, content, ImageFree, true);
-        break;
-    case TIoModel::TMark::Assigned:
-        DrawButton(p, rect, state);
-        DrawTaskImage(p, content, task->ImageIndex, task->Available);
-        break;
-    case TIoModel::TMark::None:
-        break;
-    }
+    DrawMark(p, rect, content, model_->InputMark(row, column), task->ImageIndex, task->Available,
+             state);
 }
 
 } // namespace korvan

@@ -282,21 +282,8 @@ void TMainOutputs::DrawCell(QPainter &p, const QRect &rect, int row, int column,
     }
     const TTask *task = model_->TaskAtColumn(column);
     if (!task) return;
-    switch (model_->OutputMark(row, column)) {
-    case TIoModel::TMark::NotAllowed:
-        DrawTaskImage(p, content, ImageNotAllowed, true);
-        break;
-    case TIoModel::TMark::Free:
-        DrawButton(p, rect, state);
-        DrawTaskImage(p, content, ImageFree, true);
-        break;
-    case TIoModel::TMark::Assigned:
-        DrawButton(p, rect, state);
-        DrawTaskImage(p, content, task->ImageIndex, task->Available);
-        break;
-    case TIoModel::TMark::None:
-        break;
-    }
+    DrawMark(p, rect, content, model_->OutputMark(row, column), task->ImageIndex, task->Available,
+             state);
 }
 
 } // namespace korvan
