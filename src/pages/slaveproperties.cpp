@@ -1,12 +1,10 @@
 #include "slaveproperties.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "bound/controls/kvdata.h"
@@ -16,6 +14,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/msgmemoryitem.h"
+#include "shell/frame/errorreport.h"
 #include "shell/frame/kvgrid.h"
 #include "shell/frame/pagebuilder.h"
 
@@ -467,24 +466,7 @@ void TSlaveProperties::Modify(const char *item)
 void TSlaveProperties::Post(std::function<void()> run)
 {
     QMetaObject::invokeMethod(
-        this,
-        [this, run = std::move(run)] {
-            try {
-                run();
-            } catch (const EAdapter &) {
-                // The adapter has reported it.
-            } catch (const EKorvan &e) {
-                ReportError(e.Text());
-            } catch (const std::exception &e) {
-                ReportError(QString::fromLocal8Bit(e.what()));
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-void TSlaveProperties::ReportError(const QString &text)
-{
-    QMessageBox::critical(window(), QApplication::applicationDisplayName(), text);
+        this, [this, run = std::move(run)] { Guarded(window(), run); }, Qt::QueuedConnection);
 }
 
 void TSlaveProperties::SetStatus(const QString &text)

@@ -80,7 +80,6 @@ private:
     void ApplyVersion();
     void Modify(const char *item);
     void Post(std::function<void()> run);
-    void ReportError(const QString &text);
     void SetStatus(const QString &text);
     bool RunWriteAction();
     bool LearnRequest(std::uint8_t byte);

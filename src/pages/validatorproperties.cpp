@@ -1,14 +1,12 @@
 #include "validatorproperties.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +22,7 @@
 #include "devmem/msgmemoryitem.h"
 #include "monitor/logger.h"
 #include "shell/aux/learnwait.h"
+#include "shell/frame/errorreport.h"
 #include "shell/frame/kvgrid.h"
 #include "shell/frame/pagebuilder.h"
 
@@ -892,24 +891,7 @@ void TValidatorProperties::AnalogClick(int row, int column)
 void TValidatorProperties::Post(std::function<void()> run)
 {
     QMetaObject::invokeMethod(
-        this,
-        [this, run = std::move(run)] {
-            try {
-                run();
-            } catch (const EAdapter &) {
-                // The adapter has reported it.
-            } catch (const EKorvan &e) {
-                ReportError(e.Text());
-            } catch (const std::exception &e) {
-                ReportError(QString::fromLocal8Bit(e.what()));
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-void TValidatorProperties::ReportError(const QString &text)
-{
-    QMessageBox::critical(window(), QApplication::applicationDisplayName(), text);
+        this, [this, run = std::move(run)] { Guarded(window(), run); }, Qt::QueuedConnection);
 }
 
 void TValidatorProperties::SetStatus(const QString &text)

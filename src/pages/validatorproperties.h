@@ -91,7 +91,6 @@ private:
     void PinEdited();
 
     void Post(std::function<void()> run);
-    void ReportError(const QString &text);
     void SetStatus(const QString &text);
     void RunWriteAction();
     void EnsureLearnWait();
