@@ -570,6 +570,31 @@ bool TIoModel::RestoreByteDefault(TMemoryLocation memory, int address)
     return true;
 }
 
+QString TIoModel::AssignmentText(TMemoryLocation memory, int address) const
+{
+    const auto a = AssignmentAt(memory, address);
+    if (!a || !pcb_.Built) return QStringLiteral("?");
+    if (memory != AssignmentMemory()) return U(u"не используется");
+    if (a->Input) {
+        const TTaskIn *task = TaskIn(a->TaskId);
+        const TIn *in = task ? task->Input : nullptr;
+        if (!in) return U(u"не назначен");
+        QString text = in->PinName;
+        if (in->PolaritySelectable) text += QStringLiteral(", ") + PolarityText(PolaritySet(*in));
+        if (in->TriggerSelectable) text += QStringLiteral(", ") + TriggerText(TriggerSet(*in));
+        return text;
+    }
+    const TTask *task = Task(a->TaskId);
+    const TOut *out = task ? task->Output : nullptr;
+    if (!out) return U(u"не назначен");
+    // Layout A drives "9.о" and "1.о" both ways: the description tells the two rows apart.
+    const bool shared = std::any_of(pcb_.Outs.begin(), pcb_.Outs.end(), [out](const auto &o) {
+        return o.get() != out && o->PinName == out->PinName;
+    });
+    return shared ? QStringLiteral("%1 (%2)").arg(out->PinName, out->Description.trimmed())
+                  : out->PinName;
+}
+
 void TIoModel::Detach(TTask *task)
 {
     if (task->Output) Erase(task->Output->Tasks, task);

@@ -218,6 +218,10 @@ public:
     std::optional<std::uint8_t> StoreByte(TMemoryLocation memory, int address) const;
     // The factory assignment of the function at this place, when it is one of the layout's.
     bool RestoreByteDefault(TMemoryLocation memory, int address);
+    // The assignment byte at this place as the lists of settings show it: the pin the function
+    // is on (an input with its polarity and trigger where they can be chosen), "не назначен",
+    // "не используется" for a byte of the set the layout does not use, "?" before a board.
+    QString AssignmentText(TMemoryLocation memory, int address) const;
 
     void LoadOutput(TTask *task, std::uint8_t value, bool readOnly);
     std::uint8_t StoreOutput(const TTask *task) const;

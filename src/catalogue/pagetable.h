@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include <QString>
@@ -55,9 +56,14 @@ using TValueText = QString (*)(int position);
 using TValueConversion = int (*)(int value);
 // The text of a data item's bytes (MaxVal of them), as its page shows them.
 using TBytesText = QString (*)(std::span<const std::uint8_t> bytes);
-// The text of a data item that its page shows through other bytes of the same memory as well
-// (a code mask without the lines that hold a role), from a copy of that memory.
-using TMemoryText = QString (*)(const TMemoryImage &memory);
+struct TControlRow;
+// A copy of another memory of the same module, or nullptr when it is not known.
+using TOtherMemory = std::function<const TMemoryImage *(TMemoryLocation)>;
+// The text of a data item that its page shows through other bytes as well (a code mask without
+// the lines that hold a role; an assignment byte by the main unit's board), from a copy of its
+// memory and, where needed, of the module's other memories.
+using TMemoryText = QString (*)(const TControlRow &row, const TMemoryImage &memory,
+                                const TOtherMemory &other);
 
 // One control of a page and its binding. Texts are the page's own (UTF-16 literals); handler
 // names refer to what the page registered in its TPageHandlers.
@@ -113,8 +119,12 @@ struct TControlRow
     TBytesText BytesText = nullptr;
     const std::uint8_t *DefaultBytes = nullptr;
     // The text in a memory where BytesText alone cannot tell it (BytesText still tells the
-    // bytes the page would write, and the factory bytes).
+    // bytes the page would write, and the factory bytes). A row without BytesText and
+    // DefaultBytes is a setting when it has both MemoryText and MemoryDefault; its page then
+    // tells its text through OnAsString.
     TMemoryText MemoryText = nullptr;
+    // The factory value's text where it depends on the module's configuration.
+    TMemoryText MemoryDefault = nullptr;
     // Restoring defaults ("Очистить") leaves the value as the module has it.
     bool KeepOnClear = false;
     // A control that shows a setting held by a row of another page (its component name and

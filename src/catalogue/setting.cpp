@@ -78,7 +78,8 @@ bool TSetting::IsSetting(const TPageTable &, const TControlRow &row)
     case ccLabeledMemo:
         return !row.OnLoad && row.Type == stString && row.MaxVal > 0;
     case ccData:
-        return row.Type == stArray && row.MaxVal > 0 && row.BytesText && row.DefaultBytes;
+        return row.Type == stArray && row.MaxVal > 0 &&
+               ((row.BytesText && row.DefaultBytes) || (row.MemoryText && row.MemoryDefault));
     default:
         return false;
     }
@@ -163,6 +164,7 @@ TSettingValue TSetting::FromBytes(const QByteArray &bytes) const
     value.Known = true;
     value.Bytes = bytes;
     if (row_->Class == ccData) {
+        if (!row_->BytesText) return value; // told by MemoryText
         value.Text = row_->BytesText(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
                                           static_cast<std::size_t>(bytes.size())));
@@ -175,7 +177,7 @@ TSettingValue TSetting::FromBytes(const QByteArray &bytes) const
     return value;
 }
 
-TSettingValue TSetting::Value(const TMemoryImage &memory) const
+TSettingValue TSetting::Value(const TMemoryImage &memory, const TOtherMemory &other) const
 {
     if (memory.Bytes.empty()) return {};
     const int addr = row_->Addr;
@@ -218,12 +220,19 @@ TSettingValue TSetting::Value(const TMemoryImage &memory) const
     for (int i = 0; i < Size(); ++i)
         bytes.append(static_cast<char>(memory.At(addr + i)));
     TSettingValue value = FromBytes(bytes);
-    if (row_->Class == ccData && row_->MemoryText) value.Text = row_->MemoryText(memory);
+    if (row_->Class == ccData && row_->MemoryText)
+        value.Text = row_->MemoryText(*row_, memory, other);
     return value;
 }
 
-TSettingValue TSetting::DefaultValue() const
+TSettingValue TSetting::DefaultValue(const TMemoryImage &memory, const TOtherMemory &other) const
 {
+    if (row_->Class == ccData && row_->MemoryDefault) {
+        TSettingValue value;
+        value.Known = true;
+        value.Text = row_->MemoryDefault(*row_, memory, other);
+        return value;
+    }
     switch (row_->Class) {
     case ccCheckBox:
     case ccRadioGroup:
@@ -246,6 +255,14 @@ bool TSetting::IsLocked(const TMemoryImage &memory) const
     const int flag = row_->ReadOnlyAddr;
     if (flag == 0 || !memory.Holds(flag)) return false;
     return (memory.At(flag) >> row_->ReadOnlyBit & 1) == 0;
+}
+
+TOtherMemory OtherMemories(const TMemoryImages &images, int lanAddr)
+{
+    return [&images, lanAddr](TMemoryLocation mem) -> const TMemoryImage * {
+        const auto it = images.find({lanAddr, int(mem)});
+        return it == images.end() || it->second.Bytes.empty() ? nullptr : &it->second;
+    };
 }
 
 } // namespace korvan

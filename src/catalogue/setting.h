@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -67,10 +68,14 @@ public:
     // The bits of each covered byte: (address, mask).
     std::vector<std::pair<int, std::uint8_t>> Bits() const;
 
-    // The value in a copy of the setting's memory.
-    TSettingValue Value(const TMemoryImage &memory) const;
-    // The factory default.
-    TSettingValue DefaultValue() const;
+    // The value in a copy of the setting's memory; a few values also depend on another memory
+    // of the module (the main unit's assignments in its flash memory on the board
+    // configuration byte of its settings memory).
+    TSettingValue Value(const TMemoryImage &memory, const TOtherMemory &other = {}) const;
+    // The factory default; some depend on the module's configuration in a copy of its memories
+    // (the main unit's factory assignments on its board).
+    TSettingValue DefaultValue(const TMemoryImage &memory = {},
+                               const TOtherMemory &other = {}) const;
     // False for a value without a factory default of its own (a radio chip's register), which
     // restoring defaults leaves as the module has it.
     bool HasDefault() const { return !row_->KeepOnClear; }
@@ -90,5 +95,10 @@ private:
     QString caption_;
     QStringList items_;
 };
+
+// Copies of memories by (bus address, memory).
+using TMemoryImages = std::map<std::pair<int, int>, TMemoryImage>;
+// The memories of one module among the copies, for a setting's value that depends on them.
+TOtherMemory OtherMemories(const TMemoryImages &images, int lanAddr);
 
 } // namespace korvan

@@ -8,6 +8,7 @@
 #include "buslink/korvanerror.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/fileimage.h"
+#include "catalogue/modulelocks.h"
 #include "cliapp.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/filerw.h"
@@ -21,6 +22,8 @@ namespace {
 
 // Reads a memory in pieces, so progress can be shown.
 constexpr int Piece = 256;
+// A memory up to this size is read whole by show.
+constexpr int WholeMemory = 4096;
 
 // diff's exit statuses.
 constexpr int Same = 0;
@@ -173,16 +176,23 @@ bool TShowDiff::CheckModule(TLanDevice &device, bool chosen, bool &skip)
     return false;
 }
 
-TMemoryImage TShowDiff::ReadModule(TDeviceMemoryItem &item)
+TMemoryImage TShowDiff::ReadModule(TDeviceMemoryItem &item, int first, int end)
 {
     TMemoryImage image;
     image.Bytes.resize(static_cast<std::size_t>(item.Size()));
+    first = std::clamp(first, 0, item.Size());
+    end = end < 0 ? item.Size() : std::clamp(end, first, item.Size());
+    if (first > 0 || end < item.Size()) {
+        image.Held.assign(image.Bytes.size(), false);
+        std::fill(image.Held.begin() + first, image.Held.begin() + end, true);
+    }
     rw_->SetDevice(item.Device());
     rw_->SetItem(&item);
-    for (int pos = 0; pos < item.Size(); pos += Piece) {
-        const int n = std::min(Piece, item.Size() - pos);
+    for (int pos = first; pos < end; pos += Piece) {
+        const int n = std::min(Piece, end - pos);
         rw_->Read(pos, n, image.Bytes.data() + pos);
-        err_ << '\r' << item.FullName() << ": " << pos + n << '/' << item.Size() << Qt::flush;
+        err_ << '\r' << item.FullName() << ": " << pos + n - first << '/' << end - first
+             << Qt::flush;
     }
     err_ << Qt::endl;
     return image;
@@ -235,8 +245,26 @@ int TShowDiff::Show(const QStringList &args)
                 if (!CheckModule(*device, !parsed.Modules.empty(), skip)) return TCliApp::Failed;
                 if (skip) continue;
                 for (TMemoryLocation mem : catalogue.MemoriesOf(address)) {
-                    if (TDeviceMemoryItem *item = device->ItemByMemID(mem))
-                        images[KeyOf(*item)] = ReadModule(*item);
+                    TDeviceMemoryItem *item = device->ItemByMemID(mem);
+                    if (!item) continue;
+                    // A large memory is read only where its settings and their read-only
+                    // flags lie (the main unit's flash memory holds a few hundred of 64 KB).
+                    int first = 0;
+                    int end = item->Size();
+                    if (item->Size() > WholeMemory) {
+                        const std::vector<std::uint8_t> covered =
+                            catalogue.CoveredBits(address, mem, item->Size());
+                        std::vector<int> used = LockFlagAddresses(catalogue, address, mem);
+                        for (int a = 0; a < item->Size(); ++a) {
+                            if (covered[std::size_t(a)]) used.push_back(a);
+                        }
+                        const auto [low, high] = std::minmax_element(used.begin(), used.end());
+                        if (low != used.end()) {
+                            first = *low;
+                            end = *high + 1;
+                        }
+                    }
+                    images[KeyOf(*item)] = ReadModule(*item, first, end);
                 }
             }
             if (images.empty()) {
@@ -255,10 +283,12 @@ int TShowDiff::Show(const QStringList &args)
     for (const TSetting &s : catalogue.Settings()) {
         const auto it = images.find(KeyOf(s));
         if (it == images.end()) continue;
-        const TSettingValue value = s.Value(it->second);
-        const char *state = s.IsLocked(it->second)                             ? "locked"
-                            : s.HasDefault() && value.SameAs(s.DefaultValue()) ? "default"
-                                                                               : "set";
+        const TOtherMemory other = OtherMemories(images, s.LanAddr());
+        const TSettingValue value = s.Value(it->second, other);
+        const char *state = s.IsLocked(it->second) ? "locked"
+                            : s.HasDefault() && value.SameAs(s.DefaultValue(it->second, other))
+                                ? "default"
+                                : "set";
         out_ << Line({names.DeviceByAddr(s.LanAddr())->Name(), s.PageCaption(), s.Category(),
                       s.Caption(), value.Text, QLatin1String(state)})
              << '\n';
@@ -348,8 +378,18 @@ int TShowDiff::Diff(const QStringList &args)
         const auto pair = std::find_if(pairs.begin(), pairs.end(),
                                        [&](const TPair &p) { return KeyOf(*p.Item) == KeyOf(s); });
         if (pair == pairs.end()) continue;
-        const TSettingValue a = s.Value(pair->A);
-        const TSettingValue b = s.Value(pair->B);
+        const auto otherOf = [&](TMemoryImage TPair::*side) -> TOtherMemory {
+            return
+                [&pairs, side, lanAddr = s.LanAddr()](TMemoryLocation mem) -> const TMemoryImage * {
+                    for (const TPair &p : pairs) {
+                        if (KeyOf(*p.Item) == TKey{lanAddr, mem} && !(p.*side).Bytes.empty())
+                            return &(p.*side);
+                    }
+                    return nullptr;
+                };
+        };
+        const TSettingValue a = s.Value(pair->A, otherOf(&TPair::A));
+        const TSettingValue b = s.Value(pair->B, otherOf(&TPair::B));
         if (a.SameAs(b)) continue;
         out_ << Line({names.DeviceByAddr(s.LanAddr())->Name(), s.PageCaption(), s.Category(),
                       s.Caption(), Shown(a), Shown(b)})

@@ -52,7 +52,8 @@ private:
     // The chosen modules that answer and grant access; an explicitly chosen one that does
     // not is a failure (reported, false).
     bool CheckModule(TLanDevice &device, bool chosen, bool &skip);
-    TMemoryImage ReadModule(TDeviceMemoryItem &item);
+    // The whole memory, or only the bytes from `first` up to `end` (the image holds no other).
+    TMemoryImage ReadModule(TDeviceMemoryItem &item, int first = 0, int end = -1);
 
     QTextStream &out_;
     QTextStream &err_;

@@ -124,6 +124,10 @@ void TMainInputs::RegisterHandlers()
                 grid_->UpdateAll();
             }
         });
+    handlers_.Add<TAsStringEvent>("kvdinDoorAsString", [this](QObject *sender, QString &value) {
+        if (auto *data = qobject_cast<TKVData *>(sender))
+            value = model_->AssignmentText(data->GetMemID(), data->GetAddr());
+    });
     handlers_.Add<TOnSetEnableEvent>("dgInsSetEnable", [this](QObject *sender, bool enabled) {
         KeepGridEnabled(sender, enabled);
     });

@@ -142,6 +142,22 @@ void TMainOutputs::RegisterHandlers()
                                        if (!StoreProgramByte(programs_, i, value))
                                            throw EKorvan(U(u"Data store error in kvdProgData"));
                                    });
+    // One program's record (8 bytes of the block), as the settings lists show each program.
+    handlers_.Add<TLoadDataEvent>(
+        "kvdProgramLoad", [this](QObject *sender, std::uint8_t src, int i) {
+            if (auto *data = qobject_cast<TKVData *>(sender))
+                LoadProgramByte(programs_, data->GetAddr() - ProgramBlockAddress + i, src);
+        });
+    handlers_.Add<TStoreDataEvent>("kvdProgramStore", [this](QObject *sender, std::uint8_t &value,
+                                                             int i) {
+        auto *data = qobject_cast<TKVData *>(sender);
+        if (!data || !StoreProgramByte(programs_, data->GetAddr() - ProgramBlockAddress + i, value))
+            throw EKorvan(U(u"Data store error in kvdProgData"));
+    });
+    handlers_.Add<TAsStringEvent>("kvdLEDAsString", [this](QObject *sender, QString &value) {
+        if (auto *data = qobject_cast<TKVData *>(sender))
+            value = model_->AssignmentText(data->GetMemID(), data->GetAddr());
+    });
     handlers_.Add<TLoadDataEvent>("kvdLEDLoad", [this](QObject *sender, std::uint8_t src, int) {
         auto *data = qobject_cast<TKVData *>(sender);
         if (!data) return;

@@ -246,6 +246,55 @@ private slots:
         QVERIFY(chosen.Err.contains(U(u"не отвечает")));
     }
 
+    // The main unit's assignments by the board it has: on board A the flash memory holds
+    // them (the settings memory's set is unused), on board B the settings memory; the board
+    // comes from the settings memory's configuration byte. Each program's record is listed
+    // without a factory value.
+    void showAssignments()
+    {
+        const TRun a = RunCli({QStringLiteral("show")});
+        QCOMPARE(a.Status, 0);
+        QStringList lines = a.Lines();
+        for (const QString &line : {
+                 L({u"Главный модуль", u"Выходы", u"Выходы базового блока", u"Левый борт (плата A)",
+                    u"16.о", u"default"}),
+                 L({u"Главный модуль", u"Выходы", u"Выходы базового блока",
+                    u"Отпирание замков дверей (плата A)", u"9.о (выход на отпирание замков +)",
+                    u"set"}),
+                 L({u"Главный модуль", u"Выходы", u"Выходы базового блока", u"Левый борт",
+                    u"не используется", u"default"}),
+                 L({u"Главный модуль", u"Входы", u"Входы главного модуля",
+                    u"Датчик открытия дверей (плата A)", u"4.о, при замыкании", u"default"}),
+                 L({u"Главный модуль", u"Входы", u"Входы главного модуля",
+                    u"Датчик скорости автомобиля (плата A)", u"7.о, при замыкании", u"default"}),
+             })
+            QVERIFY2(lines.contains(line), qPrintable(line));
+        const QStringList programs = lines.filter(U(u"\tПараметры программы №"));
+        QCOMPARE(programs.size(), 8);
+        for (const QString &line : programs)
+            QVERIFY2(line.endsWith(QStringLiteral("\tset")), qPrintable(line));
+        QVERIFY(programs.first().contains(U(u"№1\tТип 1, T1 = ")));
+
+        sim::TSimOptions options;
+        options.BroadcastMs = 0;
+        options.PollMs = 0;
+        options.Board = 0x20;
+        Sim().Reset(options);
+        lines = RunCli({QStringLiteral("show")}).Lines();
+        for (const QString &line : {
+                 L({u"Главный модуль", u"Выходы", u"Выходы базового блока", u"Левый борт", u"9+7.о",
+                    u"default"}),
+                 L({u"Главный модуль", u"Выходы", u"Выходы базового блока", u"Левый борт (плата A)",
+                    u"не используется", u"default"}),
+                 // The board has no output for the right side: its flag locks it.
+                 L({u"Главный модуль", u"Выходы", u"Выходы базового блока", u"Правый борт",
+                    u"не назначен", u"locked"}),
+                 L({u"Главный модуль", u"Входы", u"Входы главного модуля",
+                    u"Датчик открытия дверей", u"4.о, при замыкании", u"default"}),
+             })
+            QVERIFY2(lines.contains(line), qPrintable(line));
+    }
+
     // Two files: the settings that differ on each page that shows them, then the bytes
     // outside every setting, and a memory only one file holds.
     void diffFiles()
@@ -378,13 +427,16 @@ private slots:
         QVERIFY(!r.Err.contains(U(u"Мелодия тревоги")));
         QVERIFY(r.Err.contains(U(u"флаги блокировки оставлены как в модуле")));
 
-        // Nothing locked and the same flags: a plain write, nothing said about locks.
-        QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 256, QByteArray(3, '\xFF')));
+        // Nothing locked (the factory unit lacks programs 6 to 8: their flags set here too) and
+        // the same flags: a plain write, nothing said about locks.
+        QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 256, QByteArray(15, '\xFF')));
         const QString back = Path("back.ini");
-        MakeFile(back, {{2, mlExt, factory}});
+        const QByteArray unlocked = With(factory, {{268, 0xFF}});
+        QCOMPARE(unlocked.mid(256, 15), QByteArray(15, '\xFF'));
+        MakeFile(back, {{2, mlExt, unlocked}});
         const TRun plain = RunCli({QStringLiteral("write"), back});
         QCOMPARE(plain.Status, 0);
-        QCOMPARE(Ext(), factory);
+        QCOMPARE(Ext(), unlocked);
         QVERIFY(!plain.Err.contains(U(u"заблокировано")));
         QVERIFY(!plain.Err.contains(U(u"флаги")));
     }

@@ -274,8 +274,9 @@ private slots:
         }
         QVERIFY(items.count({2, mlExt}));
         QRandomGenerator random(1602);
+        TMemoryImages images;
         for (int round = 0; round < 40; ++round) {
-            std::map<std::pair<int, int>, TMemoryImage> images;
+            images.clear();
             for (const auto &[where, item] : items) {
                 TMemoryImage &image = images[where];
                 image.Bytes.resize(std::size_t(item->Size()));
@@ -296,7 +297,11 @@ private slots:
                 std::copy(image.Bytes.begin(), image.Bytes.end(), item->Data());
             }
             // The whole memory loads before any value is compared, as a read loads it: a
-            // page may show one setting through others (the validator's code mask).
+            // page may show one setting through others (the validator's code mask), and the
+            // main unit's board configuration byte loads before its assignments.
+            host->Page(QStringLiteral("MainOutputs"))
+                ->findChild<TKVData *>(QStringLiteral("kvdConfig"))
+                ->LoadData();
             for (const TSetting &s : catalogue.Settings()) {
                 QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
                 dynamic_cast<IBoundControl *>(component)->LoadData();
@@ -304,7 +309,8 @@ private slots:
             for (const TSetting &s : catalogue.Settings()) {
                 QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
                 auto *control = dynamic_cast<IBoundControl *>(component);
-                const TSettingValue value = s.Value(images.at({s.LanAddr(), s.Mem()}));
+                const TSettingValue value =
+                    s.Value(images.at({s.LanAddr(), s.Mem()}), OtherMemories(images, s.LanAddr()));
                 const QString what =
                     QStringLiteral("%1.%2 round %3").arg(s.PageName(), s.Name()).arg(round);
                 QVERIFY2(control->AsString() == value.Text,
@@ -320,13 +326,19 @@ private slots:
                              qPrintable(what));
             }
         }
+        // Restoring defaults runs on the last round's memories (the main unit's factory
+        // assignments are those of its board); a value without a factory default stays.
         for (const TSetting &s : catalogue.Settings()) {
+            if (!s.HasDefault()) continue;
             QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
             auto *control = dynamic_cast<IBoundControl *>(component);
             control->SetDefault();
-            QVERIFY2(control->AsString() == s.DefaultValue().Text,
+            const QString expected = s.DefaultValue(images.at({s.LanAddr(), s.Mem()}),
+                                                    OtherMemories(images, s.LanAddr()))
+                                         .Text;
+            QVERIFY2(control->AsString() == expected,
                      qPrintable(s.Name() + QStringLiteral(": page \"%1\", catalogue \"%2\"")
-                                               .arg(control->AsString(), s.DefaultValue().Text)));
+                                               .arg(control->AsString(), expected)));
         }
     }
 };

@@ -182,11 +182,29 @@ void TCompareForm::Refresh()
     for (QTreeWidgetItem *item : rows_->selectedItems())
         selected.push_back(SettingOf(item));
 
+    // The factory values that depend on the module's configuration (the main unit's
+    // assignments on its board) are those of the module, as "Взять по умолчанию" gives them.
+    TMemoryImages module;
+    for (const auto &[key, image] : file_) {
+        TLanDevice *device = devices_.DeviceByAddr(key.first);
+        for (int i = 0; device && i < device->Count(); ++i) {
+            TDeviceMemoryItem *item = device->Item(i);
+            if (!item->IsValid() || !InMemorySet(StorableMemories, item->MemID())) continue;
+            module[{key.first, item->MemID()}].Bytes.assign(item->Data(),
+                                                            item->Data() + item->Size());
+        }
+    }
+
     list_.clear();
     for (const TSetting &s : catalogue_.Settings()) {
         const auto file = file_.find({s.LanAddr(), s.Mem()});
         if (file == file_.end()) continue;
-        TRow row{&s, U(Unknown), s.Value(file->second).Text, s.DefaultValue().Text};
+        const auto own = module.find({s.LanAddr(), s.Mem()});
+        const TSettingValue byDefault =
+            own != module.end() ? s.DefaultValue(own->second, OtherMemories(module, s.LanAddr()))
+                                : s.DefaultValue(file->second, OtherMemories(file_, s.LanAddr()));
+        TRow row{&s, U(Unknown), s.Value(file->second, OtherMemories(file_, s.LanAddr())).Text,
+                 byDefault.Text};
         auto *control = dynamic_cast<IBoundControl *>(Component(s));
         if (control && control->GetMem() && control->GetMem()->IsValid()) {
             row.Module = control->AsString();
@@ -299,6 +317,7 @@ int TCompareForm::Take(bool defaults)
     int locked = 0;
     int unknown = 0;
     int kept = 0;
+    int otherBoard = 0;
     for (QTreeWidgetItem *item : rows_->selectedItems()) {
         if (item->isHidden()) continue;
         const TSetting *s = SettingOf(item);
@@ -326,7 +345,7 @@ int TCompareForm::Take(bool defaults)
             // A data item puts its default straight into the image.
             if (data) mem->SetModified(true);
         } else {
-            const TSettingValue value = s->Value(file->second);
+            const TSettingValue value = s->Value(file->second, OtherMemories(file_, s->LanAddr()));
             if (auto *box = qobject_cast<TKVCheckBox *>(component)) {
                 box->setChecked(value.Number != 0);
             } else if (auto *group = qobject_cast<TKVRadioGroup *>(component)) {
@@ -337,10 +356,23 @@ int TCompareForm::Take(bool defaults)
                 memo->setPlainText(value.Text);
             } else if (data) {
                 // The page shows the file's bytes as if they had been read; its store
-                // handlers give them to the memory at the next write.
+                // handlers give them to the memory at the next write. A value that depends
+                // on the module's board and that the page cannot show alike (an assignment
+                // from a file of another board) is put back.
+                const bool boardBound = s->Row().MemoryDefault != nullptr;
+                const QByteArray before = boardBound ? StoredBytes(*data) : QByteArray();
                 for (int i = 0; i < value.Bytes.size(); ++i) {
                     if (data->OnLoad)
                         data->OnLoad(data, static_cast<std::uint8_t>(value.Bytes.at(i)), i);
+                }
+                if (boardBound && data->AsString() != value.Text) {
+                    for (int i = 0; i < before.size(); ++i) {
+                        if (data->OnLoad)
+                            data->OnLoad(data, static_cast<std::uint8_t>(before.at(i)), i);
+                    }
+                    if (data->Control()) data->Control()->update();
+                    ++otherBoard;
+                    continue;
                 }
                 if (data->Control()) data->Control()->update();
                 mem->SetModified(true);
@@ -354,9 +386,26 @@ int TCompareForm::Take(bool defaults)
     if (locked) note << U(u"заблокировано модулем: %1").arg(locked);
     if (unknown) note << U(u"нет данных модуля: %1").arg(unknown);
     if (kept) note << U(u"без значения по умолчанию: %1").arg(kept);
+    if (otherBoard) note << U(u"не подходит к плате модуля: %1").arg(otherBoard);
     note_->setText(note.join(QStringLiteral(", ")) +
                    (note_->text().isEmpty() ? QString() : QLatin1Char('\n') + note_->text()));
     return taken;
+}
+
+QByteArray TCompareForm::StoredBytes(TKVData &data)
+{
+    // The bytes the page would write now (the memory's own where it has no store handler).
+    QByteArray bytes;
+    TBaseDeviceMemoryItem *mem = data.GetMem();
+    try {
+        for (int i = 0; mem && i < data.GetMaxVal(); ++i) {
+            std::uint8_t b = mem->GetByte(data.GetAddr() + i);
+            if (data.OnStore) data.OnStore(&data, b, i);
+            bytes.append(static_cast<char>(b));
+        }
+    } catch (const std::exception &) {
+    }
+    return bytes;
 }
 
 void TCompareForm::FocusSetting(TKVFrame *page, const QString &component)

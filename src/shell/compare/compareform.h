@@ -18,6 +18,7 @@ class QTreeWidgetItem;
 
 namespace korvan {
 
+class TKVData;
 class TKVFrame;
 class TLanDevices;
 class TPageHost;
@@ -69,6 +70,7 @@ signals:
     void GoTo(const QString &page, const QString &component);
 
 private:
+    static QByteArray StoredBytes(TKVData &data);
     struct TRow
     {
         const TSetting *Setting;

@@ -269,6 +269,41 @@ private slots:
         QCOMPARE(Cells(Row(*form, "MainProperties", "tbSirenMelody")), S({u"#1", u"#3", u"#1"}));
     }
 
+    // The main unit's assignments on a board B unit: a file of the same board gives its
+    // function's output; a file of board C tells its outputs by its own board, and the page
+    // cannot take them (the value is put back and the note says why).
+    void assignmentsOfTheBoard()
+    {
+        f = std::make_unique<TPagesFixture>();
+        QVERIFY(f->Start({QStringLiteral("--board"), QStringLiteral("0x20")}));
+        const QByteArray module = f->Memory(2, "ext", 0, 1024);
+        QCOMPARE(int(std::uint8_t(module.at(0))), 0x20);
+        const QString same = Path("boardb.ini");
+        MakeFile(same, With(module, {{152, 0x18}})); // "Блокировка №1" on MR instead of 10.о
+        auto form = Open(same);
+        QTreeWidgetItem *cutOff = Row(*form, "MainOutputs", "kvdCutOff1");
+        QVERIFY(cutOff);
+        QCOMPARE(Cells(cutOff), S({u"10.о", u"MR", u"10.о"}));
+        cutOff->setSelected(true);
+        QCOMPARE(form->TakeFromFile(), 1);
+        QVERIFY(f->Settings()->IsModified());
+        f->Write();
+        QCOMPARE(f->Byte(152), 0x18);
+
+        const QString other = Path("boardc.ini");
+        MakeFile(other, With(f->Memory(2, "ext", 0, 1024), {{0, 0x00}, {145, 0x2A}}));
+        form = Open(other);
+        QTreeWidgetItem *left = Row(*form, "MainOutputs", "kvdLeftSide");
+        QVERIFY(left);
+        // The file's value by its board, the default by the module's.
+        QCOMPARE(Cells(left), S({u"9+7.о", u"18.о", u"9+7.о"}));
+        left->setSelected(true);
+        QCOMPARE(form->TakeFromFile(), 0);
+        QVERIFY(form->Note()->text().contains(U(u"не подходит к плате модуля: 1")));
+        QCOMPARE(Cells(Row(*form, "MainOutputs", "kvdLeftSide")), S({u"9+7.о", u"18.о", u"9+7.о"}));
+        QVERIFY(!f->Settings()->IsModified());
+    }
+
     // The radio chip's registers have no default: a row only where the module and the file
     // differ, "-" as its default, and "Взять по умолчанию" leaves them alone.
     void registersHaveNoDefault()
