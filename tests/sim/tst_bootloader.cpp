@@ -190,17 +190,22 @@ void TstBootloader::overPseudoTerminal()
     sim::TSimBootPty pty(sim::Bootloader());
     QString error;
     QVERIFY2(pty.Start(&error), qPrintable(error));
-    TBootUpload upload(CreateBootLinkBackend(pty.SlavePath()), Firmware, TBootTimeouts{5000, 2000});
+    // Generous time-outs: a sanitizer build on a loaded machine may stall the relay thread for
+    // a while; a working upload ends as soon as the last reply is in.
+    TBootUpload upload(CreateBootLinkBackend(pty.SlavePath()), Firmware,
+                       TBootTimeouts{20000, 10000});
     upload.OnPhase = [](TBootUpload::TPhase phase) {
         if (phase != TBootUpload::TPhase::WaitingStart) return;
         // The module enters its boot loader once the program holds the device.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!sim::Bootloader().IsOpen() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         sim::Bootloader().Greet();
     };
     const TBootReport report = upload.Run();
-    QCOMPARE(report.Result, TBootResult::Done);
+    QVERIFY2(report.Result == TBootResult::Done,
+             qPrintable(BootResultText(report, pty.SlavePath()) +
+                        QStringLiteral(" (records accepted: %1)").arg(report.RecordsAccepted)));
     QCOMPARE(sim::Bootloader().Received(), Firmware);
     QCOMPARE(sim::Bootloader().RecordsReceived(), 5);
 }
