@@ -73,6 +73,16 @@ TKVData *TIoPage::DataOf(TMemoryLocation memory) const
     return nullptr;
 }
 
+void TIoPage::RelinkAssignments(const io::TIoModel &model)
+{
+    const TMemoryLocation memory = model.AssignmentMemory();
+    for (TKVData *data : findChildren<TKVData *>()) {
+        if (data->Control() != grid_ || data->GetMemID() != memory) continue;
+        if (!io::AssignmentAt(memory, data->GetAddr())) continue;
+        if (data->GetMem() && data->GetMem()->IsValid()) data->LoadData();
+    }
+}
+
 void TIoPage::MarkModified(TMemoryLocation memory)
 {
     if (TKVData *data = DataOf(memory)) data->GetMem()->SetModified(true);

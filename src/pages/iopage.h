@@ -44,6 +44,12 @@ protected:
     void SetStatus(const QString &text);
     void CreateGrid(int columns, const char *name);
     TKVData *DataOf(TMemoryLocation memory) const;
+    // Links the functions of the page again from the copy of the memory that holds the new
+    // layout's assignments, when that copy is known. Applying the configuration byte drops
+    // every link; a read of the settings memory alone reloads only that memory, and layout A
+    // keeps its assignments in the flash memory, whose links would otherwise stay dropped (the
+    // grid showing none, a write clearing them).
+    void RelinkAssignments(const io::TIoModel &model);
     TLanDevices *Devices() const;
     // The grid follows availability as a whole only through the configuration item; a
     // function whose byte is read-only is shown disabled in its own column instead.

@@ -57,6 +57,7 @@ TMainInputs::TMainInputs(QWidget *owner, std::uint8_t deviceAddress) : TIoPage(o
     model_->OnAfterRebuild = [after, this] {
         if (after) after();
         grid_->SetRows(model_->PCB().InRowCount);
+        RelinkAssignments(*model_);
     };
     BuildActions();
     RegisterHandlers();
@@ -69,9 +70,7 @@ TMainInputs::~TMainInputs()
     // The hooks refer to this page; the outputs page may outlive it.
     if (outputs_) {
         outputs_->Model().OnBeforeRebuild = nullptr;
-        outputs_->Model().OnAfterRebuild = [grid = outputs_->Grid(), model = model_] {
-            grid->SetRows(model->PCB().OutRowCount);
-        };
+        outputs_->Model().OnAfterRebuild = [outputs = outputs_.data()] { outputs->AfterRebuild(); };
     }
 }
 

@@ -51,7 +51,7 @@ TMainOutputs::TMainOutputs(QWidget *owner, std::uint8_t deviceAddress)
     EditProgram = [this](int program, TProgramRecords &records) {
         return TProgOuts::Edit(this, program, records);
     };
-    model_->OnAfterRebuild = [this] { grid_->SetRows(model_->PCB().OutRowCount); };
+    model_->OnAfterRebuild = [this] { AfterRebuild(); };
     BuildActions();
     RegisterHandlers();
     TPageBuilder(*this, handlers_).Build(MainOutputsTable());
@@ -62,6 +62,12 @@ TMainOutputs::~TMainOutputs()
 {
     model_->OnAfterRebuild = nullptr;
     model_->OnBeforeRebuild = nullptr;
+}
+
+void TMainOutputs::AfterRebuild()
+{
+    grid_->SetRows(model_->PCB().OutRowCount);
+    RelinkAssignments(*model_);
 }
 
 QString TMainOutputs::ConfigReadFailedText()

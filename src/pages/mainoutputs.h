@@ -36,6 +36,10 @@ public:
     // Space, Insert or Delete on the grid's current cell.
     void KeyAction(int key, bool shift);
 
+    // After the configuration byte rebuilt the board: the grid's rows, and the links of the
+    // memory that holds the new layout's assignments.
+    void AfterRebuild();
+
     // Opens the editor of program 1..8; replaced by the tests.
     std::function<bool(int program, TProgramRecords &records)> EditProgram;
 

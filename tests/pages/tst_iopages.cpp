@@ -290,6 +290,29 @@ private slots:
         QCOMPARE(f->Memory(TPagesFixture::Main, "ext", 144, 25), extBefore);
     }
 
+    // On board A a read of the settings memory alone applies the board again: the flash
+    // memory's assignments are linked again from its copy, so the grids still show them and
+    // a write leaves the flash as it is.
+    void settingsReadKeepsTheFlashAssignments()
+    {
+        QVERIFY(Start({QStringLiteral("--board"), QStringLiteral("04")}, 3));
+        const QByteArray outputs = f->Memory(TPagesFixture::Main, "flash", 62464, 25);
+        const QByteArray inputs = f->Memory(TPagesFixture::Main, "flash", 62720, 13);
+        const auto shown = [this] {
+            const io::TTask *leftSide = outs->Model().Task(2);
+            const io::TTaskIn *door = outs->Model().TaskIn(1);
+            return leftSide->Output && leftSide->Output->Row == 1 && door->Input &&
+                   door->Input->Row == 1;
+        };
+        QVERIFY(shown());
+        f->Read();
+        QVERIFY(shown());
+        QVERIFY(!Modified(mlFlash));
+        f->Write();
+        QCOMPARE(f->Memory(TPagesFixture::Main, "flash", 62464, 25), outputs);
+        QCOMPARE(f->Memory(TPagesFixture::Main, "flash", 62720, 13), inputs);
+    }
+
     // Defaults read the configuration byte again and apply it; the inputs page follows.
     void defaultsReadTheBoardAgain()
     {
