@@ -70,7 +70,8 @@ void TIoGrid::SetRows(int rows)
     for (int c = 0; c < columnCount(); ++c)
         width += columnWidth(c);
     setMinimumWidth(width + verticalScrollBar()->sizeHint().width());
-    setMinimumHeight(std::min(rows, 8) * CellSize + 2 * frameWidth());
+    // Up to 16 rows at once: the grid takes most of the page's height and scrolls the rest.
+    setMinimumHeight(std::min(rows, 16) * CellSize + 2 * frameWidth());
     updateGeometry();
     UpdateAll();
 }
