@@ -121,8 +121,8 @@ void TSlaveProperties::BuildGrid()
         dgSlave_->setColumnWidth(c, 34);
     for (int r = 0; r < RowCount; ++r)
         dgSlave_->setRowHeight(r, 26);
-    dgSlave_->setColumnWidth(colEvent, 72);
-    dgSlave_->setColumnWidth(colSource, 72);
+    dgSlave_->setColumnWidth(colEvent, TextColumnWidth());
+    dgSlave_->setColumnWidth(colSource, TextColumnWidth());
     dgSlave_->setColumnWidth(colCommand, 196);
     dgSlave_->setColumnWidth(colLearn, 26);
     dgSlave_->setColumnWidth(colEnabled, 26);
@@ -133,8 +133,8 @@ void TSlaveProperties::BuildGrid()
     for (int r = 0; r < RowCount; ++r)
         height += dgSlave_->rowHeight(r);
     dgSlave_->setFixedHeight(height);
-    dgSlave_->setMinimumWidth(2 * dgSlave_->frameWidth() + 72 * 2 + 34 * 6 + MinCommandWidth +
-                              26 * 2 + ColumnCount);
+    dgSlave_->setMinimumWidth(2 * dgSlave_->frameWidth() + TextColumnWidth() * 2 + 34 * 6 +
+                              MinCommandWidth + 26 * 2 + ColumnCount);
     dgSlave_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     dgSlave_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dgSlave_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,6 +164,16 @@ bool TSlaveProperties::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == dgSlave_ && event->type() == QEvent::Resize) FitCommandColumn();
     return TKVFrame::eventFilter(watched, event);
+}
+
+int TSlaveProperties::TextColumnWidth() const
+{
+    // The event and data-source columns hold their widest texts in the grid's font.
+    const QFontMetrics fm(dgSlave_->font());
+    int text = fm.horizontalAdvance(U(u"Событие 8"));
+    for (bool manual : {false, true})
+        text = std::max(text, fm.horizontalAdvance(SourceText(manual)));
+    return std::max(72, text + 12);
 }
 
 void TSlaveProperties::FitCommandColumn()
@@ -292,7 +302,7 @@ void TSlaveProperties::RegisterHandlers()
 void TSlaveProperties::ApplyVersion()
 {
     const bool supported = model_.ApplySourceRule();
-    const int width = supported ? 72 : 0;
+    const int width = supported ? TextColumnWidth() : 0;
     if (dgSlave_->columnWidth(colSource) != width) {
         dgSlave_->setColumnWidth(colSource, width);
         FitCommandColumn();

@@ -34,6 +34,8 @@ public:
     enum { colEvent, colSource, colFirstLine, colCommand = 8, colLearn, colEnabled };
     static constexpr int FirstEventRow = 2;
     static constexpr int MinCommandWidth = 204;
+    // Width of the event and data-source columns.
+    int TextColumnWidth() const;
 
     TSlaveProperties(QWidget *owner, std::uint8_t deviceAddress);
     ~TSlaveProperties() override;

@@ -149,7 +149,13 @@ private slots:
             QCOMPARE(int(page->Model().Lines[line].Polarity), 0);
         QCOMPARE(Text(3, 1), QString::fromUtf16(u"автомобиль"));
         QVERIFY(VersionIn(0x0510));
-        QCOMPARE(page->SlaveGrid()->columnWidth(1), 72);
+        // The event and data-source columns hold their texts whole.
+        const QFontMetrics fm(page->SlaveGrid()->font());
+        QCOMPARE(Text(9, 0), QString::fromUtf16(u"Событие 8"));
+        for (int c : {0, 1}) {
+            QVERIFY(page->SlaveGrid()->columnWidth(c) > fm.horizontalAdvance(Text(9, 0)));
+            QVERIFY(page->SlaveGrid()->columnWidth(c) > fm.horizontalAdvance(Text(3, 1)));
+        }
     }
 
     void hints_data()
@@ -255,17 +261,17 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("known");
-        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shown");
         QTest::addColumn<int>("written");
-        QTest::newRow("0x0510") << "0510" << 0x0510 << 72 << 0x05;
-        QTest::newRow("0x050F") << "050f" << 0x050F << 0 << 0x00;
-        QTest::newRow("not known") << "none" << 0 << 72 << 0x05;
+        QTest::newRow("0x0510") << "0510" << 0x0510 << true << 0x05;
+        QTest::newRow("0x050F") << "050f" << 0x050F << false << 0x00;
+        QTest::newRow("not known") << "none" << 0 << true << 0x05;
     }
     void versionRules()
     {
         QFETCH(QString, version);
         QFETCH(int, known);
-        QFETCH(int, width);
+        QFETCH(bool, shown);
         QFETCH(int, written);
         QCOMPARE(Module(QStringLiteral("version ") + version), QStringLiteral("ok"));
         QVERIFY(SetByte(42, 0x05));
@@ -278,8 +284,8 @@ private slots:
             QTest::qWait(Scaled(300));
             QCOMPARE(int(page->Model().ModuleVersion), 0);
         }
-        QCOMPARE(page->SlaveGrid()->columnWidth(1), width);
-        QCOMPARE(Text(2, 1).isEmpty(), width == 0);
+        QCOMPARE(page->SlaveGrid()->columnWidth(1), shown ? page->SlaveGrid()->columnWidth(0) : 0);
+        QCOMPARE(Text(2, 1).isEmpty(), !shown);
         Click(2, 10); // some change to write
         Write();
         QCOMPARE(Byte(42), written);
