@@ -59,13 +59,6 @@ void TIoPage::Activate()
     TKVFrame::Activate();
 }
 
-void TIoPage::SetStatus(const QString &text)
-{
-    status_ = text;
-    if (auto *label = window()->findChild<QLabel *>(QStringLiteral("StatusText")))
-        label->setText(text);
-}
-
 TKVData *TIoPage::DataOf(TMemoryLocation memory) const
 {
     for (TKVData *data : findChildren<TKVData *>())

@@ -22,8 +22,6 @@ public:
     TIoPage(QWidget *owner, std::uint8_t deviceAddress);
 
     TIoGrid *Grid() const { return grid_; }
-    // The last text the page put in the main window's status bar.
-    QString Status() const { return status_; }
 
     void Activate() override;
 
@@ -41,7 +39,6 @@ protected:
     // Flags the memory that holds the page's assignment bytes in this layout, through the
     // page's data item of that memory.
     void MarkModified(TMemoryLocation memory);
-    void SetStatus(const QString &text);
     void CreateGrid(int columns, const char *name);
     TKVData *DataOf(TMemoryLocation memory) const;
     // Links the functions of the page again from the copy of the memory that holds the new
@@ -57,7 +54,6 @@ protected:
 
     TPageHandlers handlers_;
     TIoGrid *grid_ = nullptr;
-    QString status_;
 };
 
 } // namespace korvan

@@ -479,13 +479,6 @@ void TSlaveProperties::Post(std::function<void()> run)
         this, [this, run = std::move(run)] { Guarded(window(), run); }, Qt::QueuedConnection);
 }
 
-void TSlaveProperties::SetStatus(const QString &text)
-{
-    status_ = text;
-    if (auto *label = window()->findChild<QLabel *>(QStringLiteral("StatusText")))
-        label->setText(text);
-}
-
 bool TSlaveProperties::RunWriteAction()
 {
     // Pending changes reach the module before it learns; a write that leaves them pending

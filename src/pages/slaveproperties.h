@@ -47,7 +47,6 @@ public:
     TKVGrid *SlaveGrid() const { return dgSlave_; }
     QMenu *CommandMenu() const { return pmCmd_; }
     TLearnWait *LearnWait() const { return learnWait_; }
-    QString Status() const { return status_; }
     int CurrentEvent() const { return currentEvent_; }
     // The event being learned, or -1.
     int LearningEvent() const { return learning_; }
@@ -82,7 +81,6 @@ private:
     void ApplyVersion();
     void Modify(const char *item);
     void Post(std::function<void()> run);
-    void SetStatus(const QString &text);
     bool RunWriteAction();
     bool LearnRequest(std::uint8_t byte);
     void SendActive(bool on);
@@ -97,7 +95,6 @@ private:
     QMenu *pmCmd_ = nullptr;
     std::map<std::string, TKVData *> data_;
     QPointer<TLearnWait> learnWait_;
-    QString status_;
     int currentEvent_ = 0;
     int learning_ = -1;
     std::uint8_t lastResult_ = 0;

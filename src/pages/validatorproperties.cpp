@@ -894,13 +894,6 @@ void TValidatorProperties::Post(std::function<void()> run)
         this, [this, run = std::move(run)] { Guarded(window(), run); }, Qt::QueuedConnection);
 }
 
-void TValidatorProperties::SetStatus(const QString &text)
-{
-    status_ = text;
-    if (auto *label = window()->findChild<QLabel *>(QStringLiteral("StatusText")))
-        label->setText(text);
-}
-
 void TValidatorProperties::RunWriteAction()
 {
     // Pending changes reach the module before it learns.

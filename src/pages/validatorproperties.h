@@ -50,8 +50,6 @@ public:
     QMenu *Menu(const char *name) const;
     // The learning wait dialog, once a learning run has created it.
     TLearnWait *LearnWait() const { return learnWait_; }
-    // The last text the page put in the main window's status bar.
-    QString Status() const { return status_; }
 
     // The grids' hints, by cell.
     QString SlaveHint(int row, int column) const;
@@ -91,7 +89,6 @@ private:
     void PinEdited();
 
     void Post(std::function<void()> run);
-    void SetStatus(const QString &text);
     void RunWriteAction();
     void EnsureLearnWait();
     bool LearnRequest(std::uint8_t cmd, std::uint8_t byte);
@@ -119,7 +116,6 @@ private:
     TKVCheckBox *kvCheck3_ = nullptr;
     std::map<std::string, TKVData *> data_;
     QPointer<TLearnWait> learnWait_;
-    QString status_;
 
     enum TLearnRun { lrNone, lrCode, lrChannel };
     TLearnRun run_ = lrNone;

@@ -1,6 +1,7 @@
 #include "kvframe.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 #include "bound/iboundcontrol.h"
 #include "kvpanel.h"
@@ -135,6 +136,13 @@ void TKVFrame::SetColor(const QColor &color)
 void TKVFrame::Activate()
 {
     if (categoryPanels_) categoryPanels_->setFocus(Qt::OtherFocusReason);
+}
+
+void TKVFrame::SetStatus(const QString &text)
+{
+    status_ = text;
+    if (auto *label = window()->findChild<QLabel *>(QStringLiteral("StatusText")))
+        label->setText(text);
 }
 
 QList<QObject *> TKVFrame::BoundComponents() const

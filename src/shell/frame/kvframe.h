@@ -43,6 +43,9 @@ public:
     // The page's bound controls (and data items), in the page's order.
     QList<QObject *> BoundComponents() const;
 
+    // The last text the page put in the main window's status bar.
+    QString Status() const { return status_; }
+
 signals:
     // The page wants to be shown again as its showing action shows it (its memories
     // refreshed), without a new navigation history entry.
@@ -55,11 +58,14 @@ protected:
     // Turns each captioned panel without a side into a category, in child order, and docks
     // the panels that have a side.
     void BuildCategories();
+    // Puts a text in the main window's status bar (its "StatusText" label) and keeps it.
+    void SetStatus(const QString &text);
 
 private:
     std::uint8_t deviceAddress_;
     QPointer<TCategoryPanels> categoryPanels_;
     bool finished_ = false;
+    QString status_;
 };
 
 } // namespace korvan
