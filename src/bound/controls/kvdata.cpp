@@ -55,14 +55,23 @@ void TKVData::StoreData()
     });
 }
 
+QByteArray TKVData::StoredBytes() const
+{
+    QByteArray bytes;
+    TBaseDeviceMemoryItem *mem = GetMem();
+    for (int i = 0; mem && i < GetMaxVal(); ++i) {
+        std::uint8_t b = mem->GetByte(GetAddr() + i);
+        if (OnStore) OnStore(const_cast<TKVData *>(this), b, i);
+        bytes.append(static_cast<char>(b));
+    }
+    return bytes;
+}
+
 QString TKVData::ValueProblem()
 {
     if (GetDataType() != stArray || !OnStore || !GetMem()) return {};
     try {
-        for (int i = 0; i < GetMaxVal(); ++i) {
-            std::uint8_t b = GetMem()->GetByte(GetAddr() + i);
-            OnStore(this, b, i);
-        }
+        (void)StoredBytes();
     } catch (const EKorvan &e) {
         return e.Text();
     }

@@ -45,6 +45,9 @@ public:
     void LoadData() override;
     // Raises "%s: Недопустимый тип данных (%d)" unless stArray; each byte passes OnStore.
     void StoreData() override;
+    // The bytes OnStore would give the memory now, without storing them (the memory's own
+    // where there is no OnStore; empty without a memory); raises what the handler raises.
+    QByteArray StoredBytes() const;
     // Runs OnStore on every byte without storing: the handler's refusal, if any.
     QString ValueProblem() override;
     QString GetCaption() const override { return control_ ? control_->objectName() : QString(); }

@@ -360,7 +360,11 @@ int TCompareForm::Take(bool defaults)
                 // on the module's board and that the page cannot show alike (an assignment
                 // from a file of another board) is put back.
                 const bool boardBound = s->Row().MemoryDefault != nullptr;
-                const QByteArray before = boardBound ? StoredBytes(*data) : QByteArray();
+                QByteArray before;
+                try {
+                    if (boardBound) before = data->StoredBytes();
+                } catch (const std::exception &) {
+                }
                 for (int i = 0; i < value.Bytes.size(); ++i) {
                     if (data->OnLoad)
                         data->OnLoad(data, static_cast<std::uint8_t>(value.Bytes.at(i)), i);
@@ -390,22 +394,6 @@ int TCompareForm::Take(bool defaults)
     note_->setText(note.join(QStringLiteral(", ")) +
                    (note_->text().isEmpty() ? QString() : QLatin1Char('\n') + note_->text()));
     return taken;
-}
-
-QByteArray TCompareForm::StoredBytes(TKVData &data)
-{
-    // The bytes the page would write now (the memory's own where it has no store handler).
-    QByteArray bytes;
-    TBaseDeviceMemoryItem *mem = data.GetMem();
-    try {
-        for (int i = 0; mem && i < data.GetMaxVal(); ++i) {
-            std::uint8_t b = mem->GetByte(data.GetAddr() + i);
-            if (data.OnStore) data.OnStore(&data, b, i);
-            bytes.append(static_cast<char>(b));
-        }
-    } catch (const std::exception &) {
-    }
-    return bytes;
 }
 
 void TCompareForm::FocusSetting(TKVFrame *page, const QString &component)

@@ -18,7 +18,6 @@ class QTreeWidgetItem;
 
 namespace korvan {
 
-class TKVData;
 class TKVFrame;
 class TLanDevices;
 class TPageHost;
@@ -70,7 +69,6 @@ signals:
     void GoTo(const QString &page, const QString &component);
 
 private:
-    static QByteArray StoredBytes(TKVData &data);
     struct TRow
     {
         const TSetting *Setting;

@@ -51,19 +51,16 @@ void Convert(TLoadIntIntEvent &load, TStoreIntIntEvent &store, const TControlRow
 // write now (empty while those cannot be made, e.g. an incomplete code).
 QString DataText(TKVData &data, TBytesText text)
 {
-    TBaseDeviceMemoryItem *mem = data.GetMem();
-    if (!mem || !data.OnStore) return {};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(data.GetMaxVal(), 0)));
+    if (!data.GetMem() || !data.OnStore) return {};
+    QByteArray bytes;
     try {
-        for (int i = 0; i < data.GetMaxVal(); ++i) {
-            std::uint8_t b = mem->GetByte(data.GetAddr() + i);
-            data.OnStore(&data, b, i);
-            bytes[static_cast<std::size_t>(i)] = b;
-        }
+        bytes = data.StoredBytes();
     } catch (const std::exception &) {
         return {};
     }
-    return text(bytes);
+    return text(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size())));
 }
 
 // A memo tall enough for the given number of lines.
