@@ -374,25 +374,21 @@ int TShowDiff::Diff(const QStringList &args)
     }
 
     bool differ = false;
+    TMemoryImages imagesA;
+    TMemoryImages imagesB;
+    for (const TPair &pair : pairs) {
+        imagesA[KeyOf(*pair.Item)] = pair.A;
+        imagesB[KeyOf(*pair.Item)] = pair.B;
+    }
     for (const TSetting &s : catalogue.Settings()) {
-        const auto pair = std::find_if(pairs.begin(), pairs.end(),
-                                       [&](const TPair &p) { return KeyOf(*p.Item) == KeyOf(s); });
-        if (pair == pairs.end()) continue;
-        const auto otherOf = [&](TMemoryImage TPair::*side) -> TOtherMemory {
-            return
-                [&pairs, side, lanAddr = s.LanAddr()](TMemoryLocation mem) -> const TMemoryImage * {
-                    for (const TPair &p : pairs) {
-                        if (KeyOf(*p.Item) == TKey{lanAddr, mem} && !(p.*side).Bytes.empty())
-                            return &(p.*side);
-                    }
-                    return nullptr;
-                };
-        };
-        const TSettingValue a = s.Value(pair->A, otherOf(&TPair::A));
-        const TSettingValue b = s.Value(pair->B, otherOf(&TPair::B));
-        if (a.SameAs(b)) continue;
+        const auto a = imagesA.find(KeyOf(s));
+        if (a == imagesA.end()) continue;
+        const TSettingValue valueA = s.Value(a->second, OtherMemories(imagesA, s.LanAddr()));
+        const TSettingValue valueB =
+            s.Value(imagesB.at(KeyOf(s)), OtherMemories(imagesB, s.LanAddr()));
+        if (valueA.SameAs(valueB)) continue;
         out_ << Line({names.DeviceByAddr(s.LanAddr())->Name(), s.PageCaption(), s.Category(),
-                      s.Caption(), Shown(a), Shown(b)})
+                      s.Caption(), Shown(valueA), Shown(valueB)})
              << '\n';
         differ = true;
     }
