@@ -171,6 +171,23 @@ void DrawMark(QPainter &painter, const QRect &cell, const QRect &content, TIoMod
     }
 }
 
+void DrawPin(QPainter &painter, const QRect &cell, const QRect &content, TButtonState state,
+             const TInOut &pin, int defaultImage, bool defaultAvailable, const QColor &text)
+{
+    DrawButton(painter, cell, state);
+    if (pin.WireImage >= 0)
+        DrawWire(painter, QRect(content.left(), content.top() + 18, 30, 6), pin.WireImage);
+    DrawTaskImage(painter,
+                  QRect(content.left() + 32, content.top(), IconSize + 2, content.height()),
+                  defaultImage, defaultAvailable);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(QRect(content.left() + 2, content.top() + 1, 34, 16),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, pin.PinName);
+}
+
 void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled)
 {
     if (index < 0 || index > ImageTriggerOpen) return;

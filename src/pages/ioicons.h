@@ -4,6 +4,7 @@
 
 #include "catalogue/iomodel.h"
 
+class QColor;
 class QPainter;
 
 namespace korvan::io {
@@ -24,6 +25,10 @@ void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled
 // `image` (drawn disabled unless `available`) on a button; nothing for a cell without a mark.
 void DrawMark(QPainter &painter, const QRect &cell, const QRect &content, TIoModel::TMark mark,
               int image, bool available, TButtonState state);
+// Column 0 of a row: a button with the pin's name, its wire picture and the icon `defaultImage`
+// of its factory function (-1: none), the name in `text`.
+void DrawPin(QPainter &painter, const QRect &cell, const QRect &content, TButtonState state,
+             const TInOut &pin, int defaultImage, bool defaultAvailable, const QColor &text);
 // Wire picture `index` (0..15) as a short striped wire across `rect`.
 void DrawWire(QPainter &painter, const QRect &rect, int index);
 

@@ -198,19 +198,9 @@ void TMainInputs::DrawCell(QPainter &p, const QRect &rect, int row, int column, 
     const TIn *in = pcb.InputAtRow(row);
     if (!in) return;
     if (column == 0) {
-        DrawButton(p, rect, state);
-        if (in->WireImage >= 0)
-            DrawWire(p, QRect(content.left(), content.top() + 18, 30, 6), in->WireImage);
-        if (const TTaskIn *def = in->DefaultTask ? model_->TaskIn(in->DefaultTask) : nullptr)
-            DrawTaskImage(p,
-                          QRect(content.left() + 32, content.top(), IconSize + 2, content.height()),
-                          def->ImageIndex, def->Available);
-        QFont font = p.font();
-        font.setPixelSize(10);
-        p.setFont(font);
-        p.setPen(grid_->palette().color(QPalette::Text));
-        p.drawText(QRect(content.left() + 2, content.top() + 1, 34, 16),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, in->PinName);
+        const TTaskIn *def = in->DefaultTask ? model_->TaskIn(in->DefaultTask) : nullptr;
+        DrawPin(p, rect, content, state, *in, def ? def->ImageIndex : -1, def && def->Available,
+                grid_->palette().color(QPalette::Text));
         return;
     }
     if (column == 1) {

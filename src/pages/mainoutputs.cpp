@@ -287,19 +287,9 @@ void TMainOutputs::DrawCell(QPainter &p, const QRect &rect, int row, int column,
     const TOut *out = pcb.OutputAtRow(row);
     if (!out) return;
     if (column == 0) {
-        DrawButton(p, rect, state);
-        if (out->WireImage >= 0)
-            DrawWire(p, QRect(content.left(), content.top() + 18, 30, 6), out->WireImage);
-        if (const TTask *def = out->DefaultTask ? model_->Task(out->DefaultTask) : nullptr)
-            DrawTaskImage(p,
-                          QRect(content.left() + 32, content.top(), IconSize + 2, content.height()),
-                          def->ImageIndex, def->Available);
-        QFont font = p.font();
-        font.setPixelSize(10);
-        p.setFont(font);
-        p.setPen(grid_->palette().color(QPalette::Text));
-        p.drawText(QRect(content.left() + 2, content.top() + 1, 34, 16),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, out->PinName);
+        const TTask *def = out->DefaultTask ? model_->Task(out->DefaultTask) : nullptr;
+        DrawPin(p, rect, content, state, *out, def ? def->ImageIndex : -1, def && def->Available,
+                grid_->palette().color(QPalette::Text));
         return;
     }
     const TTask *task = model_->TaskAtColumn(column);
