@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "bound/controls/kvlabel.h"
 #include "catalogue/gsmtexts.h"
 #include "catalogue/pagetables.h"
+#include "lampimages.h"
 #include "shell/frame/kvpanel.h"
 #include "shell/frame/pagebuilder.h"
 #include "widgets/categorypanel.h"
@@ -28,24 +28,6 @@ constexpr std::uint8_t CmdCharge = 69;
 QString U(const char16_t *text)
 {
     return QString::fromUtf16(text);
-}
-
-// The lamp images: 0 a dark lamp, 1 a green one, 2 a red one.
-QList<QPixmap> LampImages()
-{
-    QList<QPixmap> images;
-    for (const QColor &color :
-         {QColor(0x80, 0x80, 0x80), QColor(0x30, 0xC0, 0x40), QColor(0xE0, 0x30, 0x20)}) {
-        QPixmap pixmap(10, 10);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(color.darker(150));
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(0.5, 0.5, 9, 9));
-        images << pixmap;
-    }
-    return images;
 }
 
 } // namespace
@@ -125,7 +107,9 @@ TGSMDiag::TGSMDiag(QWidget *owner, std::uint8_t deviceAddress)
 
     TPageBuilder builder(*this, handlers_);
     builder.Build(GSMDiagTable());
-    const QList<QPixmap> images = LampImages();
+    // Lamps: 0 a dark lamp, 1 a green one, 2 a red one.
+    const QList<QPixmap> images =
+        LampImages({QColor(0x80, 0x80, 0x80), QColor(0x30, 0xC0, 0x40), QColor(0xE0, 0x30, 0x20)});
     for (int i = 1; i <= 10; ++i) {
         auto *lamp = qobject_cast<TKVLabel *>(builder.Component("KVLabel" + std::to_string(i)));
         lamp->SetImages(images, i == 1 || i == 4 ? 2 : 1);

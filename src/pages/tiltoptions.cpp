@@ -1,9 +1,8 @@
 #include "tiltoptions.h"
 
-#include <QPainter>
-
 #include "bound/controls/kvlabel.h"
 #include "catalogue/pagetables.h"
+#include "lampimages.h"
 #include "shell/frame/pagebuilder.h"
 
 namespace korvan {
@@ -26,24 +25,6 @@ constexpr std::array<TLampRow, TTiltOptions::LampCount> LampRows = {{
     {"LMovementX", 3},
 }};
 
-// The lamp images: 0 a dark lamp, 1 a dim one, 2 a lit one.
-QList<QPixmap> LampImages()
-{
-    QList<QPixmap> images;
-    for (const QColor &color :
-         {QColor(0x80, 0x80, 0x80), QColor(0xC0, 0xA0, 0x40), QColor(0xE0, 0x30, 0x20)}) {
-        QPixmap pixmap(10, 10);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(color.darker(150));
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(0.5, 0.5, 9, 9));
-        images << pixmap;
-    }
-    return images;
-}
-
 } // namespace
 
 TTiltOptions::TTiltOptions(QWidget *owner, std::uint8_t deviceAddress)
@@ -57,7 +38,9 @@ TTiltOptions::TTiltOptions(QWidget *owner, std::uint8_t deviceAddress)
     TPageBuilder builder(*this, handlers_);
     builder.Build(TiltOptionsTable());
 
-    const QList<QPixmap> images = LampImages();
+    // Lamps: 0 a dark lamp, 1 a dim one, 2 a lit one.
+    const QList<QPixmap> images =
+        LampImages({QColor(0x80, 0x80, 0x80), QColor(0xC0, 0xA0, 0x40), QColor(0xE0, 0x30, 0x20)});
     for (int i = 0; i < LampCount; ++i) {
         const std::size_t n = static_cast<std::size_t>(i);
         lamps_[n] = qobject_cast<TKVLabel *>(builder.Component(LampRows[n].Name));

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 
 #include "bound/controls/kvdata.h"
 #include "bound/controls/kvlabel.h"
@@ -17,6 +16,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/msgmemoryitem.h"
+#include "lampimages.h"
 #include "shell/frame/pagebuilder.h"
 #include "versiontexts.h"
 #include "widgets/categorypanel.h"
@@ -48,23 +48,6 @@ const TModuleRow Modules[] = {
     {TVersionInfo::catValidator, "pnlValidator", "LValidatorExist", "lblValidatorVersion",
      "kvdValidatorV", 14},
 };
-
-// The lamp images: 0 a dark lamp, 1 a lit one.
-QList<QPixmap> LampImages()
-{
-    QList<QPixmap> images;
-    for (const QColor &color : {QColor(0x80, 0x80, 0x80), QColor(0x20, 0xC0, 0x20)}) {
-        QPixmap pixmap(10, 10);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(color.darker(150));
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(0.5, 0.5, 9, 9));
-        images << pixmap;
-    }
-    return images;
-}
 
 } // namespace
 
@@ -107,7 +90,8 @@ TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
     TPageBuilder builder(*this, handlers_);
     builder.Build(VersionInfoTable());
 
-    const QList<QPixmap> images = LampImages();
+    // Lamps: 0 a dark lamp, 1 a lit one.
+    const QList<QPixmap> images = LampImages({QColor(0x80, 0x80, 0x80), QColor(0x20, 0xC0, 0x20)});
     for (const TModuleRow &m : Modules) {
         auto *lamp = qobject_cast<TKVLabel *>(builder.Component(m.Lamp));
         lamp->SetImages(images, 1);
