@@ -14,7 +14,7 @@ stage "set-up" bash scripts/setup.sh
 
 JOBS=$(nproc)
 # The fuzz builds use clang directly; they share the cache rules of the CMake builds.
-export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Four configurations of the whole program; the default 5 GB would evict one to keep another.
 ccache --max-size=12G >/dev/null 2>&1 || true
@@ -25,7 +25,9 @@ asan_build() {
 }
 asan_tests() {
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    (cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
+    # Most tests spend their time waiting for the link (module time-outs, page polls) and use
+    # little processor, so three run per core; the longest start first (COST in CMake).
+    (cd build-asan && ctest --output-on-failure -j "$((JOBS * 3))" --timeout 600)
 }
 release_build() {
     cmake -S . -B build-release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAN_TESTS=ON -DKORVAN_BENCH=ON >/dev/null
