@@ -233,12 +233,16 @@ void TBootUpload::NoteReply(TBootReport &report, std::uint8_t byte)
 
 int TBootUpload::Drain(int quietMs, TBootReport &report)
 {
-    for (;;) {
+    // A line that never goes quiet is not waited for longer than a record's reply.
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(std::max(quietMs, timeouts_.RecordMs));
+    while (std::chrono::steady_clock::now() < until) {
         const int got = WaitByte(quietMs);
         if (got == -1) return 0;
         if (got < 0) return got;
         NoteReply(report, static_cast<std::uint8_t>(got));
     }
+    return 0;
 }
 
 bool TBootUpload::WriteByte(std::uint8_t byte)

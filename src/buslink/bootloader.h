@@ -105,7 +105,8 @@ private:
     // Waits up to timeoutMs for `expected`, passing over other bytes: `expected`, or on
     // time-out the last other byte seen or -1 when none came; -2 link lost, -3 cancelled.
     int WaitFor(std::uint8_t expected, int timeoutMs);
-    // Reads and drops what the loader sends until it has been quiet for quietMs: 0, or -2/-3.
+    // Reads and drops what the loader sends until it has been quiet for quietMs (at most for
+    // a record's reply wait): 0, or -2/-3.
     int Drain(int quietMs, TBootReport &report);
     bool WriteByte(std::uint8_t byte);
     static void NoteReply(TBootReport &report, std::uint8_t byte);
