@@ -13,12 +13,12 @@
 namespace korvan {
 
 // The boot loader's replies: 'S' when it is ready to start, 'R' after the program's CR, and
-// one byte per HEX record; BootRecordAck is the reply that accepts a record.
+// one byte per HEX record, whatever its value.
 constexpr std::uint8_t BootStart = 'S';
 constexpr std::uint8_t BootReady = 'R';
 constexpr std::uint8_t BootReadyAnswer = 0x0D;
-constexpr std::uint8_t BootRecordAck = 'R';
 constexpr int BootBaud = 9600;
+constexpr const char *BootDefaultDescription = "Korvan Boot Loader";
 
 // The result of checking a firmware file before anything is sent.
 struct THexCheck
@@ -30,7 +30,9 @@ struct THexCheck
 };
 
 // Checks an Intel HEX text: every non-empty line is ":LLAAAATT<data>CC" with hexadecimal
-// digits, the length it declares and a matching checksum, and there is at least one record.
+// digits, the length it declares and a matching checksum, and the last record, and only it,
+// is the end-of-file record (type 01): a file cut short or with records after its end is
+// refused.
 THexCheck CheckHexFile(const QByteArray &bytes);
 
 // The boot loader's link: a device path (a serial device at 9600 baud), a registered prefix
@@ -42,6 +44,9 @@ struct TBootTimeouts
 {
     int HandshakeMs = 25000; // for each of 'S' and 'R'
     int RecordMs = 500;      // for each record's reply
+    // After a record's reply, bytes that follow within this quiet time belong to the same
+    // reply and are dropped before the next record goes out.
+    int SettleMs = 10;
 };
 
 enum class TBootResult {
@@ -50,7 +55,6 @@ enum class TBootResult {
     NotInBoot, // no 'S' (or something else) in time: the module is not in its boot loader
     NoReady,   // no 'R' after the CR
     NoReply,   // a record was not answered in time
-    Rejected,  // a record was answered with something other than the acknowledgement
     LinkLost,  // the adapter went away
     Cancelled,
 };
@@ -59,18 +63,26 @@ struct TBootReport
 {
     TBootResult Result = TBootResult::NoLink;
     int RecordsSent = 0;     // records written in full
-    int RecordsAccepted = 0; // records the loader acknowledged
+    int RecordsAccepted = 0; // records the loader replied to
     int Records = 0;
-    int Reply = -1; // the unexpected reply, when there was one
+    int Reply = -1; // the last wrong byte of a handshake that failed, when there was one
+    // Every byte the loader sent after its 'R', in order (the first 4096), so that the
+    // replies of a real loader can be learned.
+    QByteArray Replies;
 };
 
 // The Russian text of a result, with what to do next after an interrupted upload.
 QString BootResultText(const TBootReport &report, const QString &linkDescription);
+// The loader's replies counted by value ("Ответы загрузчика: 0x52 — 42 раза."), or an empty
+// string when it sent none.
+QString BootRepliesText(const TBootReport &report);
 
-// Streams a checked HEX file to the boot loader: waits for 'S', writes CR, waits for 'R',
-// then writes the file byte by byte from its first byte; after each ':' but the first it
-// waits for the loader's reply to the previous record, and after the last byte for the reply
-// to the last record. Run blocks; Cancel may be called from any thread.
+// Streams a checked HEX file to the boot loader: waits for 'S', writes CR, waits for 'R'
+// (other bytes within each wait are passed over), then writes the file byte by byte from its
+// first byte. Each record goes out with the next record's ':' (the last with the file's end)
+// and then waits for its own reply, one byte of any value; bytes left over from an earlier
+// reply are dropped before a record is sent. Done only when every record got its reply.
+// Run blocks; Cancel may be called from any thread.
 class TBootUpload
 {
 public:
@@ -80,7 +92,7 @@ public:
     ~TBootUpload();
 
     std::function<void(TPhase)> OnPhase;
-    // Records acknowledged so far and the total.
+    // Records answered so far and the total.
     std::function<void(int done, int total)> OnProgress;
 
     TBootReport Run();
@@ -90,7 +102,14 @@ private:
     // A byte from the loader within timeoutMs: 0..255, -1 on time-out, -2 link lost,
     // -3 cancelled.
     int WaitByte(int timeoutMs);
+    // Waits up to timeoutMs for `expected`, passing over other bytes: `expected`, or on
+    // time-out the last other byte seen or -1 when none came; -2 link lost, -3 cancelled.
+    int WaitFor(std::uint8_t expected, int timeoutMs);
+    // Reads and drops what the loader sends until it has been quiet for quietMs (at most for
+    // a record's reply wait): 0, or -2/-3.
+    int Drain(int quietMs, TBootReport &report);
     bool WriteByte(std::uint8_t byte);
+    static void NoteReply(TBootReport &report, std::uint8_t byte);
 
     std::unique_ptr<TLinkBackend> link_;
     QByteArray hex_;

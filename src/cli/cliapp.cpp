@@ -131,6 +131,12 @@ QString TCliApp::UsageText()
         "  decode HEX...                   decode bus frames (\"12 07 02\" or \"120702\")\n"
         "  send --dst A --cmd C [--src A] [--data HEX] [--request] [--answer] [--wait MS]\n"
         "                                  send one message; with --wait print the answer\n"
+        "  upload FILE [--boot DESC] [--wait SECONDS]\n"
+        "                                  write firmware (Intel HEX) through the module's boot\n"
+        "                                  loader on DESC (default: the saved BootPortName),\n"
+        "                                  waiting SECONDS (25) for it; one line per record\n"
+        "                                  answered; exit 0 every record answered, 1 stopped,\n"
+        "                                  2 file refused\n"
         "\n"
         "M is a bus address or a module name as in the catalogue.\n"
         "Exit status: 0 done, 1 failed, 2 usage error.\n");
@@ -214,6 +220,8 @@ int TCliApp::Run(const QStringList &arguments)
             return Decode(rest);
         if (command == QLatin1String("send"))
             return Send(rest);
+        if (command == QLatin1String("upload"))
+            return Upload(rest);
         if (command == QLatin1String("show") || command == QLatin1String("diff")) {
             TShowDiff settings(out_, err_,
                                [this] { return OpenAdapter() ? adapter_.get() : nullptr; });

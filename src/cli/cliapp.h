@@ -49,6 +49,8 @@ private:
     int Monitor(const QStringList &args);
     int Decode(const QStringList &args);
     int Send(const QStringList &args);
+    // Firmware through the boot loader: 0 every record answered, 1 stopped, 2 file refused.
+    int Upload(const QStringList &args);
 
     QString VersionText(int address);
     // Progress of one memory on stderr.

@@ -41,7 +41,7 @@ private slots:
     void notInBootLoader_data();
     void notInBootLoader();
     void stallAtRecordFour();
-    void rejectedRecord();
+    void anyRecordReply();
     void cancelWhileWaitingForLoader();
     void loaderAdapterMissing();
     void overPseudoTerminal();
@@ -143,16 +143,17 @@ void TstBootloader::stallAtRecordFour()
     QVERIFY(text.contains(QString::fromUtf16(u"повторите запись ПО")));
 }
 
-void TstBootloader::rejectedRecord()
+void TstBootloader::anyRecordReply()
 {
+    // The record reply is taken whatever its value; the bytes are kept for the log.
     sim::Bootloader().SetRecordReply('E');
     TBootUpload upload(CreateBootLinkBackend(QStringLiteral("simboot")), Firmware, Quick());
     const TBootReport report = upload.Run();
-    QCOMPARE(report.Result, TBootResult::Rejected);
-    QCOMPARE(report.Reply, int('E'));
-    QCOMPARE(report.RecordsAccepted, 0);
-    // Nothing beyond the ':' of the second record went out.
-    QCOMPARE(sim::Bootloader().Received(), Firmware.left(Firmware.indexOf(':', 1) + 1));
+    QCOMPARE(report.Result, TBootResult::Done);
+    QCOMPARE(report.RecordsAccepted, 5);
+    QCOMPARE(report.Replies, QByteArray("EEEEE"));
+    QCOMPARE(sim::Bootloader().Received(), Firmware);
+    QVERIFY(BootRepliesText(report).contains(QString::fromUtf16(u"0x45 — 5 раз")));
 }
 
 void TstBootloader::cancelWhileWaitingForLoader()

@@ -2,13 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "buslink/adapter.h"
+#include "buslink/bootloader.h"
 #include "colorbox.h"
 #include "elementsform.h"
 #include "widgets/categorypanel.h"
@@ -58,7 +62,11 @@ TFuncForm::TFuncForm(TAdapter *adapter, QWidget *parent)
       saveLayout_(new QCheckBox(QStringLiteral("Сохранять размеры и положение"))),
       defaultLayout_(new QCheckBox(QStringLiteral("Вернуть стандартное расположение "))),
       dataLost_(new QCheckBox(QStringLiteral("Предупреждать о несохраненных данных"))),
-      port_(new QComboBox), ok_(new QPushButton(QStringLiteral("ОК"), this)),
+      port_(new QComboBox), bootPort_(new QComboBox), updateHost_(new QLineEdit),
+      updateUser_(new QLineEdit), updatePassword_(new QLineEdit),
+      updateUseHttp_(new QCheckBox(QStringLiteral("Без шифрования (HTTP)"))),
+      updateVersionFile_(new QLineEdit), updatePage_(new QLineEdit),
+      updateTimeout_(new QSpinBox), ok_(new QPushButton(QStringLiteral("ОК"), this)),
       cancel_(new QPushButton(QStringLiteral("Отменить"), this)),
       help_(new QPushButton(QStringLiteral("Справка"), this))
 {
@@ -91,7 +99,39 @@ TFuncForm::TFuncForm(TAdapter *adapter, QWidget *parent)
     portRow->addWidget(portLabel);
     portRow->addWidget(port_, 1);
     layout->addLayout(portRow);
+    auto *bootRow = new QHBoxLayout;
+    auto *bootLabel = new QLabel(QStringLiteral("Порт загрузчика:"));
+    bootPort_->setObjectName(QStringLiteral("cbBootPort"));
+    bootPort_->setEditable(true);
+    bootPort_->setInsertPolicy(QComboBox::NoInsert);
+    bootPort_->setMinimumContentsLength(24);
+    bootPort_->setToolTip(QStringLiteral("Адаптер загрузчика модуля для записи ПО"));
+    bootLabel->setBuddy(bootPort_);
+    bootRow->addWidget(bootLabel);
+    bootRow->addWidget(bootPort_, 1);
+    layout->addLayout(bootRow);
     categories_->AddCategory(QStringLiteral("Настройки сети"), panel);
+
+    panel = Panel(layout);
+    auto *update = new QFormLayout;
+    const auto field = [update](QWidget *widget, const char *name, const QString &caption) {
+        widget->setObjectName(QLatin1String(name));
+        update->addRow(caption, widget);
+    };
+    updateHost_->setPlaceholderText(QStringLiteral("сервер[:порт]"));
+    field(updateHost_, "edUpdateHost", QStringLiteral("Сервер:"));
+    field(updateUser_, "edUpdateUser", QStringLiteral("Пользователь:"));
+    updatePassword_->setEchoMode(QLineEdit::Password);
+    field(updatePassword_, "edUpdatePassword", QStringLiteral("Пароль:"));
+    updateUseHttp_->setObjectName(QStringLiteral("cbUpdateUseHttp"));
+    update->addRow(updateUseHttp_);
+    field(updateVersionFile_, "edUpdateVersionFile", QStringLiteral("Файл версии:"));
+    field(updatePage_, "edUpdatePage", QStringLiteral("Страница загрузки:"));
+    updateTimeout_->setRange(1, 600);
+    updateTimeout_->setSuffix(QStringLiteral(" с"));
+    field(updateTimeout_, "seUpdateTimeout", QStringLiteral("Ожидание ответа:"));
+    layout->addLayout(update);
+    categories_->AddCategory(QStringLiteral("Проверка обновлений"), panel);
 
     auto addBox = [](QVBoxLayout *to, const QString &caption, const QString &name) {
         auto *box = new TColorBox(caption);
@@ -152,6 +192,19 @@ QStringList TFuncForm::PortChoices(const QString &current)
     return choices;
 }
 
+QStringList TFuncForm::BootPortChoices(const QString &current)
+{
+    QStringList choices;
+    auto add = [&choices](const QString &name) {
+        if (!name.isEmpty() && !choices.contains(name)) choices.append(name);
+    };
+    add(current);
+    add(QString::fromLatin1(BootDefaultDescription));
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        add(info.systemLocation());
+    return choices;
+}
+
 void TFuncForm::Load(const TFuncValues &values)
 {
     saveLayout_->setChecked(values.SaveLayout);
@@ -167,6 +220,16 @@ void TFuncForm::Load(const TFuncValues &values)
     port_->addItems(PortChoices(current));
     port_->setCurrentIndex(0);
     dataLost_->setChecked(values.DataLostNotification);
+    bootPort_->clear();
+    bootPort_->addItems(BootPortChoices(values.BootPortName));
+    bootPort_->setCurrentIndex(0);
+    updateHost_->setText(values.UpdateHost);
+    updateUser_->setText(values.UpdateUser);
+    updatePassword_->setText(values.UpdatePassword);
+    updateUseHttp_->setChecked(values.UpdateUseHttp);
+    updateVersionFile_->setText(values.UpdateVersionFile);
+    updatePage_->setText(values.UpdatePage);
+    updateTimeout_->setValue((values.UpdateTimeoutMs + 999) / 1000);
 }
 
 void TFuncForm::Apply(TFuncValues &values)
@@ -195,6 +258,19 @@ void TFuncForm::Apply(TFuncValues &values)
         if (adapter_) adapter_->SetDescription(port);
     }
     values.DataLostNotification = dataLost_->isChecked();
+    // As with the adapter, an empty entry keeps the loader's port as it was.
+    const QString bootPort = bootPort_->currentText().trimmed();
+    if (!bootPort.isEmpty()) values.BootPortName = bootPort;
+    values.UpdateHost = updateHost_->text().trimmed();
+    values.UpdateUser = updateUser_->text();
+    values.UpdatePassword = updatePassword_->text();
+    values.UpdateUseHttp = updateUseHttp_->isChecked();
+    // Empty file and page names fall back to the defaults the check knows.
+    if (!updateVersionFile_->text().trimmed().isEmpty())
+        values.UpdateVersionFile = updateVersionFile_->text().trimmed();
+    if (!updatePage_->text().trimmed().isEmpty())
+        values.UpdatePage = updatePage_->text().trimmed();
+    values.UpdateTimeoutMs = updateTimeout_->value() * 1000;
 }
 
 } // namespace korvan

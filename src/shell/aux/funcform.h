@@ -8,7 +8,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace korvan {
 
@@ -17,8 +19,9 @@ class TCategoryPanels;
 class TColorBox;
 class TElementsForm;
 
-// The program settings dialog ("Свойства программы"): layout switches, the adapter port,
-// the colours of the windows and of the log's messages, grouped in a category list.
+// The program settings dialog ("Свойства программы"): layout switches, the adapter port and
+// the boot loader's port, the update server, the colours of the windows and of the log's
+// messages, grouped in a category list.
 //
 // Wiring (aShowFunc): Load(values from the options), exec, and on Accepted Apply(values)
 // and copy them back into the options. Apply also recolours the modules window given with
@@ -45,6 +48,9 @@ public:
     // The adapter choices: the current description first, the FTDI adapter's description,
     // the serial devices found on this computer, and "sim" for the simulated system.
     static QStringList PortChoices(const QString &current);
+    // The boot loader choices: the current one first, the loader's USB description and the
+    // serial devices found on this computer.
+    static QStringList BootPortChoices(const QString &current);
 
     std::function<void()> OnDefaultLayout;
     std::function<void(int bgr)> OnLogHeaderColor;
@@ -53,6 +59,14 @@ public:
     QCheckBox *DefaultLayoutBox() const { return defaultLayout_; }
     QCheckBox *DataLostBox() const { return dataLost_; }
     QComboBox *PortBox() const { return port_; }
+    QComboBox *BootPortBox() const { return bootPort_; }
+    QLineEdit *UpdateHostEdit() const { return updateHost_; }
+    QLineEdit *UpdateUserEdit() const { return updateUser_; }
+    QLineEdit *UpdatePasswordEdit() const { return updatePassword_; }
+    QCheckBox *UpdateUseHttpBox() const { return updateUseHttp_; }
+    QLineEdit *UpdateVersionFileEdit() const { return updateVersionFile_; }
+    QLineEdit *UpdatePageEdit() const { return updatePage_; }
+    QSpinBox *UpdateTimeoutBox() const { return updateTimeout_; } // seconds
     // A colour box by index (cbColor<index>), or nullptr when the dialog has none.
     TColorBox *ColorBox(int index) const;
     TColorBox *ModuleNameColorBox() const { return moduleName_; }
@@ -74,6 +88,14 @@ private:
     QCheckBox *defaultLayout_;
     QCheckBox *dataLost_;
     QComboBox *port_;
+    QComboBox *bootPort_;
+    QLineEdit *updateHost_;
+    QLineEdit *updateUser_;
+    QLineEdit *updatePassword_;
+    QCheckBox *updateUseHttp_;
+    QLineEdit *updateVersionFile_;
+    QLineEdit *updatePage_;
+    QSpinBox *updateTimeout_;
     TColorBox *moduleName_ = nullptr;
     TColorBox *moduleNameGr_ = nullptr;
     TColorBox *logHeader_ = nullptr;

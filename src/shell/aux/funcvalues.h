@@ -10,6 +10,8 @@ namespace korvan {
 // the main window's options (TOptionsData), so loading and applying are field-by-field
 // copies: SaveLayout, DataLostNotification, PortName, Colors (indexes 0..32, blue-green-red
 // integers or system colour codes), ModuleNameColor, ModuleNameGrColor, LogHeaderColor.
+// The boot loader's link and the update check's server are settings of their own, named as
+// the program reads them (BootPortName, Update*).
 struct TFuncValues
 {
     static constexpr int ColorCount = 33;
@@ -21,6 +23,15 @@ struct TFuncValues
     int ModuleNameColor = 0;
     int ModuleNameGrColor = 0;
     int LogHeaderColor = 0;
+
+    QString BootPortName;
+    QString UpdateHost;
+    QString UpdateUser;
+    QString UpdatePassword;
+    bool UpdateUseHttp = false;
+    QString UpdateVersionFile;
+    QString UpdatePage;
+    int UpdateTimeoutMs = 20000;
 };
 
 } // namespace korvan

@@ -198,12 +198,15 @@ void TMainWindow::CreateMenus()
     QMenu *adapter = menuBar()->addMenu(Text(u"Адаптер"));
     adapter->setObjectName(QStringLiteral("AdapterMenu"));
     adapter->addAction(Action(QStringLiteral("aConnect")));
+    adapter->addSeparator();
+    adapter->addAction(Action(QStringLiteral("aFirmware")));
 
     QMenu *tools = menuBar()->addMenu(Text(u"Инструменты"));
     tools->setObjectName(QStringLiteral("ToolsMenu"));
     for (const char *name : {"aShowElements", "aShowIndicator", "aShowLog", "aShowToolBar"})
         tools->addAction(Action(QLatin1String(name)));
     tools->addSeparator();
+    tools->addAction(Action(QStringLiteral("aTest")));
     tools->addAction(Action(QStringLiteral("aShowFunc")));
     connect(tools, &QMenu::aboutToShow, this, [this] { UpdateIdleActions(); });
 

@@ -2,11 +2,16 @@
 
 #include "mainwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "buslink/adapter.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
 #include "regdef.h"
 #include "updatecheck.h"
 #include "uploadform.h"
@@ -23,12 +28,72 @@ QString Text(const char16_t *text)
 const QString kBootPortName = QStringLiteral("BootPortName");
 const QString kFirmwareFile = QStringLiteral("FirmwareFile");
 
+QString FileFilter()
+{
+    return Text(u"Файлы настроек (*.ini);;Все файлы (*.*)");
+}
+
 } // namespace
 
 QString TMainWindow::BootLinkDescription()
 {
     TRegDef reg;
-    return reg.ReadString(kBootPortName, QStringLiteral("Korvan Boot Loader"));
+    return reg.ReadString(kBootPortName, QLatin1String(BootDefaultDescription));
+}
+
+void TMainWindow::SetBootLinkDescription(TRegDef &reg, const QString &description)
+{
+    reg.WriteString(kBootPortName, description);
+}
+
+QStringList TMainWindow::PresentModuleNames()
+{
+    QStringList names;
+    if (!devices_ || !adapter_ || !adapter_->IsConnected()) return names;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore
+    {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    for (int d = 0; d < devices_->Count(); ++d) {
+        TLanDevice *device = devices_->Device(d);
+        // A module that cannot be asked counts as absent here.
+        try {
+            if (device->IsPresent()) names << device->Name();
+        } catch (const std::exception &) {
+        }
+    }
+    return names;
+}
+
+bool TMainWindow::OfferSaveBeforeFirmware(const QString &bootLink)
+{
+    // The module's settings may not survive new firmware: offer to keep them in a file first,
+    // whatever was read so far.
+    const QStringList modules = PresentModuleNames();
+    const QString onBus =
+        modules.isEmpty()
+            ? Text(u"Модули на шине не найдены: их настройки сохранить нельзя.")
+            : Text(u"Модули на шине: %1.").arg(modules.join(QStringLiteral(", ")));
+    QMessageBox box(QMessageBox::Question, Text(u"Запись ПО"),
+                    Text(u"Перед записью ПО сохранить настройки модуля в файл конфигурации?\n"
+                         u"%1\nПО будет записано через загрузчик на адаптере «%2».")
+                        .arg(onBus, bootLink),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(modules.isEmpty() ? QMessageBox::No : QMessageBox::Yes);
+    box.button(QMessageBox::Yes)->setEnabled(!modules.isEmpty());
+    const int answer = box.exec();
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer != QMessageBox::Yes) return true;
+
+    // Read what is not read yet, then let the user choose what goes into the file.
+    ReadAll();
+    QFileDialog dialog(this, Text(u"Сохранить файл настроек"), options_.LastDir, FileFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    // Nothing saved: no upload either, the user wanted the settings kept first.
+    return SaveModulesToFile(dialog.selectedFiles().constFirst());
 }
 
 void TMainWindow::FirmwareCommand()
@@ -41,15 +106,7 @@ void TMainWindow::FirmwareCommand()
             reg.ReadString(kFirmwareFile, QDir::home().filePath(QStringLiteral("rilo3.hex")));
     }
 
-    // The module's settings may not survive new firmware: offer to keep them in a file first.
-    if (CanSaveConfiguration()) {
-        const auto answer = QMessageBox::question(
-            this, Text(u"Запись ПО"),
-            Text(u"Перед записью ПО сохранить настройки модуля в файл конфигурации?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Cancel) return;
-        if (answer == QMessageBox::Yes) SaveFileCommand();
-    }
+    if (!OfferSaveBeforeFirmware(bootLink)) return;
 
     QFileDialog dialog(this, Text(u"Файл ПО"), QFileInfo(lastFile).absolutePath(),
                        Text(u"Файлы ПО (*.hex);;Все файлы (*)"));
@@ -83,10 +140,12 @@ void TMainWindow::FirmwareCommand()
 
     TUploadForm form(bootLink, hex, bootTimeouts_, adapter_.get(), this);
     form.exec();
-    if (form.Report().Result == TBootResult::Done)
-        QMessageBox::information(this, Text(u"Запись ПО"), form.ResultText());
-    else
-        QMessageBox::warning(this, Text(u"Запись ПО"), form.ResultText());
+    const bool done = form.Report().Result == TBootResult::Done;
+    QMessageBox result(done ? QMessageBox::Information : QMessageBox::Warning, Text(u"Запись ПО"),
+                       form.ResultText(), QMessageBox::Ok, this);
+    // The loader's replies, to learn what a real loader answers.
+    result.setDetailedText(BootRepliesText(form.Report()));
+    result.exec();
 }
 
 void TMainWindow::CheckUpdateCommand()

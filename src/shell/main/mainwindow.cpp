@@ -41,6 +41,7 @@
 #include "shell/aux/funcform.h"
 #include "shell/aux/indicatorform.h"
 #include "shell/aux/progress.h"
+#include "updatecheck.h"
 #include "shell/aux/selectdevice.h"
 #include "shell/aux/testform.h"
 #include "shell/frame/kvframe.h"
@@ -930,7 +931,13 @@ void TMainWindow::SaveFileCommand()
 
 void TMainWindow::SaveConfiguration(const QString &fileName)
 {
-    if (!devices_ || !CanSaveConfiguration()) return;
+    if (!CanSaveConfiguration()) return;
+    SaveModulesToFile(fileName);
+}
+
+bool TMainWindow::SaveModulesToFile(const QString &fileName)
+{
+    if (!devices_) return false;
     TMemList items;
     {
         TSelectDevice chooser(this);
@@ -938,7 +945,7 @@ void TMainWindow::SaveConfiguration(const QString &fileName)
         if (chooser.exec() == QDialog::Accepted) items = chooser.CollectSelected(*devices_);
     }
     // Nothing chosen: an existing file is left as it is rather than emptied.
-    if (items.empty()) return;
+    if (items.empty()) return false;
     // An unstorable value is found before the file is touched.
     ShowingInvalidValue([&] { devices_->CheckValues(items); });
     TWaitCursor cursor;
@@ -948,6 +955,7 @@ void TMainWindow::SaveConfiguration(const QString &fileName)
     devices_->SaveToFile(items, file, [this](const QString &name, int position, int total) {
         Progress(name, position, total);
     });
+    return true;
 }
 
 bool TMainWindow::ShowSettings()
@@ -979,6 +987,18 @@ bool TMainWindow::ShowSettings()
     values.ModuleNameColor = options_.ModuleNameColor;
     values.ModuleNameGrColor = options_.ModuleNameGrColor;
     values.LogHeaderColor = options_.LogHeaderColor;
+    values.BootPortName = BootLinkDescription();
+    {
+        TRegDef reg;
+        const TUpdateSettings update = TUpdateSettings::Load(reg);
+        values.UpdateHost = update.Host;
+        values.UpdateUser = update.User;
+        values.UpdatePassword = update.Password;
+        values.UpdateUseHttp = update.UseHttp;
+        values.UpdateVersionFile = update.VersionFile;
+        values.UpdatePage = update.Page;
+        values.UpdateTimeoutMs = update.TimeoutMs;
+    }
     dialog.Load(values);
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.Apply(values);
@@ -993,6 +1013,20 @@ bool TMainWindow::ShowSettings()
     options_.ModuleNameColor = values.ModuleNameColor;
     options_.ModuleNameGrColor = values.ModuleNameGrColor;
     options_.LogHeaderColor = values.LogHeaderColor;
+    {
+        TRegDef reg;
+        SetBootLinkDescription(reg, values.BootPortName);
+        TUpdateSettings update;
+        update.Host = values.UpdateHost;
+        update.User = values.UpdateUser;
+        update.Password = values.UpdatePassword;
+        update.UseHttp = values.UpdateUseHttp;
+        update.VersionFile = values.UpdateVersionFile;
+        update.Page = values.UpdatePage;
+        update.TimeoutMs = values.UpdateTimeoutMs;
+        update.Save(reg);
+        reg.Sync();
+    }
     if (logForm_) {
         for (int address = 1; address < TOptionsData::ColorCount; ++address)
             logForm_->SetSourceColor(address, ToQColor(options_.Color(address)));

@@ -30,6 +30,7 @@ class QToolButton;
 namespace korvan {
 
 class IBoundControl;
+class TRegDef;
 class TAdapter;
 class TCompareForm;
 class TLanDevices;
@@ -95,6 +96,7 @@ public:
     // The firmware upload's waits (shortened by tests) and the boot loader's adapter.
     void SetBootTimeouts(const TBootTimeouts &timeouts) { bootTimeouts_ = timeouts; }
     static QString BootLinkDescription();
+    static void SetBootLinkDescription(TRegDef &reg, const QString &description);
     TLanDevices *Devices() const { return devices_.get(); }
     TLanRW *Channel() const { return channel_.get(); }
     TOptionsData &Options() { return options_; }
@@ -179,6 +181,8 @@ public:
     // The file commands after the file dialog: choose the memories, then load or save.
     void LoadConfiguration(const QString &fileName);
     void SaveConfiguration(const QString &fileName);
+    // Saves the memories the user chooses among those read; false when nothing was saved.
+    bool SaveModulesToFile(const QString &fileName);
     // Saving needs a current page of a single module.
     bool CanSaveConfiguration() const;
     // "Сравнить с файлом...": the compare view of the file against the modules (its memories
@@ -271,6 +275,11 @@ private:
     void SaveFileCommand();
     void CompareFileCommand();
     void FirmwareCommand();
+    // The modules that answer on the bus, by name (none without a link).
+    QStringList PresentModuleNames();
+    // Offers to save the modules' settings before an upload: false when the user cancelled
+    // or wanted them saved and they were not.
+    bool OfferSaveBeforeFirmware(const QString &bootLink);
     void CheckUpdateCommand();
     bool MainUnitReady();
     void ShowCommands();

@@ -44,6 +44,17 @@ TUpdateSettings TUpdateSettings::Load(const TRegDef &reg)
     return s;
 }
 
+void TUpdateSettings::Save(TRegDef &reg) const
+{
+    reg.WriteString(QStringLiteral("UpdateHost"), Host);
+    reg.WriteString(QStringLiteral("UpdateUser"), User);
+    reg.WriteString(QStringLiteral("UpdatePassword"), Password);
+    reg.WriteBool(QStringLiteral("UpdateUseHttp"), UseHttp);
+    reg.WriteString(QStringLiteral("UpdateVersionFile"), VersionFile);
+    reg.WriteString(QStringLiteral("UpdatePage"), Page);
+    reg.WriteInteger(QStringLiteral("UpdateTimeout"), TimeoutMs);
+}
+
 namespace {
 QUrl OnHost(const TUpdateSettings &s, QString path)
 {
@@ -156,8 +167,8 @@ void TUpdaterForm::Fail(const QString &text)
 void TUpdaterForm::Start()
 {
     if (settings_.Host.isEmpty()) {
-        Fail(Text(u"Сервер обновлений не задан в настройках программы. Проверка обновлений не "
-                  u"выполнена."));
+        Fail(Text(u"Сервер обновлений не задан в настройках программы («Инструменты → "
+                  u"Настройки», раздел «Проверка обновлений»). Проверка обновлений не выполнена."));
         return;
     }
     const QUrl url = settings_.VersionUrl();

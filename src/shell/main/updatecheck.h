@@ -29,6 +29,7 @@ struct TUpdateSettings
     int TimeoutMs = 20000;                                // UpdateTimeout
 
     static TUpdateSettings Load(const TRegDef &reg);
+    void Save(TRegDef &reg) const;
     QUrl VersionUrl() const;
     QUrl PageUrl() const;
 };

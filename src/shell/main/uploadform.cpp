@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "buslink/adapter.h"
+#include "common/plural.h"
 
 namespace korvan {
 
@@ -126,7 +127,9 @@ void TUploadForm::SetProgress(int done, int total)
 {
     bar_->setMaximum(total);
     bar_->setValue(done);
-    text_->setText(Text(u"Запись ПО: записано %1 из %2 записей").arg(done).arg(total));
+    text_->setText(Text(u"Запись ПО: загрузчик ответил на %1 из %2")
+                       .arg(done)
+                       .arg(CountText(total, u"записи", u"записей", u"записей")));
 }
 
 void TUploadForm::Done(const TBootReport &report)

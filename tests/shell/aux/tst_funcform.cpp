@@ -52,6 +52,7 @@ private slots:
         QCOMPARE(form.property("helpContext").toInt(), 79);
         const QStringList captions = {QStringLiteral("Размеры и положение"),
                                       QStringLiteral("Настройки сети"),
+                                      QStringLiteral("Проверка обновлений"),
                                       QStringLiteral("Цвета разичных элементов"),
                                       QStringLiteral("Цвета сообщений в журнале")};
         QCOMPARE(form.Categories()->Count(), captions.size());
@@ -66,8 +67,8 @@ private slots:
         QCOMPARE(boxes, (QList<int>{0, 2, 3, 4, 14, 20, 21, 22, 23}));
         QCOMPARE(form.ColorBox(0)->text(), QStringLiteral("Общий фон"));
         QCOMPARE(form.ColorBox(21)->text(), QStringLiteral("МВ датчик 1"));
-        QCOMPARE(form.Categories()->CategoryOf(form.ColorBox(14)), form.Categories()->Category(3));
-        QCOMPARE(form.Categories()->CategoryOf(form.ColorBox(0)), form.Categories()->Category(2));
+        QCOMPARE(form.Categories()->CategoryOf(form.ColorBox(14)), form.Categories()->Category(4));
+        QCOMPARE(form.Categories()->CategoryOf(form.ColorBox(0)), form.Categories()->Category(3));
     }
 
     void loadShowsTheValues()
