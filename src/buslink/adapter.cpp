@@ -67,6 +67,11 @@ TAdapter::~TAdapter()
     CloseLink();
 }
 
+int TAdapter::ScaledMs(int ms)
+{
+    return ms * TimeoutScale();
+}
+
 TAdapter *TAdapter::Instance()
 {
     return g_adapter;
@@ -309,6 +314,7 @@ bool TAdapter::Request(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd, int
             NotifyCode(NoticeSendError);
             continue;
         }
+        core_.MarkSent();
         const bool event = core_.WaitAnswer(std::chrono::milliseconds(timeoutMs * TimeoutScale()));
         if (event && core_.Answered()) {
             lastAnswer_ = core_.Pending();

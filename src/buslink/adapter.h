@@ -96,6 +96,15 @@ public:
                  const std::uint8_t *data, bool isRequest, bool isAnswer);
     void EnqueueRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cmd);
     int QueuedCount() const { return txQueue_.Count(); }
+    // A wait of ms milliseconds as the link's time-outs take it (stretched in test runs).
+    static int ScaledMs(int ms);
+    // Answers heard that were not taken (see TLinkCore::Surplus).
+    unsigned long SurplusAnswers() const { return core_.Surplus(); }
+    // Waits up to ms (scaled) for a surplus answer beyond seen; true when one came.
+    bool WaitSurplusAnswer(unsigned long seen, int ms)
+    {
+        return core_.WaitSurplus(seen, std::chrono::milliseconds(ScaledMs(ms)));
+    }
     // Tries that had to be repeated since the adapter was created.
     int Retries() const { return retries_; }
     // The last answer a Request received, with its flags and data length.

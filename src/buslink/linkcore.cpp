@@ -34,7 +34,18 @@ void TLinkCore::BeginRequest(std::uint8_t src, std::uint8_t dst, std::uint8_t cm
     pending_.Cmd = cmd;
     pending_.IsRequest = true;
     shape_ = shape;
+    if (!haveLast_ || last_.Src != src || last_.Dst != dst || last_.Cmd != cmd) {
+        before_ = last_;
+        beforeShape_ = lastShape_;
+        haveBefore_ = haveLast_;
+        last_ = pending_;
+        lastShape_ = shape;
+        haveLast_ = true;
+    }
+    lastShape_ = shape;
     requestPending_ = true;
+    sent_ = false;
+    ack_ = false;
     answerEvent_ = false;
     answered_ = false;
 }
@@ -69,12 +80,42 @@ bool TLinkCore::RequestPending() const
     return requestPending_;
 }
 
+void TLinkCore::MarkSent()
+{
+    std::lock_guard lock(mutex_);
+    sent_ = true;
+}
+
+unsigned long TLinkCore::Surplus() const
+{
+    std::lock_guard lock(mutex_);
+    return surplus_;
+}
+
+bool TLinkCore::WaitSurplus(unsigned long seen, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return cond_.wait_for(lock, timeout, [this, seen] { return surplus_ != seen; });
+}
+
 bool TLinkCore::OfferAnswer(const TLanMsg &msg)
 {
     {
         std::lock_guard lock(mutex_);
-        if (!requestPending_ || !IsAnswerTo(msg, pending_) || !shape_.Fits(msg.DataLen))
+        const bool fitsPending = requestPending_ && IsAnswerTo(msg, pending_) &&
+                                 shape_.Fits(msg.DataLen);
+        // The module cannot answer a request it has not heard yet: until the request has
+        // gone out (its acknowledgement), an answer that fits is left over from before.
+        if (!fitsPending || !(ack_ || sent_)) {
+            const bool fitsLast = haveLast_ && IsAnswerTo(msg, last_) && lastShape_.Fits(msg.DataLen);
+            const bool fitsBefore =
+                haveBefore_ && IsAnswerTo(msg, before_) && beforeShape_.Fits(msg.DataLen);
+            if (fitsPending || fitsLast || fitsBefore) {
+                ++surplus_;
+                cond_.notify_all();
+            }
             return false;
+        }
         pending_.Assign(msg);
         requestPending_ = false;
         answered_ = true;

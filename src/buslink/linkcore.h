@@ -35,6 +35,16 @@ public:
     void EndRequest();
     bool RequestPending() const;
 
+    // Requester side: the request frame has gone out (the adapter acknowledged it, or the
+    // acknowledgement wait ended). Nothing heard before counts as its answer.
+    void MarkSent();
+    // Answers not taken that fit the current or the previous request: heard before the
+    // request went out, after its answer was taken, or between tries. Each one means an
+    // answer taken around then may belong to another request.
+    unsigned long Surplus() const;
+    // Waits until Surplus() differs from seen; true when it does.
+    bool WaitSurplus(unsigned long seen, std::chrono::milliseconds timeout);
+
     // Receiver side: hands over the awaited answer. True when the message was taken.
     bool OfferAnswer(const TLanMsg &msg);
     // Receiver side: a line-status frame arrived; true when a request was still waiting for
@@ -48,8 +58,17 @@ private:
     bool answerEvent_ = false;
     bool answered_ = false;
     bool requestPending_ = false;
+    bool sent_ = false;
     TLanMsg pending_;
     TAnswerShape shape_;
+    // The patterns of the last two distinct requests, for counting surplus answers.
+    TLanMsg last_;
+    TAnswerShape lastShape_;
+    TLanMsg before_;
+    TAnswerShape beforeShape_;
+    bool haveLast_ = false;
+    bool haveBefore_ = false;
+    unsigned long surplus_ = 0;
 };
 
 } // namespace korvan

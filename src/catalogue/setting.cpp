@@ -60,6 +60,8 @@ TSetting::TSetting(const TPageTable &page, const TControlRow &row)
     for (const TPanelRow &panel : page.Panels) {
         if (SameName(panel.Name, row.Panel)) category_ = Text(panel.Caption);
     }
+    // A memo fills its panel alone and has no caption of its own: it is named by the panel.
+    if (caption_.isEmpty() && row.Class == ccMemo) caption_ = category_;
     if (row.Class == ccRadioGroup) items_ = Text(row.Items).split(QLatin1Char('\n'));
 }
 

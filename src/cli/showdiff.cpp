@@ -35,9 +35,36 @@ QString U(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
+// A field as one printable piece: control characters (a user's text may hold line breaks
+// or a bell) are written as escapes, so every setting stays one line of tab-separated fields.
+QString Printable(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u == u'\n')
+            out += QStringLiteral("\\n");
+        else if (u == u'\r')
+            out += QStringLiteral("\\r");
+        else if (u == u'\t')
+            out += QStringLiteral("\\t");
+        else if (u < 0x20 || u == 0x7F)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString Line(const QStringList &fields)
 {
-    return fields.join(QLatin1Char('\t'));
+    QStringList printable;
+    for (const QString &f : fields)
+        printable << Printable(f);
+    return printable.join(QLatin1Char('\t'));
 }
 
 // A value in a line: its text, or "-" when its memory is not known.

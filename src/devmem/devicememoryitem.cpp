@@ -414,6 +414,7 @@ void TRAMMemoryItem::ReloadRange(int address, int count)
     rw_->SetItem(this);
     rw_->Read(address, count, image_.data() + address);
     if (rw_->Live) SetModuleBytes(address, count, image_.data() + address);
+    rw_->Settle();
 }
 
 void TRAMMemoryItem::ReadPlanned(TRW *channel)
@@ -453,6 +454,7 @@ void TRAMMemoryItem::ReadPlanned(TRW *channel)
         done += c.Count;
         Progress(fullName, done, total);
     }
+    channel->Settle();
 }
 
 void TRAMMemoryItem::Update(TRW *channel)

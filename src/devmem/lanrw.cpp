@@ -48,55 +48,149 @@ int TLanRW::WriteCommand(TMemoryLocation id)
     return id <= mlFlash ? WriteCommands[id] : -1;
 }
 
-void TLanRW::RaiseNoAnswer(int address) const
+void TLanRW::RaiseNoAnswer(const TBlock &block) const
 {
-    const QString device = device_ ? device_->Name() : QString();
-    const QString item = item_ ? item_->Name() : QString();
+    const QString device = block.Device ? block.Device->Name() : QString();
+    const QString item = block.Item ? block.Item->Name() : QString();
     throw ENoAnswer(
         QString::fromUtf16(u"%1 : %2 - нет ответа на запрос по адресу 0x%3")
-            .arg(device, item, QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0'))),
-        address);
+            .arg(device, item, QStringLiteral("%1").arg(block.Address, 4, 16, QLatin1Char('0'))),
+        block.Address);
+}
+
+void TLanRW::RaiseAmbiguous(const TBlock &block) const
+{
+    const QString device = block.Device ? block.Device->Name() : QString();
+    const QString item = block.Item ? block.Item->Name() : QString();
+    throw ENoAnswer(
+        QString::fromUtf16(u"%1 : %2 - лишние ответы на запрос по адресу 0x%3")
+            .arg(device, item, QStringLiteral("%1").arg(block.Address, 4, 16, QLatin1Char('0'))),
+        block.Address);
+}
+
+void TLanRW::Ask(const TBlock &block, std::uint8_t *out)
+{
+    TAdapter::TAnswer answer{};
+    const std::uint8_t dst = block.Device->Addr();
+    if (block.Single) {
+        const std::uint8_t data[1] = {Lo(block.Address)};
+        if (!adapter_->Request(AddrPC, dst, SingleByteRead, 1, data, answer, TimeoutMs,
+                               BlockRule(TAnswerShape::Exactly(1))))
+            RaiseNoAnswer(block);
+    } else {
+        const std::uint8_t data[3] = {static_cast<std::uint8_t>(block.Count), Lo(block.Address),
+                                      Hi(block.Address)};
+        // Only an answer with exactly the bytes asked for counts.
+        if (!adapter_->Request(AddrPC, dst, static_cast<std::uint8_t>(block.Cmd), 3, data, answer,
+                               TimeoutMs, BlockRule(TAnswerShape::Exactly(block.Count))))
+            RaiseNoAnswer(block);
+    }
+    std::copy_n(answer.begin(), block.Count, out);
+}
+
+void TLanRW::Reread(const TBlock &block)
+{
+    if (block.Call == call_) {
+        Ask(block, block.Out);
+        return;
+    }
+    // A block of an earlier call: only one that went into its item's image is still pending
+    // (other calls settle before they return).
+    std::uint8_t bytes[LanMaxData];
+    Ask(block, bytes);
+    std::copy_n(bytes, block.Count, block.Item->Data() + block.Address);
+    if (block.Item->ModuleKnows(block.Address))
+        block.Item->SetModuleBytes(block.Address, block.Count, bytes);
+}
+
+void TLanRW::ReadConfirmed(const TBlock &block)
+{
+    for (int round = 0;; ++round) {
+        Ask(block, block.Out);
+        const unsigned long now = adapter_->SurplusAnswers();
+        if (now == surplusSeen_) break;
+        // An answer too many since the last block's answer: that one and this one may
+        // belong to other requests.
+        surplusSeen_ = now;
+        if (round + 1 >= MaxRounds) {
+            lastUnconfirmed_ = false;
+            RaiseAmbiguous(block);
+        }
+        if (lastUnconfirmed_) Reread(last_);
+    }
+    last_ = block;
+    lastUnconfirmed_ = true;
+}
+
+void TLanRW::Settle()
+{
+    if (!adapter_ || !lastUnconfirmed_) return;
+    for (int round = 0; adapter_->WaitSurplusAnswer(surplusSeen_, SettleMs); ++round) {
+        surplusSeen_ = adapter_->SurplusAnswers();
+        if (round + 1 >= MaxRounds) {
+            lastUnconfirmed_ = false;
+            RaiseAmbiguous(last_);
+        }
+        try {
+            Reread(last_);
+        } catch (...) {
+            lastUnconfirmed_ = false;
+            throw;
+        }
+    }
+    lastUnconfirmed_ = false;
 }
 
 void TLanRW::Read(int address, int count, std::uint8_t *buffer)
 {
     if (!adapter_ || !device_ || count <= 0) return;
-    TAdapter::TAnswer answer{};
-    const std::uint8_t dst = device_->Addr();
-    if (device_->BlockSize() <= 1) {
-        // Single-byte devices: one request per byte with the address's low byte.
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t data[1] = {Lo(address + i)};
-            if (!adapter_->Request(AddrPC, dst, SingleByteRead, 1, data, answer, TimeoutMs,
-                                   BlockRule(TAnswerShape::Exactly(1))))
-                RaiseNoAnswer(address + i);
-            buffer[i] = answer[0];
-            ++Confirmed;
+    ++call_;
+    TBlock block;
+    block.Device = device_;
+    block.Item = item_;
+    block.Call = call_;
+    block.InImage = item_ && item_->Capacity() >= address + count && buffer == item_->Data() + address;
+    // An unconfirmed block of an earlier call that did not go into an image cannot be
+    // corrected any more (its buffer may be gone).
+    if (lastUnconfirmed_ && !last_.InImage) Settle();
+    try {
+        if (device_->BlockSize() <= 1) {
+            // Single-byte devices: one request per byte with the address's low byte.
+            block.Single = true;
+            block.Count = 1;
+            for (int i = 0; i < count; ++i) {
+                block.Address = address + i;
+                block.Out = buffer + i;
+                ReadConfirmed(block);
+                ++Confirmed;
+            }
+        } else {
+            if (!item_) return;
+            block.Cmd = ReadCommand(item_->MemID());
+            if (block.Cmd < 0) return;
+            const int size = std::min(device_->BlockSize(), LanMaxData);
+            while (count > 0) {
+                block.Count = std::min(count, size);
+                block.Address = address;
+                block.Out = buffer;
+                ReadConfirmed(block);
+                Confirmed += block.Count;
+                address += block.Count;
+                buffer += block.Count;
+                count -= block.Count;
+            }
         }
-        return;
-    }
-    if (!item_) return;
-    const int cmd = ReadCommand(item_->MemID());
-    if (cmd < 0) return;
-    const int block = std::min(device_->BlockSize(), LanMaxData);
-    while (count > 0) {
-        const int n = std::min(count, block);
-        const std::uint8_t data[3] = {static_cast<std::uint8_t>(n), Lo(address), Hi(address)};
-        // Only an answer with exactly the bytes asked for counts.
-        if (!adapter_->Request(AddrPC, dst, static_cast<std::uint8_t>(cmd), 3, data, answer,
-                               TimeoutMs, BlockRule(TAnswerShape::Exactly(n))))
-            RaiseNoAnswer(address);
-        std::copy_n(answer.begin(), n, buffer);
-        Confirmed += n;
-        address += n;
-        buffer += n;
-        count -= n;
+        if (!block.InImage) Settle();
+    } catch (...) {
+        lastUnconfirmed_ = false;
+        throw;
     }
 }
 
 void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
 {
     if (!adapter_ || !device_ || !item_) return;
+    Settle();
     // Single-byte devices are not written.
     if (device_->BlockSize() < 2) return;
     const int cmd = WriteCommand(item_->MemID());
@@ -114,7 +208,7 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
         const TAnswerShape shape = checkEcho ? TAnswerShape::AtLeast(3) : TAnswerShape();
         if (!adapter_->Request(AddrPC, device_->Addr(), static_cast<std::uint8_t>(cmd), n + 2, data,
                                answer, TimeoutMs, BlockRule(shape)))
-            RaiseNoAnswer(address);
+            RaiseNoAnswer(TBlock{device_, item_, cmd, false, address, n});
         if (checkEcho && (answer[0] != n || answer[1] != Lo(address) || answer[2] != Hi(address)))
             throw ELanDev(QString::fromUtf16(u"%1 : %2 - ошибка при записи данных")
                               .arg(device_->Name(), item_->Name()));
@@ -128,6 +222,7 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
 void TLanRW::Finish()
 {
     if (!adapter_ || !device_ || device_->FinishCmd() == TLanDevice::NoFinish) return;
+    Settle();
     const std::uint8_t data[1] = {device_->FinishArg()};
     adapter_->Send(AddrPC, device_->Addr(), device_->FinishCmd(), 1, data, false, false);
 }

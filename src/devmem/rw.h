@@ -28,6 +28,8 @@ public:
     virtual void Write(int address, int count, const std::uint8_t *buffer) = 0;
     // End of a write pass on the selected device.
     virtual void Finish() = 0;
+    // End of a series of reads: whatever the channel still holds unconfirmed is made sure.
+    virtual void Settle() {}
     // A configuration file: bytes read from it become dirty, so that they reach the module.
     virtual bool IsFile() const { return false; }
     // The last Read delivered a real value for this byte of the selected item (a file may

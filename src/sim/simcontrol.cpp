@@ -151,7 +151,8 @@ QString TSimControl::Execute(const QString &line)
             {"none", TSimWrongAnswer::None}, {"command", TSimWrongAnswer::Command},
             {"echo", TSimWrongAnswer::Echo}, {"short", TSimWrongAnswer::Short},
             {"long", TSimWrongAnswer::Long}, {"noflag", TSimWrongAnswer::NoFlag},
-            {"late", TSimWrongAnswer::Late}};
+            {"late", TSimWrongAnswer::Late}, {"repeat", TSimWrongAnswer::Repeat},
+            {"double", TSimWrongAnswer::Double}};
         int count = -1;
         int lateMs = 500;
         int skip = 0;
@@ -166,7 +167,8 @@ QString TSimControl::Execute(const QString &line)
                     return Ok();
                 }
         return Error(QStringLiteral(
-            "usage: wrong ADDR none|command|echo|short|long|noflag|late [COUNT [MS [SKIP]]]"));
+            "usage: wrong ADDR none|command|echo|short|long|noflag|late|repeat|double "
+            "[COUNT [MS [SKIP]]]"));
     }
     if (cmd == QLatin1String("damage")) {
         int nth = 0;

@@ -63,6 +63,8 @@ void TSimModule::Answer(const TLanMsg &request, const TBytes &data)
     answer.DataLen = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), LanMaxData));
     std::copy_n(data.begin(), answer.DataLen, answer.Data.begin());
     bool late = false;
+    bool repeat = false;
+    bool twice = false;
     if (wrongSkip_ > 0 && wrong_ != TSimWrongAnswer::None) {
         --wrongSkip_;
     } else if (wrong_ != TSimWrongAnswer::None && wrong_ != TSimWrongAnswer::Echo) {
@@ -82,15 +84,25 @@ void TSimModule::Answer(const TLanMsg &request, const TBytes &data)
         case TSimWrongAnswer::Late:
             late = true;
             break;
+        case TSimWrongAnswer::Repeat:
+            repeat = haveLastAnswer_;
+            break;
+        case TSimWrongAnswer::Double:
+            twice = true;
+            break;
         default:
             break;
         }
         if (wrongLeft_ > 0 && --wrongLeft_ == 0) wrong_ = TSimWrongAnswer::None;
     }
+    if (repeat) ctx_.Post(lastAnswer_);
     if (late)
         Later(lateMs_, [this, answer] { ctx_.Post(answer); });
     else
         ctx_.Post(answer);
+    if (twice) ctx_.Post(answer);
+    lastAnswer_ = answer;
+    haveLastAnswer_ = true;
     if (answersLeft_ > 0 && --answersLeft_ == 0) silent_ = true;
 }
 

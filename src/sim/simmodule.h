@@ -29,6 +29,8 @@ enum class TSimWrongAnswer {
     Long,    // an answer carries one data byte more (0xEE) than it should
     NoFlag,  // the answer goes out without the answer flag, like a report of the module's own
     Late,    // the answer goes out LateMs after the request instead of at once
+    Repeat,  // the module's previous answer goes out once more just before the real one
+    Double,  // the answer goes out twice, back to back
 };
 using TBytes = std::vector<std::uint8_t>;
 
@@ -161,6 +163,8 @@ private:
     int wrongLeft_ = -1;
     int wrongSkip_ = 0;
     int lateMs_ = 500;
+    TLanMsg lastAnswer_;
+    bool haveLastAnswer_ = false;
 };
 
 } // namespace korvan::sim

@@ -313,14 +313,20 @@ private slots:
         QVERIFY(peer->Open());
         QFile::remove(link);
         QVERIFY(QFile::link(QString::fromStdString(peer->SlavePath()), link));
-        adapter->PostReconnect();
-        QTRY_VERIFY(adapter->IsConnected());
+        // The window's timer asks again every 2 s until the adapter opens; here each turn of
+        // the wait asks again, so a slow reopening of the terminal only takes another turn.
+        const auto reconnected = [this] {
+            if (!adapter->IsConnected()) adapter->PostReconnect();
+            return adapter->IsConnected();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reconnected(), test::Scaled(5000));
         QCOMPARE(Log().Notices.back().Text, Text(u"адаптер обнаружен"));
         QCOMPARE(Log().CountOf(NoticeAdapterLost), 1);
 
         peer->SetHandler([](TPtyPeer &p, const TLanMsg &m) { p.SendMessage(m.Dst, m.Src, m.Cmd, {7}, true); });
         TAdapter::TAnswer answer;
-        adapter->RequestNoData(1, 5, 3, answer);
+        // The answer ends the wait; the time-out only bounds a machine under load.
+        QVERIFY(adapter->Request(1, 5, 3, 0, nullptr, answer, 1000));
         QCOMPARE(int(answer[0]), 7);
     }
 

@@ -65,6 +65,7 @@ private slots:
         QFETCH(bool, taken);
         TLinkCore core;
         core.BeginRequest(1, 2, 88, TAnswerShape{minLen, maxLen});
+        core.MarkSent();
         const TLanMsg m =
             Message(std::uint8_t(src), std::uint8_t(dst), std::uint8_t(cmd), dataLen, isAnswer);
         QCOMPARE(core.OfferAnswer(m), taken);
@@ -77,11 +78,13 @@ private slots:
     {
         TLinkCore core;
         core.BeginRequest(1, 2, 88, TAnswerShape::Exactly(8));
+        core.SetAck();
         QVERIFY(core.OfferAnswer(Message(2, 1, 88, 8, true, 0xA0)));
         core.EndRequest();
         // The next request gets a two-byte answer: the other twelve bytes are zero, not the
         // tail of the last answer.
         core.BeginRequest(1, 2, 88, TAnswerShape::Exactly(2));
+        core.SetAck();
         QVERIFY(core.OfferAnswer(Message(2, 1, 88, 2, true, 0x10)));
         const TLanMsg answer = core.Pending();
         QCOMPARE(int(answer.DataLen), 2);
@@ -95,12 +98,44 @@ private slots:
     {
         TLinkCore core;
         core.BeginRequest(1, 2, 3);
+        core.MarkSent();
         QVERIFY(core.OfferAnswer(Message(2, 1, 3, 0, true)));
         // The noise report arrives before the requester has looked: it does not touch the
         // answer already handed over, and is reported as noise by the receiver instead.
         QVERIFY(!core.OfferLineStatus());
         QVERIFY(core.WaitAnswer(std::chrono::milliseconds(0)));
         QVERIFY(core.Answered());
+    }
+
+    // An answer counts only once the request has gone out, and only once: every other answer
+    // that fits the current or the previous request is counted as surplus.
+    void surplusAnswersAreCountedNotTaken()
+    {
+        TLinkCore core;
+        const TLanMsg answer88 = Message(2, 1, 88, 8, true);
+        core.BeginRequest(1, 2, 88, TAnswerShape::Exactly(8));
+        // Still queued from before: heard before the acknowledgement.
+        QVERIFY(!core.OfferAnswer(answer88));
+        QCOMPARE(core.Surplus(), 1ul);
+        QVERIFY(!core.Answered());
+        core.SetAck();
+        QVERIFY(core.OfferAnswer(answer88));
+        // A duplicate after the answer was taken.
+        QVERIFY(!core.OfferAnswer(answer88));
+        QCOMPARE(core.Surplus(), 2ul);
+        core.EndRequest();
+        // Between requests, and in the next request (another command) before it went out.
+        QVERIFY(!core.OfferAnswer(answer88));
+        core.BeginRequest(1, 2, 89, TAnswerShape::Exactly(8));
+        QVERIFY(!core.OfferAnswer(answer88));
+        QCOMPARE(core.Surplus(), 4ul);
+        // Not surplus: other traffic, and an answer of the wrong shape.
+        QVERIFY(!core.OfferAnswer(Message(3, 1, 88, 8, true)));
+        QVERIFY(!core.OfferAnswer(Message(2, 1, 88, 8, false)));
+        QVERIFY(!core.OfferAnswer(Message(2, 1, 89, 7, true)));
+        QCOMPARE(core.Surplus(), 4ul);
+        QVERIFY(core.WaitSurplus(3, std::chrono::milliseconds(0)));
+        QVERIFY(!core.WaitSurplus(4, std::chrono::milliseconds(1)));
     }
 
     void lineStatusWhileWaitingEndsTheWait()

@@ -246,6 +246,25 @@ private slots:
         QVERIFY(chosen.Err.contains(U(u"не отвечает")));
     }
 
+    // The owner's text may hold any byte: line breaks, a tab and a bell are shown as escapes,
+    // so every setting stays one line of six fields; the memo is named by its panel.
+    void userTextStaysOneLine()
+    {
+        QVERIFY(Sim().SetMemory(2, sim::TSimMem::Ext, 432, QByteArray("ab\ncd\x07" "e\tf\\g\0", 12)));
+        const TRun r = RunCli({QStringLiteral("show"), QStringLiteral("--module"), QStringLiteral("2")});
+        QCOMPARE(r.Status, 0);
+        for (const QString &line : r.Lines())
+            QVERIFY2(line.split(QLatin1Char('\t')).size() == 6, qPrintable(line));
+        const QStringList lines = r.Lines();
+        const auto it = std::find_if(lines.begin(), lines.end(), [](const QString &line) {
+            return line.startsWith(U(u"Главный модуль\tДиагностика\tДанные пользователя\t"));
+        });
+        QVERIFY(it != lines.end());
+        const QStringList f = it->split(QLatin1Char('\t'));
+        QCOMPARE(f[3], U(u"Данные пользователя"));
+        QCOMPARE(f[4], QStringLiteral("ab\\ncd\\x07e\\tf\\\\g"));
+    }
+
     // The main unit's assignments by the board it has: on board A the flash memory holds
     // them (the settings memory's set is unused), on board B the settings memory; the board
     // comes from the settings memory's configuration byte. Each program's record is listed

@@ -162,6 +162,9 @@ private slots:
                     const int named = ++gridCaptions[std::make_pair(widget, s.Caption())];
                     QVERIFY2(named == 1, qPrintable(what));
                 }
+            } else if (control->GetCaption().isEmpty() && qobject_cast<TKVMemo *>(component)) {
+                // A memo without a caption of its own is named by its panel.
+                QCOMPARE(s.Caption(), s.Category());
             } else {
                 QCOMPARE(control->GetCaption(), s.Caption());
             }

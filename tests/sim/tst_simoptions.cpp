@@ -108,10 +108,13 @@ private slots:
         QTest::newRow("silent bad switch") << QStringLiteral("silent 3 perhaps")
                                            << QStringLiteral("error usage: silent ADDR [on|off]");
         QTest::newRow("wrong") << QStringLiteral("wrong 4 echo") << QStringLiteral("ok");
+        QTest::newRow("wrong repeat") << QStringLiteral("wrong 2 repeat 1") << QStringLiteral("ok");
+        QTest::newRow("wrong double") << QStringLiteral("wrong 2 double 1 500 40")
+                                      << QStringLiteral("ok");
         QTest::newRow("wrong kind")
             << QStringLiteral("wrong 4 loud")
-            << QStringLiteral("error usage: wrong ADDR none|command|echo|short|long|noflag|late "
-                              "[COUNT [MS [SKIP]]]");
+            << QStringLiteral("error usage: wrong ADDR none|command|echo|short|long|noflag|late|"
+                              "repeat|double [COUNT [MS [SKIP]]]");
         QTest::newRow("finish count") << QStringLiteral("finish 2") << QStringLiteral("ok 0");
         QTest::newRow("count nothing")
             << QStringLiteral("count 14 112 00") << QStringLiteral("ok 0");
