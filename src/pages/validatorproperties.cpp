@@ -356,13 +356,10 @@ void TValidatorProperties::RegisterHandlers()
     store("kvdMask", [this](std::uint8_t &v, int index) {
         if (index == 0) v = inputs_.CodeMask;
     });
+    // The factory mask as it is: the bits of lines holding a role are not used by the module.
     byDefault("kvdMask", [this](std::uint8_t &v, int index) {
         v = DefaultMask[0];
-        if (index == 0) {
-            inputs_.CodeMask = v;
-            inputs_.ApplyMaskRule();
-            v = inputs_.CodeMask;
-        }
+        if (index == 0) inputs_.CodeMask = v;
         Redraw();
     });
 
@@ -695,7 +692,7 @@ void TValidatorProperties::DrawSlave()
                 }
                 break;
             case colCode:
-                if (IsInputLine(line) && !l.Analog) SetCheck(item, (inputs_.CodeMask >> l.Bit) & 1);
+                if (IsInputLine(line) && !l.Analog) SetCheck(item, (inputs_.EffectiveMask() >> l.Bit) & 1);
                 break;
             case colRole:
                 item->setText(inputs_.RoleText(line));
