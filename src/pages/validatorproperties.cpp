@@ -356,6 +356,11 @@ void TValidatorProperties::RegisterHandlers()
     store("kvdMask", [this](std::uint8_t &v, int index) {
         if (index == 0) v = inputs_.CodeMask;
     });
+    // The mask as the module uses it: the lines holding a role are not in it.
+    handlers_.Add<TAsStringEvent>("kvdMaskAsString", [this](QObject *, QString &value) {
+        const std::uint8_t mask = inputs_.EffectiveMask();
+        value = MaskText(std::span<const std::uint8_t>(&mask, 1));
+    });
     // The factory mask as it is: the bits of lines holding a role are not used by the module.
     byDefault("kvdMask", [this](std::uint8_t &v, int index) {
         v = DefaultMask[0];
