@@ -392,6 +392,42 @@ void TDeviceMemoryItem::PutBack(const std::vector<std::pair<int, int>> &ranges,
     SetModified(true);
 }
 
+void TDeviceMemoryItem::TakeBits(const std::vector<std::pair<int, std::uint8_t>> &bits,
+                                 const std::vector<std::uint8_t> &from)
+{
+    for (const auto &[address, mask] : bits) {
+        CheckAddress(address);
+        if (address >= static_cast<int>(from.size()))
+            throw EMemory(QString::fromUtf16(u"Нет значения по адресу %1")
+                              .arg(QString::number(address, 16)));
+    }
+    // The reload below shows the image: an unsaved edit of a neighbour on the same byte goes
+    // into the image first, so that it survives.
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (IBoundControl *control : listeners) {
+        const auto [addr, count] = ControlSpan(*control);
+        const bool shares = std::any_of(bits.begin(), bits.end(), [&](const auto &b) {
+            return b.first >= addr && b.first < addr + count;
+        });
+        if (!shares) continue;
+        try {
+            control->StoreData();
+        } catch (const std::exception &) {
+            // A value its store refuses is refused again at the write.
+        }
+    }
+    for (const auto &[address, mask] : bits) {
+        auto &byte = image_[static_cast<std::size_t>(address)];
+        byte = static_cast<std::uint8_t>((byte & ~mask) |
+                                         (from[static_cast<std::size_t>(address)] & mask));
+        Set(readBits_, address, true);
+        Set(changedBits_, address, true);
+        Set(dirtyBits_, address, !ModuleKnows(address) || ModuleByte(address) != byte);
+    }
+    NotifyChanged();
+    SetModified(true);
+}
+
 // --- TAutoUpdateMemory ---
 
 std::uint8_t TAutoUpdateMemory::GetByte(int address)

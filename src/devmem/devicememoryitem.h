@@ -108,6 +108,13 @@ public:
     // every control any of whose bytes changed shows them. The item is then modified.
     void PutBack(const std::vector<std::pair<int, int>> &ranges,
                  const std::vector<std::uint8_t> &bytes);
+    // Takes a value from another copy of this memory (bytes indexed by address) as an edit:
+    // the controls on the bytes of bits (address, mask) store their own unsaved values first,
+    // then those bits take the copy's, are due for the module where it does not hold them
+    // already, and every control on those bytes shows the result. The item is then modified.
+    // Whatever a control's store would give back, the bytes stay in the image until written.
+    void TakeBits(const std::vector<std::pair<int, std::uint8_t>> &bits,
+                  const std::vector<std::uint8_t> &from);
     // Loads every control that covers a changed byte, each once.
     void NotifyChanged();
 
