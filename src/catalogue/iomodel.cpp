@@ -662,11 +662,10 @@ void TIoModel::ToggleOutput(TTask *task, TOut *out, bool exclusive)
         Detach(task);
         return;
     }
+    // A function the main unit locks (its present flag clear) stays where it is.
     if (exclusive) {
-        while (!out->Tasks.empty()) {
-            TTask *other = out->Tasks.front();
-            Detach(other);
-        }
+        for (TTask *other : std::vector<TTask *>(out->Tasks))
+            if (other->Present) Detach(other);
     }
     Detach(task);
     task->Output = out;
@@ -678,13 +677,16 @@ void TIoModel::ToggleOutput(TTask *task, TOut *out, bool exclusive)
             pairRow = out->Row + 1;
         else if (out->Code == 0x6C || out->Code == 0x89)
             pairRow = out->Row - 1;
-        if (TTask *other = FirstTaskOn(pcb_.OutputAtRow(pairRow))) Detach(other);
+        if (TOut *pair = pcb_.OutputAtRow(pairRow)) {
+            for (TTask *other : std::vector<TTask *>(pair->Tasks))
+                if (other->Present) Detach(other);
+        }
     }
 }
 
 void TIoModel::UnassignOutput(TTask *task, TOut *out)
 {
-    if (!task || !out || task->Output != out) return;
+    if (!task || !task->Present || !out || task->Output != out) return;
     Detach(task);
 }
 
@@ -699,19 +701,19 @@ void TIoModel::RestoreOutputDefault(TTask *task)
             break;
         }
     if (!target) return;
-    while (!target->Tasks.empty())
-        Detach(target->Tasks.front());
+    for (TTask *other : std::vector<TTask *>(target->Tasks))
+        if (other->Present) Detach(other);
     task->Output = target;
     target->Tasks.push_back(task);
 }
 
 void TIoModel::RestoreOutputDefaultAlone(TTask *task)
 {
-    if (!task) return;
+    if (!task || !task->Present) return;
     RestoreOutputDefault(task);
     if (TOut *out = task->Output) {
         for (TTask *other : std::vector<TTask *>(out->Tasks))
-            if (other != task) Detach(other);
+            if (other != task && other->Present) Detach(other);
     }
 }
 
@@ -719,9 +721,9 @@ void TIoModel::RestoreOutputRow(TOut *out)
 {
     if (!out || out->Hidden) return;
     TTask *task = out->DefaultTask ? Task(out->DefaultTask) : nullptr;
-    if (task) RestoreOutputDefault(task);
+    if (task && task->Present) RestoreOutputDefault(task);
     for (TTask *other : std::vector<TTask *>(out->Tasks))
-        if (other != task) Detach(other);
+        if (other != task && other->Present) Detach(other);
 }
 
 void TIoModel::MoveOn(TTaskIn *task, int fromRow)

@@ -228,8 +228,12 @@ public:
     void LoadInput(TTaskIn *task, std::uint8_t value, bool readOnly);
     std::uint8_t StoreInput(const TTaskIn *task) const;
 
+    // The grid's actions on outputs never detach, move or clear a function the main unit
+    // locks (Present false): it keeps its output, beside whatever joins it there.
     void ToggleOutput(TTask *task, TOut *out, bool exclusive);
     void UnassignOutput(TTask *task, TOut *out);
+    // Also the function's factory value as "Очистить" gives it; functions on the target
+    // output that the main unit locks stay.
     void RestoreOutputDefault(TTask *task);
     // Restores a function's default output and takes every other function off that output.
     void RestoreOutputDefaultAlone(TTask *task);

@@ -242,38 +242,30 @@ TItems TValidatorInputs::LoadRole(std::uint8_t role, std::uint8_t src)
     const int holder = src <= 3 ? src + 1 : -1;
     for (TLine &l : Lines) {
         if (!IsInputLine(l.Index)) continue;
-        if (l.Index == holder) {
+        if (l.Index == holder)
             l.Function = role;
-        } else if (l.Function == role) {
-            // A line that held the role only by an earlier load takes its bit of the code
-            // mask back as the module has it: the mask loads before the roles (by address),
-            // while the page still knows the old roles.
+        else if (l.Function == role)
             l.Function = EventInput;
-            CodeMask |= static_cast<std::uint8_t>(loadedMask_ & (1u << l.Bit));
-        }
     }
-    return ApplyMaskRule();
+    // The code mask stays as the module has it: only the installer's choice of a role takes
+    // a line's bit out.
+    return 0;
 }
 
 TItems TValidatorInputs::LoadMask(std::uint8_t src)
 {
     CodeMask = src;
-    loadedMask_ = src;
-    return ApplyMaskRule();
+    return 0;
 }
 
-TItems TValidatorInputs::ApplyMaskRule()
+std::uint8_t TValidatorInputs::EffectiveMask() const
 {
-    TItems changed = 0;
+    std::uint8_t mask = CodeMask;
     for (const TLine &l : Lines) {
         if (!IsInputLine(l.Index) || l.Function == EventInput) continue;
-        const auto bit = static_cast<std::uint8_t>(1u << l.Bit);
-        if (CodeMask & bit) {
-            CodeMask &= static_cast<std::uint8_t>(~bit);
-            changed |= itMask;
-        }
+        mask &= static_cast<std::uint8_t>(~(1u << l.Bit));
     }
-    return changed;
+    return mask;
 }
 
 void TValidatorInputs::LoadAnalogLearned(int input, std::uint8_t src)
@@ -388,7 +380,9 @@ TItems TValidatorInputs::ReleaseLine(int line)
                                                    : itPinCopy;
         }
     }
-    if (l.Function == EventInput && (CodeMask & bit)) {
+    // A line that held a role keeps out of the code mask: its bit, kept as the module had it,
+    // goes now that it could count.
+    if (CodeMask & bit) {
         CodeMask &= static_cast<std::uint8_t>(~bit);
         changed |= itMask;
     }
@@ -431,11 +425,12 @@ TItems TValidatorInputs::ChooseInputRole(int line, std::uint8_t tag, bool codeTi
 
     TItems changed = 0;
     const auto bit = static_cast<std::uint8_t>(1u << l.Bit);
+    // The line leaves the code mask, whatever it held: a line taking a role is no code line,
+    // and one giving a role up stays out of the code as it was.
+    if (CodeMask & bit) changed |= itMask;
+    CodeMask &= static_cast<std::uint8_t>(~bit);
     // The old role is given up.
-    if (l.Function == EventInput) {
-        if (CodeMask & bit) changed |= itMask;
-        CodeMask &= static_cast<std::uint8_t>(~bit);
-    } else if (l.Function <= PinButtonCopy && HolderOf(l.Function) == line) {
+    if (l.Function != EventInput && l.Function <= PinButtonCopy && HolderOf(l.Function) == line) {
         changed |= l.Function == ActivationInput     ? itStatus
                    : l.Function == DelayedActivation ? itStatusEn
                                                      : itPinCopy;
@@ -444,9 +439,15 @@ TItems TValidatorInputs::ChooseInputRole(int line, std::uint8_t tag, bool codeTi
     l.Function = tag;
     if (tag == EventInput) return changed;
     // Only one input holds roles 1..3.
-    for (TLine &other : Lines)
-        if (IsInputLine(other.Index) && other.Index != line && other.Function == tag)
+    // Only one input holds roles 1..3; the one giving it up stays out of the code.
+    for (TLine &other : Lines) {
+        if (IsInputLine(other.Index) && other.Index != line && other.Function == tag) {
             other.Function = EventInput;
+            const auto otherBit = static_cast<std::uint8_t>(1u << other.Bit);
+            if (CodeMask & otherBit) changed |= itMask;
+            CodeMask &= static_cast<std::uint8_t>(~otherBit);
+        }
+    }
     RoleLine(tag) = static_cast<std::uint8_t>(line - 1);
     changed |= tag == ActivationInput     ? itStatus
                : tag == DelayedActivation ? itStatusEn
@@ -541,7 +542,7 @@ QString MaskMemoryText(const TMemoryImage &memory)
     inputs.LoadRole(DelayedActivation, memory.At(StatusEnAddr));
     inputs.LoadRole(PinButtonCopy, memory.At(PinCopyAddr));
     inputs.LoadMask(memory.At(MaskAddr));
-    const std::uint8_t mask = inputs.CodeMask;
+    const std::uint8_t mask = inputs.EffectiveMask();
     return MaskText(std::span<const std::uint8_t>(&mask, 1));
 }
 

@@ -161,7 +161,7 @@ public:
     std::uint8_t StoreLearned() const { return CodeLearned ? 1 : 0; }
     // Role bytes: an input line named by role 1, 2 or 3 takes that role; a line that held it
     // before goes back to role 0, so the result does not depend on the order of the loads.
-    // Lines holding a role leave the code mask; the items that thereby change are returned.
+    // The code mask byte is kept as loaded; nothing else changes (returns no items).
     validator::TItems LoadRole(std::uint8_t role, std::uint8_t src);
     validator::TItems LoadMask(std::uint8_t src);
     void LoadAnalogLearned(int input, std::uint8_t src);
@@ -188,12 +188,9 @@ public:
     // Gives the input line a role. Role 2 is refused (nothing changes) while the code-entry time
     // is 0; a role outside the menu is refused too.
     validator::TItems ChooseInputRole(int line, std::uint8_t tag, bool codeTimeZero);
-    // Lines holding a role other than 0 leave the code mask.
-    validator::TItems ApplyMaskRule();
-
-private:
-    // The code mask as last loaded, before the rule took the role lines out.
-    std::uint8_t loadedMask_ = 0;
+    // The code mask as the module uses it: lines holding a role other than 0 are not in it,
+    // whatever their bit in CodeMask (which keeps the byte as read, and is what is written).
+    std::uint8_t EffectiveMask() const;
 };
 
 namespace validator {

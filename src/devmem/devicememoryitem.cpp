@@ -51,6 +51,11 @@ std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &contr
     return bits;
 }
 
+std::pair<int, int> ControlSpan(const IBoundControl &control)
+{
+    return {control.GetAddr(), std::max(1, control.GetDataSize())};
+}
+
 bool IsLockedIn(const IBoundControl &control, const std::vector<std::uint8_t> &image)
 {
     const TComponentData &b = control.Binding();
@@ -116,13 +121,15 @@ void TDeviceMemoryItem::ForgetModuleBytes()
     std::fill(moduleKnown_.begin(), moduleKnown_.end(), false);
 }
 
-std::vector<std::pair<int, int>> TDeviceMemoryItem::PendingRanges()
+std::vector<std::pair<int, int>> TDeviceMemoryItem::PendingRanges(bool storeControls)
 {
     std::vector<std::pair<int, int>> ranges;
     if (!valid_ || size_ == 0) return ranges;
-    const std::vector<IBoundControl *> listeners = listeners_;
-    for (IBoundControl *control : listeners)
-        control->StoreData();
+    if (storeControls) {
+        const std::vector<IBoundControl *> listeners = listeners_;
+        for (IBoundControl *control : listeners)
+            control->StoreData();
+    }
     // Clusters that touch are one range.
     for (const TClusterInfo &c :
          BuildClusters(dirtyBits_, size_, clusterSize_ > 0 ? clusterSize_ : 32)) {
@@ -183,7 +190,7 @@ void TDeviceMemoryItem::Progress(const QString &, int, int) {}
 
 void TDeviceMemoryItem::Clear(TRW *) {}
 
-bool TDeviceMemoryItem::Transfer(TRW *channel)
+bool TDeviceMemoryItem::Transfer(TRW *channel, bool storeControls)
 {
     plannedBytes_ = 0;
     if (!channel || !InMemorySet(channel->Memories, memID_) || !valid_) return false;
@@ -211,9 +218,11 @@ bool TDeviceMemoryItem::Transfer(TRW *channel)
         imageBefore = image_;
         dirtyBefore = dirtyBits_;
     }
-    const std::vector<IBoundControl *> listeners = listeners_;
-    for (IBoundControl *control : listeners)
-        control->StoreData();
+    if (storeControls) {
+        const std::vector<IBoundControl *> listeners = listeners_;
+        for (IBoundControl *control : listeners)
+            control->StoreData();
+    }
 
     BuildWritePlan();
     struct RestoreDirty
@@ -315,23 +324,7 @@ void TDeviceMemoryItem::CheckAddress(int address, int count) const
                           .arg(QString::number(address, 16), FullName()));
 }
 
-// --- TAutoUpdateMemory ---
-
-std::uint8_t TAutoUpdateMemory::GetByte(int address)
-{
-    CheckAddress(address);
-    Set(changedBits_, address, false);
-    return image_[static_cast<std::size_t>(address)];
-}
-
-void TAutoUpdateMemory::SetByte(int address, std::uint8_t value)
-{
-    CheckAddress(address);
-    image_[static_cast<std::size_t>(address)] = value;
-    Set(changedBits_, address, true);
-}
-
-void TAutoUpdateMemory::NotifyChanged()
+void TDeviceMemoryItem::NotifyChanged()
 {
     // Each affected control is loaded once, in the order of the first changed byte it covers
     // (controls of one address in listener order). An array control covering many changed
@@ -354,10 +347,10 @@ void TAutoUpdateMemory::NotifyChanged()
     const std::vector<IBoundControl *> listeners = listeners_;
     for (std::size_t i = 0; i < listeners.size(); ++i) {
         IBoundControl *control = listeners[i];
-        const int addr = control->GetAddr();
-        const int end = control->GetDataType() == stArray
-                            ? std::min(size, addr + std::max(0, control->GetDataSize()))
-                            : std::min(size, addr + 1);
+        // Every byte of the value counts: a two-byte number or a text whose first byte stayed
+        // the same has changed all the same.
+        const auto [addr, count] = ControlSpan(*control);
+        const int end = std::min(size, addr + count);
         for (int a = std::max(0, addr); a < end; ++a) {
             if (IsChanged(a)) {
                 affected.push_back({a, i, control});
@@ -379,6 +372,76 @@ void TAutoUpdateMemory::NotifyChanged()
         if (std::find(listeners_.begin(), listeners_.end(), entry.Control) != listeners_.end())
             entry.Control->LoadData();
     }
+}
+
+void TDeviceMemoryItem::PutBack(const std::vector<std::pair<int, int>> &ranges,
+                                const std::vector<std::uint8_t> &bytes)
+{
+    for (const auto &[address, count] : ranges) {
+        CheckAddress(address, count);
+        for (int a = address; a < address + count; ++a) {
+            const std::uint8_t value = bytes[static_cast<std::size_t>(a)];
+            image_[static_cast<std::size_t>(a)] = value;
+            Set(readBits_, a, true);
+            Set(changedBits_, a, true);
+            // A byte the module is known to hold already needs no write.
+            Set(dirtyBits_, a, !ModuleKnows(a) || ModuleByte(a) != value);
+        }
+    }
+    NotifyChanged();
+    SetModified(true);
+}
+
+void TDeviceMemoryItem::TakeBits(const std::vector<std::pair<int, std::uint8_t>> &bits,
+                                 const std::vector<std::uint8_t> &from)
+{
+    for (const auto &[address, mask] : bits) {
+        CheckAddress(address);
+        if (address >= static_cast<int>(from.size()))
+            throw EMemory(QString::fromUtf16(u"Нет значения по адресу %1")
+                              .arg(QString::number(address, 16)));
+    }
+    // The reload below shows the image: an unsaved edit of a neighbour on the same byte goes
+    // into the image first, so that it survives.
+    const std::vector<IBoundControl *> listeners = listeners_;
+    for (IBoundControl *control : listeners) {
+        const auto [addr, count] = ControlSpan(*control);
+        const bool shares = std::any_of(bits.begin(), bits.end(), [&](const auto &b) {
+            return b.first >= addr && b.first < addr + count;
+        });
+        if (!shares) continue;
+        try {
+            control->StoreData();
+        } catch (const std::exception &) {
+            // A value its store refuses is refused again at the write.
+        }
+    }
+    for (const auto &[address, mask] : bits) {
+        auto &byte = image_[static_cast<std::size_t>(address)];
+        byte = static_cast<std::uint8_t>((byte & ~mask) |
+                                         (from[static_cast<std::size_t>(address)] & mask));
+        Set(readBits_, address, true);
+        Set(changedBits_, address, true);
+        Set(dirtyBits_, address, !ModuleKnows(address) || ModuleByte(address) != byte);
+    }
+    NotifyChanged();
+    SetModified(true);
+}
+
+// --- TAutoUpdateMemory ---
+
+std::uint8_t TAutoUpdateMemory::GetByte(int address)
+{
+    CheckAddress(address);
+    Set(changedBits_, address, false);
+    return image_[static_cast<std::size_t>(address)];
+}
+
+void TAutoUpdateMemory::SetByte(int address, std::uint8_t value)
+{
+    CheckAddress(address);
+    image_[static_cast<std::size_t>(address)] = value;
+    Set(changedBits_, address, true);
 }
 
 // --- TRAMMemoryItem ---

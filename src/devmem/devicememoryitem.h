@@ -17,6 +17,8 @@ class TRW;
 
 // The bits a control's value occupies, as (address, mask) per byte.
 std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &control);
+// The bytes a control's value lies in: (first address, count), at least one byte.
+std::pair<int, int> ControlSpan(const IBoundControl &control);
 // The module locks the control: its read-only flag bit is 0 in image (the module's bytes).
 bool IsLockedIn(const IBoundControl &control, const std::vector<std::uint8_t> &image);
 
@@ -51,8 +53,10 @@ public:
     // Fills the image from a channel.
     virtual void Update(TRW *channel) = 0;
 
-    // Writes the dirty bytes to a channel; true when at least one cluster was written.
-    bool Transfer(TRW *channel);
+    // Writes the dirty bytes to a channel; true when at least one cluster was written. The
+    // controls store their values first unless storeControls is false: then the image goes
+    // out as it is (a snapshot written back).
+    bool Transfer(TRW *channel, bool storeControls = true);
     // Bytes the last Transfer set out to write.
     int PlannedBytes() const { return plannedBytes_; }
 
@@ -98,7 +102,21 @@ public:
     void ForgetModuleBytes();
     // The byte ranges (address, count) the next Transfer on the bus would write: the controls'
     // values are stored first, as Transfer does.
-    std::vector<std::pair<int, int>> PendingRanges();
+    std::vector<std::pair<int, int>> PendingRanges(bool storeControls = true);
+    // Puts bytes back into the image (bytes indexed by address, only the ranges used): they
+    // count as read, are due for the module where it is not known to hold them already, and
+    // every control any of whose bytes changed shows them. The item is then modified.
+    void PutBack(const std::vector<std::pair<int, int>> &ranges,
+                 const std::vector<std::uint8_t> &bytes);
+    // Takes a value from another copy of this memory (bytes indexed by address) as an edit:
+    // the controls on the bytes of bits (address, mask) store their own unsaved values first,
+    // then those bits take the copy's, are due for the module where it does not hold them
+    // already, and every control on those bytes shows the result. The item is then modified.
+    // Whatever a control's store would give back, the bytes stay in the image until written.
+    void TakeBits(const std::vector<std::pair<int, std::uint8_t>> &bits,
+                  const std::vector<std::uint8_t> &from);
+    // Loads every control that covers a changed byte, each once.
+    void NotifyChanged();
 
     // The write plan over the dirty bytes (ClusterSize 0 becomes 32).
     void BuildWritePlan();
@@ -161,8 +179,6 @@ public:
 
     std::uint8_t GetByte(int address) override;
     void SetByte(int address, std::uint8_t value) override;
-    // Loads every control that covers a changed byte.
-    void NotifyChanged();
 };
 
 // A module's live RAM: read on demand for the bytes its controls cover.

@@ -301,7 +301,13 @@ void TLanDevices::ReadDevice(TLanDevice *device, TMemorySet set, const TProgress
 
 void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler)
 {
-    CheckValues(ItemsOf(device, set));
+    WritePass(device, set, handler, true);
+}
+
+void TLanDevices::WritePass(TLanDevice *device, TMemorySet set, const TProgressHandler &handler,
+                            bool storeControls)
+{
+    if (storeControls) CheckValues(ItemsOf(device, set));
     if (!CanOperate(device)) return;
     rw_->SetDevice(device);
     TProgressScope progress(*this, handler);
@@ -309,7 +315,7 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
     rw_->Confirmed = 0;
     QStringList failures;
     std::exception_ptr stopped;
-    lastSnapshot_ = TakeSnapshot(device, set);
+    lastSnapshot_ = TakeSnapshot(device, set, storeControls);
     for (int id = mlInt; id <= mlMsg; ++id) {
         if (!InMemorySet(set, id)) continue;
         SizeForWrite(device, id);
@@ -317,7 +323,7 @@ void TLanDevices::WriteDevice(TLanDevice *device, TMemorySet set, const TProgres
         if (!IsSettingsItem(item)) continue;
         const int confirmedBefore = rw_->Confirmed;
         try {
-            item->Transfer(rw_);
+            item->Transfer(rw_, storeControls);
         } catch (const std::exception &e) {
             const QString failure = WriteFailureText(
                 *item, ErrorText(e), rw_->Confirmed - confirmedBefore, item->PlannedBytes());
@@ -359,7 +365,7 @@ void TLanDevices::SizeForWrite(TLanDevice *device, int id)
     }
 }
 
-QString TLanDevices::TakeSnapshot(TLanDevice *device, TMemorySet set)
+QString TLanDevices::TakeSnapshot(TLanDevice *device, TMemorySet set, bool storeControls)
 {
     if (!snapshots_) return {};
     std::vector<TSnapshotMemory> memories;
@@ -370,7 +376,7 @@ QString TLanDevices::TakeSnapshot(TLanDevice *device, TMemorySet set)
         if (!IsSettingsItem(item) || !InMemorySet(rw_->Memories, id)) continue;
         TSnapshotMemory memory;
         memory.Item = item;
-        memory.Ranges = item->PendingRanges();
+        memory.Ranges = item->PendingRanges(storeControls);
         if (memory.Ranges.empty()) continue;
         // The bytes the item does not know the module's value of are read once, in runs.
         rw_->SetDevice(device);
@@ -438,23 +444,11 @@ void TLanDevices::RestoreSnapshot(const QString &path, const TProgressHandler &h
                                   .arg(item->FullName()));
         }
     }
-    for (const TSnapshotMemory &m : memories) {
-        TDeviceMemoryItem *item = m.Item;
-        for (const auto &[address, count] : m.Ranges) {
-            for (int a = address; a < address + count; ++a) {
-                const std::uint8_t value = m.Bytes[static_cast<std::size_t>(a)];
-                item->Data()[a] = value;
-                item->MarkRead(a, 1);
-                item->MarkChanged(a, 1);
-                // A byte the module is known to hold already needs no write.
-                item->MarkDirty(a, 1, !item->ModuleKnows(a) || item->ModuleByte(a) != value);
-            }
-        }
-        // The pages show the restored values, so that storing them changes nothing.
-        if (auto *shown = dynamic_cast<TAutoUpdateMemory *>(item)) shown->NotifyChanged();
-        item->SetModified(true);
-    }
-    WriteDevice(device, set, handler);
+    // The pages show the restored values; the bytes go out as they are, past the controls'
+    // store rules.
+    for (const TSnapshotMemory &m : memories)
+        m.Item->PutBack(m.Ranges, m.Bytes);
+    WritePass(device, set, handler, false);
 }
 
 QString TLanDevices::WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,

@@ -128,7 +128,11 @@ private:
     // Sizes the main unit's settings memory by its variant before a write.
     void SizeForWrite(TLanDevice *device, int id);
     // Takes the snapshot of a write pass; empty when the pass changes nothing.
-    QString TakeSnapshot(TLanDevice *device, TMemorySet set);
+    QString TakeSnapshot(TLanDevice *device, TMemorySet set, bool storeControls);
+    // A write pass; storeControls false sends the images as they are (a snapshot written
+    // back), without asking the controls for their values.
+    void WritePass(TLanDevice *device, TMemorySet set, const TProgressHandler &handler,
+                   bool storeControls);
     // Reads an item not valid yet from its module; false (with the reason added to failures)
     // when that fails.
     bool EnsureRead(TDeviceMemoryItem *item, QStringList &failures);

@@ -1,5 +1,7 @@
 #include "recovery.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,20 +110,13 @@ QStringList TRecovery::Restore(TLanDevices &devices, const std::vector<TSnapshot
                 continue;
             }
         }
+        // Ranges past the memory the module has are left out.
+        std::vector<std::pair<int, int>> ranges;
         for (const auto &[address, count] : m.Ranges) {
-            for (int a = address; a < address + count && a < item->Size(); ++a) {
-                const std::uint8_t value = m.Bytes[static_cast<std::size_t>(a)];
-                item->MarkRead(a, 1);
-                if (item->ModuleKnows(a) && item->ModuleByte(a) == value &&
-                    item->Image()[static_cast<std::size_t>(a)] == value)
-                    continue;
-                item->Data()[a] = value;
-                item->MarkChanged(a, 1);
-                item->MarkDirty(a, 1);
-            }
+            const int end = std::min(address + count, item->Size());
+            if (end > address) ranges.emplace_back(address, end - address);
         }
-        if (auto *shown = dynamic_cast<TAutoUpdateMemory *>(item)) shown->NotifyChanged();
-        item->SetModified(true);
+        item->PutBack(ranges, m.Bytes);
     }
     return failures;
 }

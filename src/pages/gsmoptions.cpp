@@ -65,11 +65,13 @@ TGSMOptions::TGSMOptions(QWidget *owner, std::uint8_t deviceAddress)
     }
 
     // A pulse byte without a position (101..127, above 237) is shown as unknown and written
-    // back unchanged until the user moves the slider.
+    // back unchanged until the slider gets a value other than by a load: the user moving it,
+    // "Очистить" or a default, a position set from another view.
     const TLoadIntIntEvent load = pulse_->OnLoad;
     pulse_->OnLoad = [this, load](QObject *sender, int src, int &value) {
         pulseKept_ = !gsm::PulseFromByte(src).has_value();
         keptByte_ = src;
+        pulseLoading_ = true;
         load(sender, src, value);
     };
     const TStoreIntIntEvent store = pulse_->OnStore;
@@ -81,6 +83,12 @@ TGSMOptions::TGSMOptions(QWidget *owner, std::uint8_t deviceAddress)
     };
     const TNotifyEvent change = pulse_->OnChange;
     pulse_->OnChange = [this, change](QObject *sender) {
+        // A load reports its position once, right after its OnLoad; any other change replaces
+        // the unknown byte.
+        if (pulseLoading_)
+            pulseLoading_ = false;
+        else
+            pulseKept_ = false;
         change(sender);
         if (pulseKept_ && pulse_->ValueLabel())
             pulse_->ValueLabel()->setText(U(u"неизвестное значение (байт %1)").arg(keptByte_));

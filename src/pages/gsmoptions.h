@@ -39,6 +39,8 @@ private:
     QList<QWidget *> pagerOff_;
     bool pulseKept_ = false;
     int keptByte_ = 0;
+    // Between the pulse's OnLoad and the change the load reports.
+    bool pulseLoading_ = false;
 };
 
 } // namespace korvan

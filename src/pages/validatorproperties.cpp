@@ -356,13 +356,15 @@ void TValidatorProperties::RegisterHandlers()
     store("kvdMask", [this](std::uint8_t &v, int index) {
         if (index == 0) v = inputs_.CodeMask;
     });
+    // The mask as the module uses it: the lines holding a role are not in it.
+    handlers_.Add<TAsStringEvent>("kvdMaskAsString", [this](QObject *, QString &value) {
+        const std::uint8_t mask = inputs_.EffectiveMask();
+        value = MaskText(std::span<const std::uint8_t>(&mask, 1));
+    });
+    // The factory mask as it is: the bits of lines holding a role are not used by the module.
     byDefault("kvdMask", [this](std::uint8_t &v, int index) {
         v = DefaultMask[0];
-        if (index == 0) {
-            inputs_.CodeMask = v;
-            inputs_.ApplyMaskRule();
-            v = inputs_.CodeMask;
-        }
+        if (index == 0) inputs_.CodeMask = v;
         Redraw();
     });
 
@@ -695,7 +697,7 @@ void TValidatorProperties::DrawSlave()
                 }
                 break;
             case colCode:
-                if (IsInputLine(line) && !l.Analog) SetCheck(item, (inputs_.CodeMask >> l.Bit) & 1);
+                if (IsInputLine(line) && !l.Analog) SetCheck(item, (inputs_.EffectiveMask() >> l.Bit) & 1);
                 break;
             case colRole:
                 item->setText(inputs_.RoleText(line));

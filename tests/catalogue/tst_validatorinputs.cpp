@@ -120,16 +120,16 @@ private slots:
         QFETCH(int, mask);
         TValidatorInputs m;
         m.LoadMask(0x3F);
-        // Input 4 held the role before.
-        QCOMPARE(m.LoadRole(std::uint8_t(role), 2) & itMask, itMask);
+        // Input 4 held the role before. A load never changes the code mask byte.
+        QCOMPARE(m.LoadRole(std::uint8_t(role), 2), TItems(0));
         QCOMPARE(int(m.Lines[3].Function), role);
-        m.CodeMask = 0x3F;
         const TItems changed = m.LoadRole(std::uint8_t(role), std::uint8_t(src));
         QCOMPARE(m.HolderOf(std::uint8_t(role)), holder);
         for (int line = 1; line <= 4; ++line)
             QCOMPARE(int(m.Lines[std::size_t(line)].Function), line == holder ? role : 0);
-        QCOMPARE(int(m.CodeMask), mask);
-        QCOMPARE(bool(changed & itMask), mask != 0x3F);
+        QCOMPARE(changed, TItems(0));
+        QCOMPARE(int(m.CodeMask), 0x3F);
+        QCOMPARE(int(m.EffectiveMask()), mask);
         QCOMPARE(int(m.RoleLine(std::uint8_t(role))), src);
         // A role byte out of range shows as unknown, never as a line.
         QCOMPARE(StatusText(std::array<std::uint8_t, 1>{std::uint8_t(src)}),
@@ -138,7 +138,8 @@ private slots:
                            : U(u"вход %1").arg(src + 2));
     }
 
-    // Load order does not matter: the mask loaded after the roles ends the same.
+    // Load order does not matter: the mask loaded after the roles ends the same, and the byte
+    // stays as the module has it.
     void maskRuleIndependentOfOrder()
     {
         TValidatorInputs a;
@@ -147,8 +148,10 @@ private slots:
         TValidatorInputs b;
         b.LoadRole(ActivationInput, 0);
         b.LoadMask(0x3F);
-        QCOMPARE(int(a.CodeMask), 0x37);
-        QCOMPARE(int(b.CodeMask), 0x37);
+        QCOMPARE(int(a.EffectiveMask()), 0x37);
+        QCOMPARE(int(b.EffectiveMask()), 0x37);
+        QCOMPARE(int(a.CodeMask), 0x3F);
+        QCOMPARE(int(b.CodeMask), 0x3F);
     }
 
     // A second read loads the mask (by address) while the first read's roles still stand:
@@ -159,7 +162,7 @@ private slots:
             TValidatorInputs m;
             m.LoadMask(0x3F);
             m.LoadRole(ActivationInput, 0); // input 2 (bit 3) holds the role
-            QCOMPARE(int(m.CodeMask), 0x37);
+            QCOMPARE(int(m.EffectiveMask()), 0x37);
             m.LoadMask(std::uint8_t(mask));
             m.LoadRole(ActivationInput, NoLine);
             QCOMPARE(int(m.CodeMask), mask);
@@ -373,13 +376,22 @@ private slots:
         TValidatorInputs m;
         m.LoadMask(0x3F);
         m.LoadRole(ActivationInput, 0);
-        QCOMPARE(int(m.CodeMask), 0x37);
+        QCOMPARE(int(m.EffectiveMask()), 0x37);
         const TItems items = m.ChooseInputRole(line, std::uint8_t(tag), timeZero);
         QCOMPARE(items != 0, changed);
         QCOMPARE(int(m.Lines[std::size_t(line)].Function), function);
         QCOMPARE(int(m.StatusLine), statusLine);
         QCOMPARE(int(m.StatusEnLine), statusEnLine);
-        QCOMPARE(int(m.CodeMask), mask);
+        QCOMPARE(int(m.EffectiveMask()), mask);
+        // The byte keeps the module's bits of the lines the choice did not touch (input 2,
+        // bit 3, holds the role from the start).
+        const bool choiceTaken = items != 0;
+        for (int l = 1; l <= 4; ++l) {
+            const TLine &li = m.Lines[std::size_t(l)];
+            const bool touched = choiceTaken && (l == line || (l == 1 && m.HolderOf(1) != 1));
+            if (!touched)
+                QCOMPARE(int(m.CodeMask >> li.Bit & 1), 1);
+        }
         // At most one line holds each role 1..3.
         for (std::uint8_t role = 1; role <= 3; ++role) {
             int holders = 0;
@@ -427,7 +439,8 @@ private slots:
         m.LoadRole(PinButtonCopy, 3); // input 5 = line 4, bit 0
         QCOMPARE(m.ToggleMaskBit(4), TItems(0));
         QCOMPARE(m.ToggleMaskBit(1), TItems(itMask));
-        QCOMPARE(int(m.CodeMask), 0x36);
+        QCOMPARE(int(m.CodeMask), 0x37);
+        QCOMPARE(int(m.EffectiveMask()), 0x36);
         QCOMPARE(m.ToggleMaskBit(0), TItems(0));
     }
 

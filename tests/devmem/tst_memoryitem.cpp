@@ -173,8 +173,11 @@ private slots:
         QTest::newRow("array ends before the byte") << int(stArray) << 20 << 7 << 27 << false;
         QTest::newRow("byte at the address") << int(stByte) << 20 << 0 << 20 << true;
         QTest::newRow("byte: next address") << int(stByte) << 20 << 0 << 21 << false;
-        QTest::newRow("hl: second byte only") << int(stHL) << 20 << 0 << 21 << false;
-        QTest::newRow("string: inner byte") << int(stString) << 20 << 8 << 22 << false;
+        // Every byte of a value counts, not only its first.
+        QTest::newRow("hl: second byte only") << int(stHL) << 20 << 0 << 21 << true;
+        QTest::newRow("hl: past its bytes") << int(stHL) << 20 << 0 << 22 << false;
+        QTest::newRow("string: inner byte") << int(stString) << 20 << 8 << 22 << true;
+        QTest::newRow("string: past its bytes") << int(stString) << 20 << 8 << 28 << false;
     }
 
     void notifyChanged()
@@ -189,6 +192,8 @@ private slots:
         TTestControl control;
         Bind(control, 2, mlRam, addr, static_cast<TDataType>(type), sb0, maxVal);
         control.SetMem(&item);
+        // Letters before the changed byte, so that a text reads up to it.
+        item.Data()[20] = item.Data()[21] = 0x41;
         item.SetByte(changed, 0x41);
         item.NotifyChanged();
         QCOMPARE(control.Loads, loaded ? 1 : 0);

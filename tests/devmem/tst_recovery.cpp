@@ -111,6 +111,61 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A pending value whose first byte is unchanged (a two-byte number, a text) comes back
+    // whole: the control shows it, and the write sends it.
+    void wholeValuesComeBack_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("module");
+        // The step changes the value's second byte only.
+        QTest::addColumn<int>("step");
+        QTest::newRow("low byte first") << int(st2Bytes) << 2 << QByteArray::fromHex("D501") << 0x100;
+        QTest::newRow("high byte first") << int(stHL) << 2 << QByteArray::fromHex("01D5") << 1;
+        QTest::newRow("text") << int(stString) << 3 << QByteArray("ABC") << 0;
+    }
+    void wholeValuesComeBack()
+    {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QByteArray, module);
+        QFETCH(int, step);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pending.ini"));
+        const int at = 224;
+        QByteArray pendingBytes;
+        {
+            TEditFixture f;
+            QVERIFY(f.Sim->SetMemory(AddrMain, SimMem(mlExt), at, module));
+            TTestControl &c = f.Control(AddrMain, mlExt, at, TDataType(type), size);
+            f.Devices.ReadDevice(f.Devices.DeviceByAddr(AddrMain), StorableMemories);
+            if (type == stString) {
+                c.Text = QStringLiteral("AXY");
+                f.Item(AddrMain, mlExt)->SetModified(true);
+            } else {
+                c.UserSets(c.Value + step);
+            }
+            const auto pending = TRecovery::Pending(f.Devices);
+            QCOMPARE(TRecovery::Store(path, TRecovery::Encode(pending)), QString());
+            pendingBytes = f.Image(AddrMain, mlExt, at, size);
+        }
+        TEditFixture next;
+        QVERIFY(next.Sim->SetMemory(AddrMain, SimMem(mlExt), at, module));
+        TTestControl &c = next.Control(AddrMain, mlExt, at, TDataType(type), size);
+        next.Devices.ReadDevice(next.Devices.DeviceByAddr(AddrMain), StorableMemories);
+        QCOMPARE(TRecovery::Restore(next.Devices, TRecovery::Load(path, next.Devices)),
+                 QStringList());
+        if (type == stString)
+            QCOMPARE(c.Text, QStringLiteral("AXY"));
+        else
+            QCOMPARE(c.Value, 0x01D5 + step);
+        // The keeper's next store keeps the change.
+        const auto again = TRecovery::Pending(next.Devices);
+        QCOMPARE(again.size(), std::size_t{1});
+        next.Devices.WriteDevice(next.Devices.DeviceByAddr(AddrMain), StorableMemories);
+        QCOMPARE(next.Module(AddrMain, mlExt, at, size), pendingBytes);
+    }
+
     // The keeper writes a change within its delay, writes nothing for the same contents
     // again, reports a file it cannot write and tries the same contents again after that.
     void keeperFollowsChanges()

@@ -151,6 +151,75 @@ private slots:
         QCOMPARE(f.Module(AddrMain, mlExt, 0, 128), written);
     }
 
+    // A value whose first byte stays the same (a two-byte period one step up, a text changed
+    // after its first letter) comes back whole: the control shows the restored value and the
+    // module holds the old bytes again.
+    void restoreBringsBackEveryByteOfAValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("before");
+        // The step changes the value's second byte only.
+        QTest::addColumn<int>("step");
+        QTest::newRow("low byte first") << int(st2Bytes) << 2 << QByteArray::fromHex("D501") << 0x100;
+        QTest::newRow("high byte first") << int(stHL) << 2 << QByteArray::fromHex("01D5") << 1;
+        QTest::newRow("text") << int(stString) << 3 << QByteArray("ABC") << 0;
+    }
+    void restoreBringsBackEveryByteOfAValue()
+    {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QByteArray, before);
+        QFETCH(int, step);
+        TSnapshotFixture f;
+        const int at = 224;
+        QVERIFY(f.Sim->SetMemory(AddrMain, SimMem(mlExt), at, before));
+        TTestControl &c = f.Control(AddrMain, mlExt, at, TDataType(type), size);
+        f.Devices.ReadDevice(f.Main, StorableMemories);
+        if (type == stString) {
+            QCOMPARE(c.Text, QString::fromLatin1(before));
+            c.Text = QStringLiteral("ABD");
+            f.Item(AddrMain, mlExt)->SetModified(true);
+        } else {
+            c.UserSets(c.Value + step);
+        }
+        f.Devices.WriteDevice(f.Main, StorableMemories);
+        const QByteArray written = f.Module(AddrMain, mlExt, at, size);
+        QCOMPARE(written.left(1), before.left(1));
+        QVERIFY(written != before);
+
+        f.Devices.RestoreSnapshot(f.Devices.LastSnapshot());
+        QCOMPARE(f.Module(AddrMain, mlExt, at, size), before);
+        if (type == stString)
+            QCOMPARE(c.Text, QString::fromLatin1(before));
+        else
+            QCOMPARE(c.Value, 0x01D5);
+        QVERIFY(!f.Item(AddrMain, mlExt)->IsModified());
+        // A later write of something else leaves the value as restored.
+        TTestControl &other = f.Control(AddrMain, mlExt, 100, stByte);
+        other.LoadData();
+        other.UserSets(other.Value ^ 1);
+        f.Devices.WriteDevice(f.Main, StorableMemories);
+        QCOMPARE(f.Module(AddrMain, mlExt, at, size), before);
+    }
+
+    // A snapshot goes back as it is: a control whose store would give other bytes does not
+    // change what is sent.
+    void restoreSendsTheSnapshotsBytes()
+    {
+        TSnapshotFixture f;
+        TTestControl &c = f.Control(AddrMain, mlExt, 50, stByte);
+        f.Devices.ReadDevice(f.Main, StorableMemories);
+        const QByteArray before = f.Module(AddrMain, mlExt, 50, 1);
+        c.UserSets(c.Value ^ 0x0F);
+        f.Devices.WriteDevice(f.Main, StorableMemories);
+        // From now on the control's store refuses to take the module's value.
+        c.Enabled = false;
+        c.Problem = QStringLiteral("refused");
+        f.Devices.RestoreSnapshot(f.Devices.LastSnapshot());
+        QCOMPARE(f.Module(AddrMain, mlExt, 50, 1), before);
+    }
+
     // A restore never carries pending changes along unseen.
     void restoreRefusedWhileChangesArePending()
     {

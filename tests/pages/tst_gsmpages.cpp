@@ -226,6 +226,40 @@ private slots:
         QCOMPARE(Byte(37), 1);
     }
 
+    // The unknown pulse byte gives way to every value the page is given other than by a load:
+    // "Очистить", a default set on the control (the compare view's "Взять по умолчанию") and
+    // a position set from outside (another view).
+    void optionsUnknownPulseReplaced_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("clear") << "clear";
+        QTest::newRow("default") << "default";
+        QTest::newRow("position") << "position";
+    }
+
+    void optionsUnknownPulseReplaced()
+    {
+        QFETCH(QString, how);
+        QVERIFY(Start());
+        QVERIFY(SetByte(37, 110));
+        auto *page = Show<TGSMOptions>(QStringLiteral("GSMOptions"));
+        QVERIFY(page);
+        auto *bar = page->findChild<TKVTrackBar *>(QStringLiteral("KVTrackBar3"));
+        QVERIFY(page->PulseKept());
+        if (how == QLatin1String("clear"))
+            f->Devices.ResetDevice(Device(), MemoryBit(mlInt));
+        else if (how == QLatin1String("default"))
+            bar->SetDefault();
+        else
+            bar->setValue(50);
+        QVERIFY(!page->PulseKept());
+        QVERIFY(!bar->ValueLabel()->text().contains(QStringLiteral("110")));
+        QVERIFY(Modified());
+        Write();
+        QCOMPARE(Byte(37), gsm::PulseToByte(bar->Position()));
+        QVERIFY(Byte(37) != 110);
+    }
+
     // "импульс" while "MR" is chosen leaves no device; with another device it stays.
     void optionsPulseDropsMR()
     {

@@ -239,6 +239,65 @@ private slots:
         QVERIFY(!Modified());
     }
 
+    // A function the main unit locks keeps its output whatever the grid is told: board B,
+    // function 3 on row 1 (0x4A) locked by its present flag (byte 264 bit 1 clear).
+    void lockedFunctionStays_data()
+    {
+        QTest::addColumn<QByteArray>("gesture");
+        QTest::newRow("click takes the others off") << QByteArray("click");
+        QTest::newRow("space") << QByteArray("space");
+        QTest::newRow("column 0 restores the row") << QByteArray("column0");
+        QTest::newRow("header restores the function alone") << QByteArray("header");
+        QTest::newRow("delete on the locked cell") << QByteArray("delete");
+        QTest::newRow("menu set beside it") << QByteArray("menu-set");
+    }
+    void lockedFunctionStays()
+    {
+        QFETCH(QByteArray, gesture);
+        QVERIFY(Start({QStringLiteral("--board"), QStringLiteral("0x20")}));
+        QVERIFY(f->SetByte(264, 0xFD));
+        QVERIFY(f->SetByte(OutByte(3), 0x4A));
+        f->Devices.ReadDevice(f->MainUnit(), StorableMemories);
+        io::TTask *locked = outs->Model().Task(3);
+        QVERIFY(locked && !locked->Present);
+        QVERIFY(locked->Output);
+        const int row = locked->Output->Row;
+        QCOMPARE(row, 1);
+        const QByteArray before = f->Memory(TPagesFixture::Main, "ext", 0, 1024);
+        TIoGrid *grid = outs->Grid();
+        grid->setFocus();
+        if (gesture == "click") Click(grid, row, 3);
+        if (gesture == "space") {
+            grid->setCurrentCell(row, 3);
+            QTest::keyClick(grid, Qt::Key_Space);
+        }
+        if (gesture == "column0") Click(grid, row, 0);
+        if (gesture == "header") {
+            // Function 4 onto row 1 beside the locked one, then back to its factory output
+            // alone; the default output of function 3's row is row 1 itself.
+            Click(grid, row, 3, Qt::LeftButton, Qt::ShiftModifier);
+            Click(grid, 0, locked->Column);
+        }
+        if (gesture == "delete") {
+            grid->setCurrentCell(row, locked->Column);
+            QTest::keyClick(grid, Qt::Key_Delete);
+        }
+        if (gesture == "menu-set") {
+            // The locked cell itself offers no menu.
+            Click(grid, row, 3, Qt::RightButton);
+            QTRY_VERIFY(outs->PopupMenu()->isVisible());
+            outs->Action("aSet")->trigger();
+            outs->PopupMenu()->hide();
+        }
+        QCOMPARE(locked->Output ? locked->Output->Row : -1, row);
+        f->Write();
+        QCOMPARE(f->Byte(OutByte(3)), 0x4A);
+        // Nothing but assignment bytes moved.
+        const QByteArray after = f->Memory(TPagesFixture::Main, "ext", 0, 1024);
+        for (int a = 0; a < after.size(); ++a)
+            if (a < OutByte(1) || a > OutByte(95)) QCOMPARE(after.at(a), before.at(a));
+    }
+
     // A program's header opens the editor for that program; its OK marks the settings memory
     // and the record reaches the main unit in the block's order.
     void programHeader_data()

@@ -130,17 +130,18 @@ private slots:
         QCOMPARE(SlaveText(6, 5), QString::fromUtf16(u"Выход выключен "));
         for (int row = 2; row <= 5; ++row)
             QCOMPARE(SlaveText(row, 1), QStringLiteral("\u2212"));
-        QCOMPARE(int(page->Inputs().CodeMask), 0x37);
+        // The line with a role is out of the code, while the byte stays as the module has it.
+        QCOMPARE(int(page->Inputs().EffectiveMask()), 0x37);
+        QCOMPARE(int(page->Inputs().CodeMask), 0x3F);
         QVERIFY(page->SlaveGrid()->item(2, 4)->data(Qt::CheckStateRole).toInt() == Qt::Unchecked);
         QVERIFY(page->SlaveGrid()->item(3, 4)->data(Qt::CheckStateRole).toInt() == Qt::Checked);
         QCOMPARE(Bar5()->Position(), 20);
         QTRY_VERIFY(!CheckBox1()->isChecked());
         // No analog input: the channel columns are empty.
         QCOMPARE(AnalogText(1, 1), QString());
-        // The mask bit of the line with a role is dropped, and written back.
-        QTRY_VERIFY(Modified());
+        // A write leaves the mask nobody touched as it was.
         Write();
-        QCOMPARE(Byte(6), 0x37);
+        QCOMPARE(Byte(6), 0x3F);
         QCOMPARE(Byte(7), 0x3F);
         // Polarities, inversions and roles go back as they came.
         QCOMPARE(Byte(1), 0xFF);
@@ -201,7 +202,9 @@ private slots:
         Write();
         QCOMPARE(Byte(1), 0xFB);
         QCOMPARE(Byte(59), 0xF1);
-        QCOMPARE(Byte(6), 0x35);
+        // Input 4 left the code; input 2's bit stays as the module had it.
+        QCOMPARE(Byte(6), 0x3D);
+        QCOMPARE(int(page->Inputs().EffectiveMask()), 0x35);
         QCOMPARE(Byte(58), 1);
         QCOMPARE(Byte(61), 1);
     }
@@ -222,6 +225,32 @@ private slots:
         QCOMPARE(Byte(58), 7);
         QCOMPARE(Byte(61), 9);
         QCOMPARE(Byte(69), 0xC8);
+    }
+
+    // The page never changes the mask byte by itself: not at a read without the page shown,
+    // not through the factory values; the installer's role choice takes a line out of it.
+    void maskKeptUnlessTouched()
+    {
+        // Read, the page never shown: nothing is due for the module.
+        Read();
+        QCoreApplication::processEvents();
+        QVERIFY(!Modified());
+        QVERIFY(SetByte(6, 0x3F));
+        Read();
+        QCoreApplication::processEvents();
+        QVERIFY(!Modified());
+        // The factory values give the factory mask.
+        QVERIFY(SetByte(6, 0x00));
+        Read();
+        f->Devices.ResetDevice(Device(), MemoryBit(mlInt));
+        Write();
+        QCOMPARE(Byte(6), 0x3F);
+        // Input 3 given the activation role by the installer leaves the code (bit 2); the
+        // other bits stay.
+        QVERIFY(ShowPage());
+        ChooseRole(3, "pmIn2_5", 1);
+        Write();
+        QCOMPARE(Byte(6), 0x3B);
     }
 
     // "Вход сигнала отложенной активизации" needs a code-entry time: at 0 the choice changes

@@ -81,7 +81,7 @@ const TControlRow Controls[] = {
     {.Name = "kvdMask", .Class = ccData, .Panel = "pnlSlave",
      .Caption = u"Маска учета входов при опознании кода", .Mem = mlInt, .Addr = 6,
      .Type = stArray, .MaxVal = 8, .OnLoad = "kvdMaskLoad", .OnStore = "kvdMaskStore",
-     .OnSetDefault = "kvdMaskSetDefaultState", .Control = "dgSlave", .BytesText = MaskText, .DefaultBytes = DefaultMask, .MemoryText = MaskRowText},
+     .OnSetDefault = "kvdMaskSetDefaultState", .OnAsString = "kvdMaskAsString", .Control = "dgSlave", .BytesText = MaskText, .DefaultBytes = DefaultMask, .MemoryText = MaskRowText},
     {.Name = "kvdLearnEvent", .Class = ccData, .Panel = "pnlSlave", .Mem = mlMsg, .Addr = 5,
      .Type = stArray, .MaxVal = 1, .OnLoad = "kvdLearnEventLoad", .Control = "dgSlave"},
     {.Name = "kvdSeqEvent", .Class = ccData, .Panel = "pnlSlave", .Mem = mlInt, .Addr = 42,

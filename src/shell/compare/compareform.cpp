@@ -8,11 +8,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvdata.h"
-#include "bound/controls/kvmemo.h"
-#include "bound/controls/kvradiogroup.h"
-#include "bound/controls/kvtrackbar.h"
 #include "catalogue/fileimage.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/filerw.h"
@@ -175,15 +171,8 @@ const TSetting *TCompareForm::SettingOf(const QTreeWidgetItem *item) const
     return index < list_.size() ? list_[index].Setting : nullptr;
 }
 
-void TCompareForm::Refresh()
+TMemoryImages TCompareForm::ModuleImages() const
 {
-    // The selection survives, by setting.
-    std::vector<const TSetting *> selected;
-    for (QTreeWidgetItem *item : rows_->selectedItems())
-        selected.push_back(SettingOf(item));
-
-    // The factory values that depend on the module's configuration (the main unit's
-    // assignments on its board) are those of the module, as "Взять по умолчанию" gives them.
     TMemoryImages module;
     for (const auto &[key, image] : file_) {
         TLanDevice *device = devices_.DeviceByAddr(key.first);
@@ -194,6 +183,19 @@ void TCompareForm::Refresh()
                                                             item->Data() + item->Size());
         }
     }
+    return module;
+}
+
+void TCompareForm::Refresh()
+{
+    // The selection survives, by setting.
+    std::vector<const TSetting *> selected;
+    for (QTreeWidgetItem *item : rows_->selectedItems())
+        selected.push_back(SettingOf(item));
+
+    // The factory values that depend on the module's configuration (the main unit's
+    // assignments on its board) are those of the module, as "Взять по умолчанию" gives them.
+    const TMemoryImages module = ModuleImages();
 
     list_.clear();
     for (const TSetting &s : catalogue_.Settings()) {
@@ -345,42 +347,46 @@ int TCompareForm::Take(bool defaults)
             // A data item puts its default straight into the image.
             if (data) mem->SetModified(true);
         } else {
-            const TSettingValue value = s->Value(file->second, OtherMemories(file_, s->LanAddr()));
-            if (auto *box = qobject_cast<TKVCheckBox *>(component)) {
-                box->setChecked(value.Number != 0);
-            } else if (auto *group = qobject_cast<TKVRadioGroup *>(component)) {
-                group->SetItemIndex(value.Number);
-            } else if (auto *bar = qobject_cast<TKVTrackBar *>(component)) {
-                bar->setValue(value.Number);
-            } else if (auto *memo = qobject_cast<TKVMemo *>(component)) {
-                memo->setPlainText(value.Text);
-            } else if (data) {
-                // The page shows the file's bytes as if they had been read; its store
-                // handlers give them to the memory at the next write. A value that depends
-                // on the module's board and that the page cannot show alike (an assignment
-                // from a file of another board) is put back.
-                const bool boardBound = s->Row().MemoryDefault != nullptr;
-                QByteArray before;
-                try {
-                    if (boardBound) before = data->StoredBytes();
-                } catch (const std::exception &) {
+            auto *item = dynamic_cast<TDeviceMemoryItem *>(mem);
+            if (!item) {
+                ++unknown;
+                continue;
+            }
+            // The file's bits go into the memory as an edit and the pages show them: every kind
+            // of setting reaches the module at the next write, whatever its page's store does
+            // with values it did not see edited (a telephone number). A value that depends on
+            // the module's board and reads otherwise on it (an assignment from a file of
+            // another board) is not taken.
+            const std::vector<std::uint8_t> &bytes = file->second.Bytes;
+            const auto bits = s->Bits();
+            if (!std::all_of(bits.begin(), bits.end(),
+                             [&](const auto &b) { return file->second.Holds(b.first); })) {
+                ++unknown;
+                continue;
+            }
+            if (s->Row().MemoryDefault != nullptr) {
+                TMemoryImages module = ModuleImages();
+                TMemoryImage &own = module[{s->LanAddr(), s->Mem()}];
+                for (const auto &[address, mask] : bits) {
+                    if (address >= own.Size() || address >= file->second.Size()) continue;
+                    auto &byte = own.Bytes[static_cast<std::size_t>(address)];
+                    byte = static_cast<std::uint8_t>((byte & ~mask) |
+                                                     (bytes[static_cast<std::size_t>(address)] & mask));
                 }
-                for (int i = 0; i < value.Bytes.size(); ++i) {
-                    if (data->OnLoad)
-                        data->OnLoad(data, static_cast<std::uint8_t>(value.Bytes.at(i)), i);
-                }
-                if (boardBound && data->AsString() != value.Text) {
-                    for (int i = 0; i < before.size(); ++i) {
-                        if (data->OnLoad)
-                            data->OnLoad(data, static_cast<std::uint8_t>(before.at(i)), i);
-                    }
-                    if (data->Control()) data->Control()->update();
+                const QString wanted =
+                    s->Value(file->second, OtherMemories(file_, s->LanAddr())).Text;
+                if (s->Value(own, OtherMemories(module, s->LanAddr())).Text != wanted) {
                     ++otherBoard;
                     continue;
                 }
-                if (data->Control()) data->Control()->update();
-                mem->SetModified(true);
             }
+            try {
+                item->TakeBits(bits, bytes);
+            } catch (const std::exception &) {
+                ++unknown;
+                continue;
+            }
+            if (data && data->Control()) data->Control()->update();
         }
         ++taken;
     }

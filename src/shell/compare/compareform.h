@@ -27,9 +27,10 @@ class TPageHost;
 // default are not all equal. Cells that differ from the module's value (and the module's,
 // where it differs from the file) are marked; the lists filter by module and page.
 //
-// "Взять из файла" and "Взять по умолчанию" put the file's or the factory value of the
-// selected rows into their pages' controls as an ordinary edit: the memory is marked modified
-// and nothing travels until it is written. A setting the module locks, or of a memory not
+// "Взять по умолчанию" puts the factory value of the selected rows into their pages' controls
+// as an ordinary edit; "Взять из файла" puts the file's bits of each setting into the memory as
+// an edit due for the module, and the pages show them. The memory is marked modified and
+// nothing travels until it is written. A setting the module locks, or of a memory not
 // read, is left alone. A double click asks for the setting on its page (GoTo).
 class TCompareForm : public QDialog
 {
@@ -80,6 +81,8 @@ private:
 
     QObject *Component(const TSetting &setting) const;
     QString ModuleName(int address) const;
+    // The memories of the file's modules as the program holds them now.
+    TMemoryImages ModuleImages() const;
     void Fill();
     void ApplyFilters();
     void RefillFilters();

@@ -48,6 +48,7 @@
 #include "shell/frame/pagehost.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
+#include "widgets/wheelguard.h"
 #include "windowlayout.h"
 
 namespace korvan {
@@ -211,6 +212,8 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     UpdateHistoryActions();
     UpdateIdleActions();
     qApp->installEventFilter(this);
+    // The wheel scrolls the pages; it changes a value only of the control with focus.
+    qApp->installEventFilter(new TWheelGuard(this));
 }
 
 QString TMainWindow::ProgramTitle()

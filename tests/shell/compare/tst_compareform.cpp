@@ -14,6 +14,7 @@
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvradiogroup.h"
 #include "bound/controls/kvtrackbar.h"
+#include "catalogue/gsmtexts.h"
 #include "devmem/filerw.h"
 #include "pages/mainoptions.h"
 #include "pages/pagesfixture.h"
@@ -267,6 +268,77 @@ private slots:
         QCOMPARE(Find<TKVTrackBar>("MainProperties", "tbSirenMelody")->Position(), 0);
         QVERIFY(f->Settings()->IsModified());
         QCOMPARE(Cells(Row(*form, "MainProperties", "tbSirenMelody")), S({u"#1", u"#3", u"#1"}));
+    }
+
+    // "Взять из файла" for every kind of setting: after the write the module holds the file's
+    // bits of that setting and nothing else changed, whatever the page's store does with a
+    // value it did not see edited (a telephone number).
+    void takeEveryKind_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("changes"); // address, value, address, value, ...
+        const auto row = [](const char *tag, const char *page, const char *name,
+                            const QList<int> &changes) {
+            QTest::newRow(tag) << QString::fromLatin1(page) << QString::fromLatin1(name)
+                               << changes;
+        };
+        row("check box", "MainProperties", "cbSilentArm", {193, -1});
+        // Only the second byte differs: a value whose first byte stays.
+        row("two bytes", "MainRStart", "tbTaho", {225, -1});
+        // The owner's text changes after its first letters.
+        row("text", "MainDiag", "KVMemo5", {456, 'X', 457, 'Y', 458, 'Z'});
+        QList<int> phone;
+        const QString number = QStringLiteral("79161234567");
+        for (int i = 0; i < gsm::PhoneMainBytes; ++i)
+            phone << 182 + i << gsm::PhoneMainByte(number, i);
+        row("telephone number", "GSMProperties", "kvdPhone3", phone);
+    }
+
+    void takeEveryKind()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, name);
+        QFETCH(QList<int>, changes);
+        const TSetting *setting = nullptr;
+        for (const TSetting &s : TCatalogue::Program().Settings())
+            if (s.PageName() == page && s.Name() == name) setting = &s;
+        QVERIFY(setting);
+        const int address = setting->LanAddr();
+        const char *memName = setting->Mem() == mlExt ? "ext" : "int";
+        TDeviceMemoryItem *item = f->Devices.ItemByAddr(address, setting->Mem());
+        QVERIFY(item);
+        f->Devices.ReadDevice(f->Devices.DeviceByAddr(address), MemoryBit(setting->Mem()));
+        QVERIFY(item->IsValid());
+        const QByteArray module = f->Memory(address, memName, 0, item->Size());
+        QCOMPARE(module.size(), item->Size());
+
+        QByteArray bytes = module;
+        for (int i = 0; i + 1 < changes.size(); i += 2)
+            bytes[changes[i]] = static_cast<char>(changes[i + 1] < 0
+                                                      ? std::uint8_t(module.at(changes[i])) + 1
+                                                      : changes[i + 1]);
+        const QString file = Path("kind.ini");
+        MakeFile(file, bytes, address, setting->Mem());
+        const auto form = Open(file);
+        QTreeWidgetItem *item0 = Row(*form, qPrintable(page), qPrintable(name));
+        QVERIFY(item0);
+        const QString fileText = item0->text(TCompareForm::colFile);
+        item0->setSelected(true);
+        QCOMPARE(form->TakeFromFile(), 1);
+        QVERIFY(item->IsModified());
+        // The page shows the file's value.
+        QTreeWidgetItem *after = Row(*form, qPrintable(page), qPrintable(name));
+        if (after) QCOMPARE(after->text(TCompareForm::colModule), fileText);
+
+        f->Devices.WriteDevice(f->Devices.DeviceByAddr(address), StorableMemories);
+        QByteArray expected = module;
+        for (const auto &[a, mask] : setting->Bits())
+            expected[a] = static_cast<char>((std::uint8_t(module.at(a)) & ~mask) |
+                                            (std::uint8_t(bytes.at(a)) & mask));
+        QVERIFY(expected != module);
+        QCOMPARE(f->Memory(address, memName, 0, item->Size()).toHex(), expected.toHex());
+        QVERIFY(!item->IsModified());
     }
 
     // The main unit's assignments on a board B unit: a file of the same board gives its
