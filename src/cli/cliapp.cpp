@@ -26,6 +26,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
+#include "filecheck.h"
 #include "hexbytes.h"
 #include "writeplan.h"
 #include "devmem/snapshots.h"
@@ -732,8 +733,7 @@ int TCliApp::Write(const QStringList &args)
     }
     // Reading the chunks notes what in them is damaged; the check lists everything else the
     // file holds that is not a sound chunk of a known memory.
-    file.Check(catalogue);
-    problems = file.Problems() + problems;
+    problems = CheckConfigFile(file, catalogue) + problems;
     problems.removeDuplicates();
     if (!problems.isEmpty())
         return Fail(U(u"файл повреждён, ничего не записано:\n  ") + problems.join(QStringLiteral("\n  ")));
