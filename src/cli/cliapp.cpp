@@ -18,6 +18,7 @@
 
 #include "buslink/adapter.h"
 #include "buslink/adaptertexts.h"
+#include "catalogue/versiontexts.h"
 #include "common/safefile.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
@@ -25,6 +26,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
+#include "filecheck.h"
 #include "hexbytes.h"
 #include "writeplan.h"
 #include "devmem/snapshots.h"
@@ -117,14 +119,18 @@ QString TCliApp::UsageText()
         "                                  present/absent, granted/denied/-, version\n"
         "  read [--module M]... [--memory int|ext|flash]... --out FILE\n"
         "                                  save whole memory images as a configuration file\n"
-        "  write FILE [--module M]...      write a configuration file to the modules (what they\n"
+        "  write FILE [--module M]... [--allow-model-change]\n"
+        "                                  write a configuration file to the modules (what they\n"
         "                                  lock excepted), finish, read back and compare;\n"
-        "                                  prints the snapshot taken of the bytes it changed\n"
+        "                                  prints the snapshot taken of the bytes it changed;\n"
+        "                                  a file of another main-unit model is refused unless\n"
+        "                                  --allow-model-change is given\n"
         "  show [FILE] [--module M]...     every setting of FILE or of the modules: module, page,\n"
         "                                  category, setting, value, default/set/locked\n"
         "  diff A [B] [--module M]...      the settings that differ between files A and B, or A\n"
         "                                  and the modules; exit 0 same, 1 different, 2 trouble\n"
-        "  restore [SNAPSHOT]              write a snapshot back (default: the newest)\n"
+        "  restore [SNAPSHOT] [--allow-model-change]\n"
+        "                                  write a snapshot back (default: the newest)\n"
         "  snapshots                       list the snapshots, oldest first: time, module,\n"
         "                                  bytes, file\n"
         "  monitor [--seconds N]           print every bus record until N seconds pass or ^C\n"
@@ -425,6 +431,22 @@ std::vector<TRange> FileRanges(const TFileRW &file, const TDeviceMemoryItem *ite
     return ranges;
 }
 
+// "модель в файле: Brenmar 3 (0x24), у главного модуля: Brenmar 2 (0x1a); ..."
+QString ModelChangeRefusal(std::uint8_t planned, std::uint8_t held)
+{
+    const auto name = [](std::uint8_t byte) {
+        const QString text = versiontext::MainModel(byte).Text;
+        // " (name)" without its brackets; byte 0 names no model.
+        const QString model = text.isEmpty() ? QString::fromUtf16(u"модель не задана")
+                                             : text.mid(2, text.size() - 3);
+        return QStringLiteral("%1 (0x%2)").arg(model).arg(int(byte), 2, 16, QLatin1Char('0'));
+    };
+    return QString::fromUtf16(u"модель в файле: %1, у главного модуля: %2; файл другой модели "
+                              u"не записан, ничего не записано (сменить модель модуля: "
+                              u"--allow-model-change)")
+        .arg(name(planned), name(held));
+}
+
 } // namespace
 
 // Resolves --module arguments: a bus address or a catalogue name.
@@ -673,6 +695,8 @@ int TCliApp::Write(const QStringList &args)
             if (i + 1 >= args.size())
                 return Usage(QStringLiteral("--module needs a value"));
             moduleArgs << args[++i];
+        } else if (a == QLatin1String("--allow-model-change")) {
+            allowModelChange_ = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             return Usage(QStringLiteral("unknown option %1").arg(a));
         } else if (fileName.isEmpty()) {
@@ -717,8 +741,7 @@ int TCliApp::Write(const QStringList &args)
     }
     // Reading the chunks notes what in them is damaged; the check lists everything else the
     // file holds that is not a sound chunk of a known memory.
-    file.Check(catalogue);
-    problems = file.Problems() + problems;
+    problems = CheckConfigFile(file, catalogue) + problems;
     problems.removeDuplicates();
     if (!problems.isEmpty())
         return Fail(U(u"файл повреждён, ничего не записано:\n  ") + problems.join(QStringLiteral("\n  ")));
@@ -767,31 +790,57 @@ int TCliApp::WritePlans(std::vector<TWritePlan> &plans, const QStringList &modul
             if (inFile(devices_->Device(i)->Addr())) chosen.push_back(devices_->Device(i));
     }
 
+    // The main unit is checked and its model read before anything is written: its model decides
+    // how much of its memories exists, and a plan that would change it is refused whole.
+    std::optional<TModuleResult> mainUnusable;
+    std::uint8_t mainModel = 0;
+    const auto mainIt = std::find_if(chosen.begin(), chosen.end(),
+                                     [](TLanDevice *d) { return d->Addr() == AddrMain; });
+    if (mainIt != chosen.end()) {
+        TLanDevice *device = *mainIt;
+        TModuleResult result{device, TModuleResult::TState::Done, {}, true};
+        if (!CheckModule(device, result)) {
+            mainUnusable = result;
+        } else {
+            try {
+                rw_->SetDevice(device);
+                rw_->SetItem(device->ItemByMemID(mlExt));
+                rw_->Read(0, 1, &mainModel);
+            } catch (const std::exception &e) {
+                result.State = TModuleResult::TState::Failed;
+                result.Detail = QString::fromUtf16(u"модель не прочитана: %1").arg(ErrorText(e));
+                mainUnusable = result;
+            }
+        }
+        if (!mainUnusable && !allowModelChange_) {
+            for (const TWritePlan &plan : plans) {
+                if (plan.Item->Device()->Addr() != AddrMain || plan.Item->MemID() != mlExt)
+                    continue;
+                const bool writesModel = std::any_of(
+                    plan.Ranges.begin(), plan.Ranges.end(),
+                    [](const TRange &r) { return r.Address == 0 && r.Count > 0; });
+                if (writesModel && !plan.Image.empty() && plan.Image[0] != mainModel)
+                    return Fail(ModelChangeRefusal(plan.Image[0], mainModel));
+            }
+        }
+    }
+
     // Write every byte the file holds, module by module; each pass that changed a module is
     // ended by its finish command, even when a memory failed part-way.
     std::vector<TModuleResult> results;
     std::map<TLanDevice *, QStringList> notes;
     for (TLanDevice *device : chosen) {
         TModuleResult result{device, TModuleResult::TState::Done, {}, true};
-        if (!CheckModule(device, result)) {
-            results.push_back(result);
-            continue;
-        }
-        // The main unit's model decides how much of its memories exists, as in the window.
         int mainVariant = 0;
         if (device->Addr() == AddrMain) {
-            try {
-                std::uint8_t model = 0;
-                rw_->SetDevice(device);
-                rw_->SetItem(device->ItemByMemID(mlExt));
-                rw_->Read(0, 1, &model);
-                mainVariant = TLanDevices::VariantOfModel(model);
-            } catch (const std::exception &e) {
-                result.State = TModuleResult::TState::Failed;
-                result.Detail = QString::fromUtf16(u"модель не прочитана: %1").arg(ErrorText(e));
-                results.push_back(result);
+            if (mainUnusable) {
+                results.push_back(*mainUnusable);
                 continue;
             }
+            mainVariant = TLanDevices::VariantOfModel(mainModel);
+        } else if (!CheckModule(device, result)) {
+            results.push_back(result);
+            continue;
         }
         int confirmed = 0;
         QStringList skipped;

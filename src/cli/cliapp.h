@@ -62,6 +62,8 @@ private:
     QTextStream &err_;
     QString description_;
     bool errIsTerminal_;
+    // write and restore may change the main unit's model byte only when asked to.
+    bool allowModelChange_ = false;
     std::unique_ptr<TAdapter> adapter_;
     std::unique_ptr<TLanRW> rw_;
     std::unique_ptr<TLanDevices> devices_;

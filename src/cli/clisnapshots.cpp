@@ -51,10 +51,17 @@ int TCliApp::Snapshots(const QStringList &args)
 
 int TCliApp::Restore(const QStringList &args)
 {
-    if (args.size() > 1) return Usage(QStringLiteral("restore takes at most one snapshot"));
-    if (!args.isEmpty() && args[0].startsWith(QLatin1String("--")))
-        return Usage(QStringLiteral("unknown option %1").arg(args[0]));
-    QString path = args.value(0);
+    QString path;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--allow-model-change"))
+            allowModelChange_ = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return Usage(QStringLiteral("unknown option %1").arg(a));
+        else if (!path.isEmpty())
+            return Usage(QStringLiteral("restore takes at most one snapshot"));
+        else
+            path = a;
+    }
     if (path.isEmpty()) {
         path = TSnapshots().Last();
         if (path.isEmpty())

@@ -15,6 +15,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
+#include "filecheck.h"
 
 namespace korvan {
 
@@ -233,11 +234,17 @@ int TShowDiff::Show(const QStringList &args)
     const TCatalogue &catalogue = TCatalogue::Program();
     TLanDevices names;
     std::map<TKey, TMemoryImage> images;
-    bool damaged = false;
     try {
         if (!parsed.Files.isEmpty()) {
             const QString &fileName = parsed.Files.first();
             TFileRW file(fileName, false);
+            // A damaged file is refused whole, as write refuses it.
+            if (const QStringList problems = CheckConfigFile(file, names); !problems.isEmpty()) {
+                Report(U(u"файл повреждён, ничего не показано:\n  ") + fileName +
+                       QStringLiteral(": ") +
+                       problems.join(QStringLiteral("\n  ") + fileName + QStringLiteral(": ")));
+                return Trouble;
+            }
             for (int address : parsed.Modules) {
                 if (!file.HasSection(names.DeviceByAddr(address)->Name())) {
                     Report(QString::fromUtf16(u"в файле нет данных модуля \"%1\"")
@@ -253,11 +260,6 @@ int TShowDiff::Show(const QStringList &args)
                     TMemoryImage image = FileImage(file, *item);
                     if (!image.Bytes.empty()) images[KeyOf(*item)] = std::move(image);
                 }
-            }
-            // What the file holds is shown; what is damaged in it is listed and fails.
-            for (const QString &problem : file.Problems()) {
-                Report(fileName + QStringLiteral(": ") + problem);
-                damaged = true;
             }
             if (images.empty()) {
                 Report(U(u"в файле нет настроек известных модулей: ") + fileName);
@@ -321,7 +323,7 @@ int TShowDiff::Show(const QStringList &args)
              << '\n';
     }
     out_.flush();
-    return damaged ? TCliApp::Failed : TCliApp::Ok;
+    return TCliApp::Ok;
 }
 
 int TShowDiff::Diff(const QStringList &args)
@@ -345,6 +347,19 @@ int TShowDiff::Diff(const QStringList &args)
         TFileRW fileA(parsed.Files.first(), false);
         std::unique_ptr<TFileRW> fileB;
         if (parsed.Files.size() > 1) fileB = std::make_unique<TFileRW>(parsed.Files.at(1), false);
+        // Damaged data cannot be compared: each file is checked whole before it is read.
+        QStringList problems;
+        for (const QString &p : CheckConfigFile(fileA, names))
+            problems << parsed.Files.first() + QStringLiteral(": ") + p;
+        if (fileB) {
+            for (const QString &p : CheckConfigFile(*fileB, names))
+                problems << parsed.Files.at(1) + QStringLiteral(": ") + p;
+        }
+        if (!problems.isEmpty()) {
+            Report(U(u"файл повреждён, сравнение невозможно:\n  ") +
+                   problems.join(QStringLiteral("\n  ")));
+            return Trouble;
+        }
 
         for (int i = 0; i < names.Count(); ++i) {
             TLanDevice *device = names.Device(i);
@@ -363,19 +378,6 @@ int TShowDiff::Diff(const QStringList &args)
                 Report(QString::fromUtf16(u"в файле нет данных модуля \"%1\"").arg(device->Name()));
                 return Trouble;
             }
-        }
-        // Damaged data cannot be compared.
-        QStringList problems;
-        for (const QString &p : fileA.Problems())
-            problems << parsed.Files.first() + QStringLiteral(": ") + p;
-        if (fileB) {
-            for (const QString &p : fileB->Problems())
-                problems << parsed.Files.at(1) + QStringLiteral(": ") + p;
-        }
-        if (!problems.isEmpty()) {
-            Report(U(u"файл повреждён, сравнение невозможно:\n  ") +
-                   problems.join(QStringLiteral("\n  ")));
-            return Trouble;
         }
         if (pairs.empty()) {
             Report(U(u"в файлах нет данных модулей"));

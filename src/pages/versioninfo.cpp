@@ -18,7 +18,7 @@
 #include "devmem/msgmemoryitem.h"
 #include "lampimages.h"
 #include "shell/frame/pagebuilder.h"
-#include "versiontexts.h"
+#include "catalogue/versiontexts.h"
 #include "widgets/categorypanel.h"
 
 namespace korvan {

@@ -106,6 +106,9 @@ private slots:
             << U(u"[GSM]\r\n") << U(u"[GSM]\r\nПамять настроек1=00\r\n")
             << U(u"за пределами памяти");
         QTest::newRow("file cut off in a value") << QString() << QString() << U(u"файл обрезан");
+        QTest::newRow("chunk 0 missing")
+            << key0 << U(u"; Память настроек0=")
+            << U(u"[Главный модуль] Память настроек: неполный образ, нет Память настроек0");
         QTest::newRow("partial image: a chunk missing")
             << U(u"Память настроек1=") << U(u"; Память настроек1=") << U(u"неполный образ");
         QTest::newRow("partial image: marked by the window")
@@ -135,6 +138,43 @@ private slots:
         QVERIFY2(r.Err.contains(said), qPrintable(r.Err));
         QCOMPARE(WritesSent(Sim()), 0);
         QCOMPARE(Sim().Memory(2, sim::TSimMem::Ext).mid(100, 100), QByteArray(100, '\x5A'));
+    }
+
+    // show and diff give a file the verdict write gives it: what write refuses they refuse
+    // too (exit 2, the problem named, nothing printed); only a partial image the window saved
+    // on purpose is shown and compared.
+    void showAndDiffGiveTheSameVerdict_data() { unsoundFilesAreRefused_data(); }
+    void showAndDiffGiveTheSameVerdict()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, said);
+        QString text = FromCp1251(FileBytes(backup_));
+        if (from.isEmpty()) {
+            text.chop(2 + 100);
+        } else {
+            text.replace(text.indexOf(from), from.size(), to);
+        }
+        const QString file = Path("unsound.ini");
+        WriteFile(file, Cp1251(text));
+        const bool markedPartial = QString::fromLatin1(QTest::currentDataTag()).contains(QLatin1String("window"));
+        const QStringList commands[] = {
+            {QStringLiteral("show"), file},
+            {QStringLiteral("diff"), file},
+            {QStringLiteral("diff"), backup_, file},
+            {QStringLiteral("diff"), file, backup_},
+        };
+        for (const QStringList &command : commands) {
+            const TCliRun r = RunCliApp(Quiet + command);
+            if (markedPartial) {
+                QVERIFY2(r.Status == 0 || (r.Status == 1 && command[0] == QLatin1String("diff")),
+                         qPrintable(command.join(QLatin1Char(' ')) + QLatin1Char('\n') + r.Err));
+                continue;
+            }
+            QVERIFY2(r.Status == 2, qPrintable(command.join(QLatin1Char(' ')) + QLatin1Char('\n') + r.Err));
+            QVERIFY2(r.Err.contains(said), qPrintable(r.Err));
+            QVERIFY(r.Out.isEmpty());
+        }
     }
 
     // A main unit of the second generation has 512 bytes of settings to write and no flash,

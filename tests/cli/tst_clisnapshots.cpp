@@ -170,6 +170,81 @@ private slots:
         QCOMPARE(Sim().Memory(3, sim::TSimMem::Int), module);
     }
 
+    // The main unit's model byte is never changed by a file or a snapshot unless asked for:
+    // without --allow-model-change nothing at all is written and both models are named.
+    void anotherModelIsRefusedUnlessAsked()
+    {
+        // A generation-3 backup (board 0x24) ...
+        sim::TSimOptions gen3;
+        gen3.BroadcastMs = 0;
+        gen3.PollMs = 0;
+        gen3.Board = 0x24;
+        Sim().Reset(gen3);
+        const QString backup = Path("gen3.ini");
+        QCOMPARE(RunCliApp(Quiet + QStringList{QStringLiteral("read"), QStringLiteral("--out"),
+                                               backup})
+                     .Status,
+                 0);
+        // ... against a generation-2 unit (0x1a) whose other modules differ from the file.
+        sim::TSimOptions gen2 = gen3;
+        gen2.MainVariant = 2;
+        gen2.Board = 0x1A;
+        Sim().Reset(gen2);
+        QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, QByteArray(512, '\x44')));
+        const auto writes = [&] {
+            int n = 0;
+            for (const TLanMsg &m : Sim().ReceivedMessages())
+                n += m.Cmd >= 80 && m.Cmd <= 83 ? 1 : 0;
+            return n;
+        };
+        const QByteArray main = Sim().Memory(2, sim::TSimMem::Ext);
+        const QByteArray gsm = Sim().Memory(3, sim::TSimMem::Int);
+
+        for (const QStringList &args :
+             {QStringList{QStringLiteral("write"), backup},
+              QStringList{QStringLiteral("write"), backup, QStringLiteral("--module"),
+                          QStringLiteral("3"), QStringLiteral("--module"), QStringLiteral("2")}}) {
+            Sim().ClearTrace();
+            const TCliRun r = RunCliApp(Quiet + args);
+            QCOMPARE(r.Status, 1);
+            QVERIFY2(r.Err.contains(QStringLiteral("Brenmar 3 (0x24)")) &&
+                         r.Err.contains(QStringLiteral("Brenmar 2 Plus (0x1a)")) &&
+                         r.Err.contains(QStringLiteral("--allow-model-change")),
+                     qPrintable(r.Err));
+            QCOMPARE(writes(), 0);
+            QCOMPARE(CountFinishes(Sim(), 2) + CountFinishes(Sim(), 3), 0);
+            QCOMPARE(Sim().Memory(2, sim::TSimMem::Ext), main);
+            QCOMPARE(Sim().Memory(3, sim::TSimMem::Int), gsm);
+            QVERIFY(TSnapshots().Last().isEmpty());
+        }
+
+        // Asked for: the model changes with the rest of the file, as much as this unit holds.
+        const TCliRun w = RunCliApp(
+            Quiet + QStringList{QStringLiteral("write"), backup,
+                                QStringLiteral("--allow-model-change")});
+        QCOMPARE(w.Status, 0);
+        QCOMPARE(ModuleLines(w.Out).value(2).value(1), QStringLiteral("verified"));
+        QCOMPARE(Sim().Memory(2, sim::TSimMem::Ext).at(0), '\x24');
+
+        // The main unit's snapshot holds the old model: restore refuses it the same way, then
+        // obeys.
+        const QString snapshot = SnapshotOf(ModuleLines(w.Out).value(2).value(2));
+        QVERIFY2(QFileInfo(snapshot).isFile(), qPrintable(w.Out));
+        Sim().ClearTrace();
+        const TCliRun refused = RunCliApp(Quiet + QStringList{QStringLiteral("restore"), snapshot});
+        QCOMPARE(refused.Status, 1);
+        QVERIFY2(refused.Err.contains(QStringLiteral("Brenmar 2 Plus (0x1a)")) &&
+                     refused.Err.contains(QStringLiteral("Brenmar 3 (0x24)")),
+                 qPrintable(refused.Err));
+        QCOMPARE(writes(), 0);
+        QCOMPARE(Sim().Memory(2, sim::TSimMem::Ext).at(0), '\x24');
+        const TCliRun restored = RunCliApp(
+            Quiet + QStringList{QStringLiteral("restore"), QStringLiteral("--allow-model-change"),
+                                snapshot});
+        QCOMPARE(restored.Status, 0);
+        QCOMPARE(Sim().Memory(2, sim::TSimMem::Ext), main);
+    }
+
     void usageErrors()
     {
         QCOMPARE(RunCliApp(Quiet + QStringList{QStringLiteral("restore"), QStringLiteral("a"),

@@ -8,7 +8,7 @@
 #include "catalogue/specialfob.h"
 #include "catalogue/timecode.h"
 #include "pages/pageset.h"
-#include "pages/versiontexts.h"
+#include "catalogue/versiontexts.h"
 
 using namespace korvan;
 

@@ -9,7 +9,7 @@
 
 #include "bound/controls/kvlabel.h"
 #include "pages/versioninfo.h"
-#include "pages/versiontexts.h"
+#include "catalogue/versiontexts.h"
 #include "pagesfixture.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
