@@ -5,6 +5,8 @@
 #   bash bench/test-stages.sh              # with the compiler cache as it is (a later run)
 #   bash bench/test-stages.sh --cold       # with an empty compiler cache (a fresh machine)
 #   bash bench/test-stages.sh --touch FILE # after a change to one source file of the clone
+#   bash bench/test-stages.sh --cache DIR  # with the compiler cache in DIR (empty: a fresh
+#                                          # machine; run again with --touch: the run after)
 #
 # The table is also kept in bench/results/test-stages-<date>.txt of the checkout (not committed).
 set -euo pipefail
@@ -12,11 +14,13 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 cold=0
 touch_file=""
+cache_dir=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --cold) cold=1 ;;
         --touch) touch_file=$2; shift ;;
-        *) echo "usage: $0 [--cold] [--touch FILE]" >&2; exit 2 ;;
+        --cache) cache_dir=$2; shift ;;
+        *) echo "usage: $0 [--cold | --cache DIR] [--touch FILE]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -26,6 +30,10 @@ trap 'rm -rf "$work"' EXIT
 git clone -q "$ROOT" "$work/korvan"
 if [ "$cold" = 1 ]; then
     export CCACHE_DIR="$work/ccache"
+elif [ -n "$cache_dir" ]; then
+    mkdir -p "$cache_dir"
+    cold=$([ -z "$(ls -A "$cache_dir")" ] && echo 1 || echo 0)
+    export CCACHE_DIR="$cache_dir"
 fi
 if [ -n "$touch_file" ]; then
     # A comment line at the end changes the file's text, so the cache cannot serve it.
