@@ -16,22 +16,6 @@ namespace korvan::test {
 
 namespace {
 
-// One Intel HEX record with its checksum, CR LF.
-QByteArray Record(int type, int address, const QByteArray &data)
-{
-    QByteArray bytes;
-    bytes.append(char(data.size()));
-    bytes.append(char(address >> 8));
-    bytes.append(char(address & 0xFF));
-    bytes.append(char(type));
-    bytes.append(data);
-    int sum = 0;
-    for (const char c : std::as_const(bytes))
-        sum += static_cast<std::uint8_t>(c);
-    bytes.append(char((0x100 - (sum & 0xFF)) & 0xFF));
-    return ':' + bytes.toHex().toUpper() + "\r\n";
-}
-
 // `count` records in all: data records of 16 bytes and the end-of-file record.
 QByteArray Firmware(int count)
 {
@@ -40,9 +24,9 @@ QByteArray Firmware(int count)
         QByteArray data;
         for (int b = 0; b < 16; ++b)
             data.append(char((i * 16 + b) * 7));
-        file += Record(0, i * 16, data);
+        file += HexRecord(0, i * 16, data);
     }
-    return file + Record(1, 0, {});
+    return file + HexRecord(1, 0, {});
 }
 
 // The first `records` records in full and the ':' of the next.
@@ -213,12 +197,12 @@ void TstBootUpload::refusedFiles_data()
     QTest::newRow("cut inside a record") << Hex.left(Hex.lastIndexOf(':') - 10) << 41
                                          << QString::fromUtf16(u"длина записи");
     QTest::newRow("records after the end")
-        << Hex + Record(0, 0x1000, "\x01\x02") << 43
+        << Hex + HexRecord(0, 0x1000, "\x01\x02") << 43
         << QString::fromUtf16(u"запись после записи конца файла (строка 42)");
-    QTest::newRow("two end records") << Hex + Record(1, 0, {}) << 43
+    QTest::newRow("two end records") << Hex + HexRecord(1, 0, {}) << 43
                                      << QString::fromUtf16(u"запись после записи конца файла");
     QTest::newRow("end record first")
-        << Record(1, 0, {}) + Hex << 2 << QString::fromUtf16(u"запись после записи конца файла");
+        << HexRecord(1, 0, {}) + Hex << 2 << QString::fromUtf16(u"запись после записи конца файла");
     QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01", 7) << 1
                             << QString::fromUtf16(u"не начинается с «:»");
 }

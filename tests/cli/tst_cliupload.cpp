@@ -11,28 +11,13 @@ namespace korvan::test {
 
 namespace {
 
-QByteArray Record(int type, int address, const QByteArray &data)
-{
-    QByteArray bytes;
-    bytes.append(char(data.size()));
-    bytes.append(char(address >> 8));
-    bytes.append(char(address & 0xFF));
-    bytes.append(char(type));
-    bytes.append(data);
-    int sum = 0;
-    for (const char c : std::as_const(bytes))
-        sum += static_cast<std::uint8_t>(c);
-    bytes.append(char((0x100 - (sum & 0xFF)) & 0xFF));
-    return ':' + bytes.toHex().toUpper() + "\r\n";
-}
-
 // 41 data records and the end-of-file record.
 QByteArray Firmware()
 {
     QByteArray file;
     for (int i = 0; i < 41; ++i)
-        file += Record(0, i * 16, QByteArray(16, char(i)));
-    return file + Record(1, 0, {});
+        file += HexRecord(0, i * 16, QByteArray(16, char(i)));
+    return file + HexRecord(1, 0, {});
 }
 
 } // namespace
@@ -82,7 +67,7 @@ void TstCliUpload::exitStatus_data()
         << QByteArray("S") << 0 << hex.left(hex.lastIndexOf(':')) << 2 << QStringList{}
         << QString::fromUtf16(u"Строка 41: файл обрывается") << -1;
     QTest::newRow("records after the end")
-        << QByteArray("S") << 0 << hex + Record(0, 0x800, "\x01") << 2 << QStringList{}
+        << QByteArray("S") << 0 << hex + HexRecord(0, 0x800, "\x01") << 2 << QStringList{}
         << QString::fromUtf16(u"Строка 43: запись после записи конца файла") << -1;
 }
 

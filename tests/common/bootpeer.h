@@ -18,10 +18,27 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include <QByteArray>
 
 namespace korvan::test {
+
+// One Intel HEX record with its checksum, CR LF.
+inline QByteArray HexRecord(int type, int address, const QByteArray &data)
+{
+    QByteArray bytes;
+    bytes.append(char(data.size()));
+    bytes.append(char(address >> 8));
+    bytes.append(char(address & 0xFF));
+    bytes.append(char(type));
+    bytes.append(data);
+    int sum = 0;
+    for (const char c : std::as_const(bytes))
+        sum += static_cast<std::uint8_t>(c);
+    bytes.append(char((0x100 - (sum & 0xFF)) & 0xFF));
+    return ':' + bytes.toHex().toUpper() + "\r\n";
+}
 
 // What the loader does.
 struct TBootScript
