@@ -87,7 +87,11 @@ TOutcome Feed(const TRequest &request, const std::vector<std::vector<std::uint8_
     callbacks.MessageQueued = [&out] { ++out.Wakeups; };
     callbacks.Notice = [&out](int code) { out.Notices.push_back(code); };
     TReceiver receiver(backend, core, callbacks);
-    if (request.Pending) core.BeginRequest(request.Src, request.Dst, request.Cmd);
+    if (request.Pending) {
+        core.BeginRequest(request.Src, request.Dst, request.Cmd);
+        // The request went out before the first byte of the stream arrived.
+        core.MarkSent();
+    }
     for (const auto &piece : pieces)
         receiver.FeedBytes(piece.data(), static_cast<int>(piece.size()));
     CHECK(core.RxQueue.Count() <= core.RxQueue.Capacity() - 1);

@@ -405,9 +405,9 @@ void TDeviceMemoryItem::TakeBits(const std::vector<std::pair<int, std::uint8_t>>
     // into the image first, so that it survives.
     const std::vector<IBoundControl *> listeners = listeners_;
     for (IBoundControl *control : listeners) {
-        const auto [addr, count] = ControlSpan(*control);
-        const bool shares = std::any_of(bits.begin(), bits.end(), [&](const auto &b) {
-            return b.first >= addr && b.first < addr + count;
+        const std::pair<int, int> span = ControlSpan(*control);
+        const bool shares = std::any_of(bits.begin(), bits.end(), [&span](const auto &b) {
+            return b.first >= span.first && b.first < span.first + span.second;
         });
         if (!shares) continue;
         try {

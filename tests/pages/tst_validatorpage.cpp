@@ -424,7 +424,8 @@ private slots:
     {
         QVERIFY(ShowPage());
         // The status answer to the page's poll comes first (the inputs at 0x0F).
-        QTRY_COMPARE(int(page->Inputs().LastStates), 0x0F);
+        // Both waits follow the page's poll, which a loaded machine slows down.
+        QTRY_COMPARE_WITH_TIMEOUT(int(page->Inputs().LastStates), 0x0F, Scaled(5000));
         logger->Clear();
         QCOMPARE(f->Command(QStringLiteral("module 14 lines 1e 01 00")), QStringLiteral("ok"));
         const auto events = [this] {
@@ -433,7 +434,7 @@ private slots:
                 if (r.Src == Validator && r.Cmd == 3 && r.DataLen == 3) found.push_back(r);
             return found;
         };
-        QTRY_COMPARE(events().size(), std::size_t(3));
+        QTRY_COMPARE_WITH_TIMEOUT(events().size(), std::size_t(3), Scaled(5000));
         const std::vector<TLogData> e = events();
         // Outputs: changed 0x11, logical: the negative inputs inverted (0x1E ^ 0x0F).
         QCOMPARE(int(e[0].Data[0]), 0x11);

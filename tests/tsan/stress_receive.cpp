@@ -154,6 +154,8 @@ int main()
     int r = 0;
     auto request = [&] {
         core.BeginRequest(1, 3, 87);
+        // The request is on the bus before its answer comes back.
+        core.MarkSent();
         TLanMsg answer;
         answer.Src = 3;
         answer.Dst = 1;

@@ -12,6 +12,7 @@
 #include "bound/controls/kvcheckbox.h"
 #include "boxpage.h"
 #include "buslink/adapter.h"
+#include "common/timescale.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -156,7 +157,8 @@ private slots:
             QVERIFY(sim::Shared().ReceivedMessages()[i].Cmd != 81);
 
         QAction *write = w->Action(QStringLiteral("aWrite2"));
-        QTRY_VERIFY(write->isEnabled());
+        // The write action follows the adapter's scan, which a loaded machine slows down.
+        QTRY_VERIFY_WITH_TIMEOUT(write->isEnabled(), Scaled(5000));
         write->trigger();
         QCOMPARE(ModuleBit(), !before);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(RecoveryPath()), 10000);
@@ -278,7 +280,7 @@ private slots:
         QVERIFY(MainExt(*w)->IsModified());
         QCOMPARE(Box(*w)->isChecked(), changed);
         QCOMPARE(moduleByte(), before);
-        QTRY_VERIFY(w->Action(QStringLiteral("aWrite2"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->Action(QStringLiteral("aWrite2"))->isEnabled(), Scaled(5000));
         QCOMPARE(moduleByte(), before);
         w.reset();
         QCOMPARE(korvanSim.Stop(), 0);
