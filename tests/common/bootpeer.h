@@ -178,6 +178,16 @@ private:
                 Take(buf[i]);
             }
         }
+        // What the program wrote before the peer was closed may still be on its way through
+        // the terminal: it is received all the same, until the line has been quiet a while.
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0 || !(p.revents & POLLIN)) break;
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            std::lock_guard lock(mutex_);
+            received_.append(buf, static_cast<int>(n));
+        }
     }
 
     TScript script_;
