@@ -48,24 +48,29 @@ int TLanRW::WriteCommand(TMemoryLocation id)
     return id <= mlFlash ? WriteCommands[id] : -1;
 }
 
-void TLanRW::RaiseNoAnswer(const TBlock &block) const
+namespace {
+
+// "<module> : <memory> - <what> 0x<address>", for a block that failed.
+template <class TBlockT> ENoAnswer BlockFailure(const TBlockT &block, const char16_t *what)
 {
     const QString device = block.Device ? block.Device->Name() : QString();
     const QString item = block.Item ? block.Item->Name() : QString();
-    throw ENoAnswer(
-        QString::fromUtf16(u"%1 : %2 - нет ответа на запрос по адресу 0x%3")
-            .arg(device, item, QStringLiteral("%1").arg(block.Address, 4, 16, QLatin1Char('0'))),
-        block.Address);
+    return ENoAnswer(QString::fromUtf16(u"%1 : %2 - %3 0x%4")
+                         .arg(device, item, QString::fromUtf16(what),
+                              QStringLiteral("%1").arg(block.Address, 4, 16, QLatin1Char('0'))),
+                     block.Address);
+}
+
+} // namespace
+
+void TLanRW::RaiseNoAnswer(const TBlock &block) const
+{
+    throw BlockFailure(block, u"нет ответа на запрос по адресу");
 }
 
 void TLanRW::RaiseAmbiguous(const TBlock &block) const
 {
-    const QString device = block.Device ? block.Device->Name() : QString();
-    const QString item = block.Item ? block.Item->Name() : QString();
-    throw ENoAnswer(
-        QString::fromUtf16(u"%1 : %2 - лишние ответы на запрос по адресу 0x%3")
-            .arg(device, item, QStringLiteral("%1").arg(block.Address, 4, 16, QLatin1Char('0'))),
-        block.Address);
+    throw BlockFailure(block, u"лишние ответы на запрос по адресу");
 }
 
 void TLanRW::Ask(const TBlock &block, std::uint8_t *out)
