@@ -726,14 +726,23 @@ void TIoModel::RestoreOutputRow(TOut *out)
         if (other != task && other->Present) Detach(other);
 }
 
+bool TIoModel::HoldsLocked(const TIn *in, const TTaskIn *except) const
+{
+    if (!in) return false;
+    for (const auto &task : tasksIn_)
+        if (task.get() != except && task->Input == in && !task->Present) return true;
+    return false;
+}
+
 void TIoModel::MoveOn(TTaskIn *task, int fromRow)
 {
+    if (!task->Present) return;
     TIn *from = task->Input;
     const int rows = pcb_.InRowCount - 1;
     for (int step = 1; step < rows; ++step) {
         const int row = (fromRow - 1 + step) % rows + 1;
         TIn *in = pcb_.InputAtRow(row);
-        if (!in) continue;
+        if (!in || HoldsLocked(in)) continue;
         TTaskIn *there = FirstTaskOn(in);
         if (there && (there->Id == InTaskDoor || there->Id == InTaskIgnition)) continue;
         if (there) Detach(there);
@@ -746,7 +755,8 @@ void TIoModel::MoveOn(TTaskIn *task, int fromRow)
 
 bool TIoModel::ToggleInput(TTaskIn *task, TIn *in)
 {
-    if (!task || !task->CanAssign(in)) return false;
+    // An input holds one function: one the main unit locks keeps it.
+    if (!task || !task->CanAssign(in) || HoldsLocked(in, task)) return false;
     if (task->Input == in && task->Id != InTaskDoor && task->Id != InTaskIgnition) {
         Detach(task);
         return false;
@@ -777,22 +787,25 @@ bool TIoModel::ToggleInput(TTaskIn *task, TIn *in)
 void TIoModel::UnassignInput(TTaskIn *task, TIn *in)
 {
     // Only an existing link is undone: a function at another input keeps it.
-    if (!task || !in || task->Input != in) return;
+    if (!task || !task->Present || !in || task->Input != in) return;
     Detach(task);
 }
 
 void TIoModel::RestoreInputDefault(TTaskIn *task)
 {
     if (!task) return;
-    Detach(task);
     for (auto &in : pcb_.Ins) {
         if (in->DefaultTask != task->Id) continue;
+        // The default input is held by a function the main unit locks: nothing moves.
+        if (HoldsLocked(in.get(), task)) return;
+        Detach(task);
         Link(task, in.get());
         std::uint8_t clear = pcb_.TriggerMask;
         if (in->PolaritySelectable) clear |= pcb_.PolarityMask;
         in->Code = static_cast<std::uint8_t>(in->Code & ~clear);
         return;
     }
+    Detach(task);
 }
 
 void TIoModel::TakeOthersOff(TTaskIn *task)
@@ -800,7 +813,7 @@ void TIoModel::TakeOthersOff(TTaskIn *task)
     TIn *in = task->Input;
     if (!in) return;
     for (auto &other : tasksIn_) {
-        if (other.get() == task || other->Input != in) continue;
+        if (other.get() == task || other->Input != in || !other->Present) continue;
         if (other->Id == InTaskDoor || other->Id == InTaskIgnition)
             MoveOn(other.get(), in->Row);
         else
@@ -811,14 +824,15 @@ void TIoModel::TakeOthersOff(TTaskIn *task)
 
 void TIoModel::RestoreInputDefaultAlone(TTaskIn *task)
 {
-    if (!task) return;
+    if (!task || !task->Present) return;
     RestoreInputDefault(task);
     TakeOthersOff(task);
 }
 
 void TIoModel::RestoreInputRow(TIn *in)
 {
-    if (!in || in->Hidden) return;
+    // A row whose function the main unit locks stays as it is.
+    if (!in || in->Hidden || HoldsLocked(in)) return;
     TTaskIn *task = in->DefaultTask ? TaskIn(in->DefaultTask) : nullptr;
     if (task) {
         RestoreInputDefault(task);

@@ -240,6 +240,9 @@ public:
     // The factory function of an output's row, alone on it.
     void RestoreOutputRow(TOut *out);
 
+    // The input actions never detach, move or clear a function the main unit locks (Present
+    // false): an input holds one function, so one that is locked keeps its input and nothing
+    // else is put there.
     // Returns true when the change only works after a save and a restart of the main unit.
     bool ToggleInput(TTaskIn *task, TIn *in);
     void UnassignInput(TTaskIn *task, TIn *in);
@@ -277,6 +280,8 @@ private:
     // Moves the door or ignition function away from the input at a row.
     void MoveOn(TTaskIn *task, int fromRow);
     void TakeOthersOff(TTaskIn *task);
+    // A function the main unit locks is on the input (other than except).
+    bool HoldsLocked(const TIn *in, const TTaskIn *except = nullptr) const;
 
     TPCB pcb_;
     std::vector<std::unique_ptr<TTask>> tasks_;

@@ -669,6 +669,52 @@ private slots:
         QVERIFY(!c.m.TaskIn(InTaskDoor)->Input);
     }
 
+    // A function the main unit locks keeps its input whatever the inputs grid is told, and
+    // nothing else is put on that input: layout C, the trunk (row 2) locked.
+    void lockedInputStays_data()
+    {
+        QTest::addColumn<QByteArray>("gesture");
+        QTest::newRow("hood onto the locked input") << QByteArray("toggle-other");
+        QTest::newRow("locked function clicked") << QByteArray("toggle-locked");
+        QTest::newRow("door moved on towards it") << QByteArray("door");
+        QTest::newRow("unassign") << QByteArray("unassign");
+        QTest::newRow("default alone") << QByteArray("default-alone");
+        QTest::newRow("row restored") << QByteArray("row");
+        QTest::newRow("another function's default there") << QByteArray("other-default");
+    }
+    void lockedInputStays()
+    {
+        QFETCH(QByteArray, gesture);
+        TFixture c(0x00);
+        TTaskIn *trunk = c.m.TaskIn(2);
+        TTaskIn *hood = c.m.TaskIn(3);
+        // The trunk on the hood's row and locked there; the hood free.
+        c.m.ToggleInput(trunk, c.In(3));
+        QCOMPARE(c.RowOf(2), 3);
+        QVERIFY(!hood->Input);
+        c.m.LoadInput(trunk, trunk->Input->Code, true);
+        QVERIFY(!trunk->Present);
+        if (gesture == "toggle-other") c.m.ToggleInput(hood, c.In(3));
+        if (gesture == "toggle-locked") c.m.ToggleInput(trunk, c.In(1));
+        if (gesture == "door") {
+            // The door clicked at its own row moves on row by row: it passes the locked one.
+            c.m.ToggleInput(c.m.TaskIn(InTaskIgnition), c.In(1));
+            c.m.ToggleInput(c.m.TaskIn(InTaskDoor), c.In(2));
+            c.m.ToggleInput(c.m.TaskIn(InTaskDoor), c.In(2));
+        }
+        if (gesture == "unassign") c.m.UnassignInput(trunk, c.In(3));
+        if (gesture == "default-alone") c.m.RestoreInputDefaultAlone(trunk);
+        if (gesture == "row") c.m.RestoreInputRow(c.In(3));
+        if (gesture == "other-default") {
+            c.m.RestoreInputDefault(hood);
+            c.m.RestoreInputDefaultAlone(hood);
+        }
+        QCOMPARE(c.RowOf(2), 3);
+        QCOMPARE(c.In(3)->Task, trunk);
+        for (const auto &t : c.m.TasksIn())
+            if (t.get() != trunk) QVERIFY2(t->Input != c.In(3), qPrintable(t->Caption));
+    }
+
     // Door and ignition are never left without an input: they move on to the next row that
     // carries neither of them, wrapping to row 1.
     void doorAndIgnitionMove_data()
