@@ -10,6 +10,7 @@
 #include "bound/controls/kvlabel.h"
 #include "pages/versioninfo.h"
 #include "catalogue/versiontexts.h"
+#include "common/timescale.h"
 #include "pagesfixture.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
@@ -201,7 +202,8 @@ private slots:
         f->Pump.start();
         QElapsedTimer clock;
         clock.start();
-        while (Version(TVersionInfo::catShock).isEmpty() && clock.elapsed() < 15000) {
+        // A loaded machine gets the stretched wait.
+        while (Version(TVersionInfo::catShock).isEmpty() && clock.elapsed() < test::Scaled(15000)) {
             for (int i = 0; i < TVersionInfo::CategoryCount; ++i)
                 seen << Version(TVersionInfo::TCategory(i));
             QTest::qWait(20);
