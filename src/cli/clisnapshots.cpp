@@ -31,6 +31,8 @@ QString TCliApp::TakeSnapshot(TLanDevice *device, const std::vector<TWritePlan> 
                           memory.Bytes.data() + pos);
             memory.Ranges.emplace_back(r.Address, r.Count);
         }
+        memory.Written = plan.Image;
+        memory.Written.resize(memory.Bytes.size(), 0);
         memories.push_back(std::move(memory));
     }
     if (memories.empty()) return {};

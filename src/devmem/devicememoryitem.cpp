@@ -63,6 +63,15 @@ bool IsLockedIn(const IBoundControl &control, const std::vector<std::uint8_t> &i
     return (image[static_cast<std::size_t>(b.ReadOnlyAddr)] >> b.ReadOnlyBit & 1) == 0;
 }
 
+bool IsUnwritten(const IBoundControl &control)
+{
+    const auto *item = dynamic_cast<const TDeviceMemoryItem *>(control.GetMem());
+    if (!item || !item->IsValid()) return false;
+    for (const auto &[address, mask] : ControlBits(control))
+        if (item->IsUnwritten(address, mask)) return true;
+    return false;
+}
+
 TDeviceMemoryItem::TUseChannel::TUseChannel(TDeviceMemoryItem &item, TRW *channel)
     : item_(item), previous_(item.rw_)
 {
@@ -139,6 +148,28 @@ std::vector<std::pair<int, int>> TDeviceMemoryItem::PendingRanges(bool storeCont
             ranges.emplace_back(c.Start, c.Count);
     }
     return ranges;
+}
+
+bool TDeviceMemoryItem::IsUnwritten(int address, std::uint8_t mask) const
+{
+    if (address < 0 || address >= size_ || !IsDirty(address)) return false;
+    if (!ModuleKnows(address)) return true;
+    const auto a = static_cast<std::size_t>(address);
+    return ((image_[a] ^ moduleImage_[a]) & mask) != 0;
+}
+
+void TDeviceMemoryItem::DropUnchanged()
+{
+    if (forceDirty_ || !valid_) return;
+    bool anyDue = false;
+    for (int a = 0; a < size_; ++a) {
+        if (!IsDirty(a)) continue;
+        if (IsUnwritten(a))
+            anyDue = true;
+        else
+            Set(dirtyBits_, a, false);
+    }
+    if (!anyDue) modified_ = false;
 }
 
 void TDeviceMemoryItem::SetModified(bool modified)

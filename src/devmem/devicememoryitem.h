@@ -21,6 +21,10 @@ std::vector<std::pair<int, std::uint8_t>> ControlBits(const IBoundControl &contr
 std::pair<int, int> ControlSpan(const IBoundControl &control);
 // The module locks the control: its read-only flag bit is 0 in image (the module's bytes).
 bool IsLockedIn(const IBoundControl &control, const std::vector<std::uint8_t> &image);
+// The control's value is changed but not written: one of its bits is due for the module and
+// differs from what the module holds (or the module's byte is not known). Only the image
+// counts: what the control shows reaches it when the item's controls store their values.
+bool IsUnwritten(const IBoundControl &control);
 
 // The image of one memory of one module: bytes, the read, dirty and changed bit sets, the
 // registered controls and the current channel. Transfers are planned in clusters that never
@@ -103,6 +107,13 @@ public:
     // The byte ranges (address, count) the next Transfer on the bus would write: the controls'
     // values are stored first, as Transfer does.
     std::vector<std::pair<int, int>> PendingRanges(bool storeControls = true);
+    // The bits (mask) of a byte are changed but not written: the byte is due for the module
+    // and those bits differ from the module's, or the module's byte is not known.
+    bool IsUnwritten(int address, std::uint8_t mask = 0xFF) const;
+    // Bytes due for the module that it already holds are no longer due (a value changed and
+    // changed back); the item stays modified only while some byte is due. The controls'
+    // values must have been stored first (PendingRanges).
+    void DropUnchanged();
     // Puts bytes back into the image (bytes indexed by address, only the ranges used): they
     // count as read, are due for the module where it is not known to hold them already, and
     // every control any of whose bytes changed shows them. The item is then modified.

@@ -407,6 +407,8 @@ QString TLanDevices::TakeSnapshot(TLanDevice *device, TMemorySet set, bool store
         for (const auto &[address, count] : memory.Ranges)
             for (int a = address; a < address + count; ++a)
                 memory.Bytes[static_cast<std::size_t>(a)] = item->ModuleByte(a);
+        // What the pass is about to send, for the history.
+        memory.Written = item->Image();
         memories.push_back(std::move(memory));
     }
     if (memories.empty()) return {};

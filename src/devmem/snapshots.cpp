@@ -36,6 +36,48 @@ QString RangesWord()
     return QString::fromUtf16(u": снимок модуля, байты ");
 }
 
+QString WrittenWord()
+{
+    return QString::fromUtf16(u": записано ");
+}
+
+// "0008:01FF 0040:AB": each range's first address and its bytes.
+QString WrittenLine(const TSnapshotMemory &m)
+{
+    QStringList parts;
+    for (const auto &[address, count] : m.Ranges) {
+        const QByteArray run(reinterpret_cast<const char *>(m.Written.data() + address), count);
+        parts << QStringLiteral("%1:").arg(address, 4, 16, QLatin1Char('0')).toUpper() +
+                     QString::fromLatin1(run.toHex().toUpper());
+    }
+    return m.Item->Name() + WrittenWord() + parts.join(QLatin1Char(' '));
+}
+
+// The written bytes of a memory from its comment; empty when there is none or it does not
+// fit the ranges exactly.
+std::vector<std::uint8_t> ParseWritten(const QStringList &comments, const TSnapshotMemory &m)
+{
+    const QString prefix = m.Item->Name() + WrittenWord();
+    QString line;
+    for (const QString &c : comments)
+        if (c.startsWith(prefix, Qt::CaseInsensitive)) line = c.mid(prefix.size());
+    if (line.isEmpty()) return {};
+    std::vector<std::uint8_t> written(m.Bytes.size(), 0);
+    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != static_cast<int>(m.Ranges.size())) return {};
+    for (int i = 0; i < parts.size(); ++i) {
+        const auto [address, count] = m.Ranges[std::size_t(i)];
+        const QStringList halves = parts[i].split(QLatin1Char(':'));
+        bool ok = false;
+        if (halves.size() != 2 || halves[0].toInt(&ok, 16) != address || !ok) return {};
+        const QByteArray hex = halves[1].toLatin1();
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        if (hex.size() != 2 * count || bytes.size() != count) return {};
+        std::copy(bytes.begin(), bytes.end(), written.begin() + address);
+    }
+    return written;
+}
+
 // A module name as part of a file name: characters a file system may refuse become "_".
 QString FileNamePart(QString name)
 {
@@ -89,6 +131,9 @@ QString TSnapshots::Save(const std::vector<TSnapshotMemory> &memories, const QDa
 
     TFileRW file(path, true);
     WriteRangedFile(file, memories, RangesWord());
+    for (const TSnapshotMemory &m : memories)
+        if (m.Item && !m.Ranges.empty() && m.Written.size() == m.Bytes.size())
+            file.AddComment(m.Item->Device()->Name(), WrittenLine(m));
     file.Flush();
 
     // The oldest go once more than Kept are there.
@@ -137,8 +182,12 @@ std::vector<TSnapshotMemory> TSnapshots::Load(const QString &path, const TLanDev
     if (!QFileInfo(path).isFile())
         throw EFile(QString::fromUtf16(u"Снимок не найден: \"%1\"").arg(path));
     TFileRW file(path, false);
-    return ReadRangedFile(file, catalogue, RangesWord(), true,
-                          QString::fromUtf16(u"Снимок \"%1\" повреждён и не использован").arg(path));
+    std::vector<TSnapshotMemory> memories =
+        ReadRangedFile(file, catalogue, RangesWord(), true,
+                       QString::fromUtf16(u"Снимок \"%1\" повреждён и не использован").arg(path));
+    for (TSnapshotMemory &m : memories)
+        m.Written = ParseWritten(file.Ini().Comments(m.Item->Device()->Name()), m);
+    return memories;
 }
 
 void WriteRangedFile(TFileRW &file, const std::vector<TSnapshotMemory> &memories,

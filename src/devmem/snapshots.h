@@ -21,6 +21,10 @@ struct TSnapshotMemory
     TDeviceMemoryItem *Item = nullptr;
     std::vector<std::pair<int, int>> Ranges;
     std::vector<std::uint8_t> Bytes;
+    // A snapshot also keeps what the write then sent in those ranges (indexed by address like
+    // Bytes), so that the history can say what the write changed; empty when not known (an
+    // older snapshot).
+    std::vector<std::uint8_t> Written;
     int Count() const;
 };
 
@@ -48,7 +52,8 @@ public:
     static QString DefaultFolder();
     const QString &Folder() const { return folder_; }
 
-    // Writes a snapshot of one module's memories and drops the oldest beyond Kept. Returns the
+    // Writes a snapshot of one module's memories (with a comment per memory holding the bytes
+    // the write sends, when Written is given) and drops the oldest beyond Kept. Returns the
     // file's path; raises EFile when it cannot be written.
     QString Save(const std::vector<TSnapshotMemory> &memories,
                  const QDateTime &time = QDateTime::currentDateTime());
@@ -57,7 +62,8 @@ public:
     // The newest snapshot's path, or empty.
     QString Last() const;
     // Reads a snapshot against the catalogue. A damaged file is never used in part: EFile
-    // lists every problem found.
+    // lists every problem found. The written bytes are only a description: a damaged comment
+    // leaves Written empty.
     static std::vector<TSnapshotMemory> Load(const QString &path, const TLanDevices &catalogue);
     // The comment naming the ranges of a memory in a snapshot.
     static QString RangesMark(const QString &itemName, const std::vector<std::pair<int, int>> &ranges);

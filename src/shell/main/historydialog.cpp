@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/setting.h"
+#include "catalogue/settingchanges.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
 #include "devmem/landevice.h"
@@ -42,6 +43,20 @@ QStringList THistoryDialog::SettingsIn(const std::vector<TSnapshotMemory> &memor
     return names;
 }
 
+QStringList THistoryDialog::ChangedIn(const std::vector<TSnapshotMemory> &memories)
+{
+    QStringList lines;
+    bool described = !memories.empty();
+    for (const TSnapshotMemory &m : memories)
+        described = described && m.Item && m.Item->Device() && !m.Written.empty();
+    // A snapshot from before the written bytes were kept names what it holds.
+    if (!described) return SettingsIn(memories);
+    for (const TSnapshotMemory &m : memories)
+        for (const TSettingChange &change : WriteChanges(*m.Item, m.Ranges, m.Bytes, m.Written))
+            lines << ChangeText(change);
+    return lines;
+}
+
 THistoryDialog::THistoryDialog(const TSnapshots &snapshots, const TLanDevices &catalogue,
                                QWidget *parent)
     : QDialog(parent)
@@ -61,7 +76,7 @@ THistoryDialog::THistoryDialog(const TSnapshots &snapshots, const TLanDevices &c
     table_->setObjectName(QStringLiteral("HistoryTable"));
     table_->setHorizontalHeaderLabels({QString::fromUtf16(u"Время"), QString::fromUtf16(u"Модуль"),
                                        QString::fromUtf16(u"Байт"),
-                                       QString::fromUtf16(u"Настройки")});
+                                       QString::fromUtf16(u"Что изменила запись")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,9 +93,9 @@ THistoryDialog::THistoryDialog(const TSnapshots &snapshots, const TLanDevices &c
         QString settings;
         QString tip;
         try {
-            const QStringList names = SettingsIn(TSnapshots::Load(it->Path, catalogue));
+            const QStringList names = ChangedIn(TSnapshots::Load(it->Path, catalogue));
             constexpr int Shown = 3;
-            settings = names.mid(0, Shown).join(QStringLiteral(", "));
+            settings = names.mid(0, Shown).join(QStringLiteral("; "));
             if (names.size() > Shown)
                 settings += QString::fromUtf16(u" и ещё %1").arg(names.size() - Shown);
             if (names.isEmpty()) settings = QString::fromUtf16(u"—");

@@ -29,6 +29,9 @@ public:
     // The captions of the settings a snapshot's bytes hold, each place once, in catalogue
     // order.
     static QStringList SettingsIn(const std::vector<TSnapshotMemory> &memories);
+    // What the write after the snapshot changed, one "Клаксон: нет → да" per setting whose
+    // shown value it changed; for a snapshot without its written bytes, SettingsIn.
+    static QStringList ChangedIn(const std::vector<TSnapshotMemory> &memories);
 
     // The snapshot the user chose to write back (empty when closed).
     const QString &Chosen() const { return chosen_; }

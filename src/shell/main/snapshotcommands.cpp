@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "bound/iboundcontrol.h"
+#include "catalogue/settingchanges.h"
+#include "common/plural.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -16,20 +17,48 @@ namespace korvan {
 
 namespace {
 
-// The settings shown on the pages whose bytes a snapshot holds.
-int SettingsIn(const std::vector<TSnapshotMemory> &memories)
+// How many changed settings a question lists before "и ещё N".
+constexpr int ListedChanges = 15;
+
+// What writing the snapshot back would change, setting by setting, from what the module
+// holds as far as the window knows; the settings it holds where the module's memory is not
+// read yet.
+QString RestoreChanges(const std::vector<TSnapshotMemory> &memories)
 {
-    int settings = 0;
+    std::vector<TSettingChange> changes;
+    bool unread = false;
+    int differing = 0;
     for (const TSnapshotMemory &m : memories) {
-        for (IBoundControl *control : m.Item->Listeners()) {
-            bool inside = false;
-            for (const auto &[address, mask] : ControlBits(*control))
-                for (const auto &[from, count] : m.Ranges)
-                    inside = inside || (address >= from && address < from + count);
-            if (inside) ++settings;
+        if (!m.Item->IsValid()) {
+            unread = true;
+            continue;
         }
+        const std::vector<TSettingChange> some = WriteChanges(*m.Item, m.Ranges, m.Bytes);
+        changes.insert(changes.end(), some.begin(), some.end());
+        for (const auto &[address, count] : m.Ranges)
+            for (int a = address; a < address + count; ++a)
+                if ((m.Item->ModuleKnows(a) ? m.Item->ModuleByte(a) : m.Item->Image()[std::size_t(a)]) !=
+                    m.Bytes[std::size_t(a)])
+                    ++differing;
     }
-    return settings;
+    QString text;
+    if (!changes.empty())
+        text = QString::fromUtf16(u"Изменится:\n  ") +
+               ChangeLines(changes, ListedChanges, true).join(QStringLiteral("\n  "));
+    else if (differing > 0)
+        text = QString::fromUtf16(u"Настройки на страницах не изменятся (другие изменённые "
+                                  u"байты: %1).")
+                   .arg(differing);
+    else if (!unread)
+        text = QString::fromUtf16(u"Ничего не изменится: модуль уже хранит эти значения.");
+    if (unread) {
+        const QStringList held = THistoryDialog::SettingsIn(memories);
+        if (!text.isEmpty()) text += QStringLiteral("\n\n");
+        text += QString::fromUtf16(u"Память модуля ещё не прочитана; снимок содержит: %1")
+                    .arg(held.isEmpty() ? QString::fromUtf16(u"—")
+                                        : held.join(QStringLiteral(", ")));
+    }
+    return text;
 }
 
 } // namespace
@@ -65,13 +94,11 @@ void TMainWindow::RestoreSnapshot(const QString &path)
     QString when;
     for (const TSnapshotInfo &info : snapshots_->List())
         if (info.Path == path) when = info.Time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    const int settings = SettingsIn(memories);
-    QString text = QString::fromUtf16(u"Записать в модуль \"%1\" его прежние значения (снимок %2): "
-                                      u"%3 байт")
-                       .arg(memories.front().Item->Device()->Name(), when)
-                       .arg(bytes);
-    if (settings > 0) text += QString::fromUtf16(u", настроек на страницах: %1").arg(settings);
-    text += QStringLiteral("?");
+    QString text = QString::fromUtf16(u"Записать в модуль \"%1\" его прежние значения (снимок %2, "
+                                      u"%3)?")
+                       .arg(memories.front().Item->Device()->Name(), when,
+                            CountText(bytes, u"байт", u"байта", u"байт"));
+    text += QStringLiteral("\n\n") + RestoreChanges(memories);
     if (!TMessageBoxQuestions::Confirm(this, text)) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

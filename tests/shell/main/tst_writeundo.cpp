@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "bound/controls/kvcheckbox.h"
+#include "catalogue/catalogue.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -121,7 +122,9 @@ private slots:
             QVERIFY2(no.Texts[0].contains(QString::fromUtf16(u"\"Главный модуль\"")),
                      qPrintable(no.Texts[0]));
             QVERIFY(no.Texts[0].contains(QString::fromUtf16(u"1 байт")));
-            QVERIFY(no.Texts[0].contains(QString::fromUtf16(u"настроек на страницах: 1")));
+            // The box is no setting of the catalogue: its byte is counted apart.
+            QVERIFY2(no.Texts[0].contains(QString::fromUtf16(u"другие изменённые байты: 1")),
+                     qPrintable(no.Texts[0]));
             QCOMPARE(WritesSent(), std::size_t{0});
             QCOMPARE(ModuleBit(), !original);
         }
@@ -169,9 +172,60 @@ private slots:
         w->Action(QStringLiteral("aWriteHistory"))->trigger();
         QCOMPARE(answer.Seen, 2);
         QCOMPARE(rows, 2);
-        QCOMPARE(settingsColumn, QString::fromUtf16(u"Настройки"));
+        QCOMPARE(settingsColumn, QString::fromUtf16(u"Что изменила запись"));
         QCOMPARE(firstRowPath, list.back().Path);
         QCOMPARE(ModuleBit(), !original);
+    }
+
+    // The undo question names each setting whose value it would change, from the module's value
+    // to the snapshot's, as the page shows them; the history says what each write changed.
+    void undoAndHistoryNameTheChangedSettings()
+    {
+        auto w = Open();
+        QVERIFY(w);
+        const TSetting *horn = nullptr;
+        for (const TSetting *s : TCatalogue::Program().SettingsOf(AddrMain, mlExt))
+            if (s->Caption() == QString::fromUtf16(u"Клаксон")) horn = s;
+        QVERIFY(horn);
+        const auto [address, mask] = horn->Bits()[0];
+        const bool hornWas = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address) & mask;
+        const auto yesNo = [](bool on) {
+            return on ? QString::fromUtf16(u"да") : QString::fromUtf16(u"нет");
+        };
+        // The horn changed by another page of the window, then the box clicked and written.
+        w->SetScanPending();
+        QVERIFY(QTest::qWaitFor([&] { return !w->ScanPending(); }, 10000));
+        w->Action(QStringLiteral("aMainOptions"))->trigger();
+        TDeviceMemoryItem *ext = w->Devices()->ItemByAddr(AddrMain, mlExt);
+        QTRY_VERIFY(ext->IsValid());
+        // The test page shows only its box: the horn's byte is put in as a page would store it.
+        std::vector<std::uint8_t> bytes(std::size_t(ext->Capacity()), 0);
+        bytes[std::size_t(address)] =
+            std::uint8_t(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address) ^ mask);
+        ext->PutBack({{address, 1}}, bytes);
+        QVERIFY(ChangeAndWrite(*w));
+        QTRY_COMPARE(bool(sim::Shared().Memory(AddrMain, sim::TSimMem::Ext).at(address) & mask),
+                     !hornWas);
+
+        {
+            TModalAnswer no(TModalAnswer::Click(QMessageBox::No));
+            w->Action(QStringLiteral("aUndoWrite"))->trigger();
+            QCOMPARE(no.Seen, 1);
+            const QString expected = QString::fromUtf16(u"Клаксон (%1): %2 → %3")
+                                         .arg(horn->PageCaption(), yesNo(!hornWas), yesNo(hornWas));
+            QVERIFY2(no.Texts[0].contains(expected), qPrintable(no.Texts[0]));
+            // Only what changes: none of the settings sharing the horn's byte.
+            QVERIFY2(no.Texts[0].count(QStringLiteral("→")) == 1, qPrintable(no.Texts[0]));
+        }
+        QString changes;
+        TModalAnswer look([&](QWidget *modal) {
+            if (auto *dialog = qobject_cast<THistoryDialog *>(modal)) {
+                changes = dialog->Table()->item(0, 3)->text();
+                dialog->reject();
+            }
+        });
+        w->Action(QStringLiteral("aWriteHistory"))->trigger();
+        QCOMPARE(changes, QString::fromUtf16(u"Клаксон: %1 → %2").arg(yesNo(hornWas), yesNo(!hornWas)));
     }
 
     // The history names the settings whose bytes a snapshot holds, each once.
