@@ -85,13 +85,19 @@ void TCategoryHeader::paintEvent(QPaintEvent *)
     }
 
     if (options.testFlag(TCategoryPanels::coShowCaptions)) {
-        p.setFont(CaptionFont());
+        QFont font = CaptionFont();
+        font.setItalic(category_->Marked());
+        p.setFont(font);
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                  QPalette::WindowText));
         const QRect textRect = r.adjusted(textLeft, 0, -Margin, 0);
-        p.drawText(
-            textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetrics(CaptionFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
+        // A category with changes not written yet says so after its caption.
+        const QString star = category_->Marked() ? QStringLiteral(" *") : QString();
+        const QFontMetrics metrics(font);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   metrics.elidedText(text(), Qt::ElideRight,
+                                      textRect.width() - metrics.horizontalAdvance(star)) +
+                       star);
     }
 
     if (hasFocus()) {

@@ -35,6 +35,13 @@ void TCategoryPanel::SetCaption(const QString &caption)
     header_->updateGeometry();
 }
 
+void TCategoryPanel::SetMarked(bool marked)
+{
+    if (marked == marked_) return;
+    marked_ = marked;
+    header_->update();
+}
+
 void TCategoryPanel::SetCollapsed(bool collapsed)
 {
     if (collapsed_ == collapsed) return;

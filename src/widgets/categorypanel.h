@@ -19,6 +19,10 @@ public:
 
     QString Caption() const;
     void SetCaption(const QString &caption);
+    // The category holds something changed but not written: its caption is drawn italic with
+    // a star after it (Caption() stays the same).
+    bool Marked() const { return marked_; }
+    void SetMarked(bool marked);
     bool Collapsed() const { return collapsed_; }
     void SetCollapsed(bool collapsed);
     void Toggle() { SetCollapsed(!collapsed_); }
@@ -47,6 +51,7 @@ private:
     QColor color_;
     QColor gradientColor_;
     bool collapsed_ = false;
+    bool marked_ = false;
 };
 
 } // namespace korvan

@@ -4,6 +4,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "bound/controls/controlhelpers.h"
+#include "bound/controls/kvcheckbox.h"
+#include "bound/controls/kvdata.h"
 #include "bound/controls/kvlabel.h"
 #include "bound/controls/kvlabeledmemo.h"
 #include "bound/controls/kvradiogroup.h"
@@ -55,6 +61,64 @@ class TestControlLook : public QObject
     Q_OBJECT
 
 private slots:
+    // A changed setting not written yet is shown italic in its own colour on the widget that
+    // names it, apart from bold (differs from the default); taking the mark off gives the
+    // widget's colour back. A data item drawn in a grid has no widget of its own to mark.
+    void unwrittenMarkOnEveryKind()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new TKVCheckBox(QStringLiteral("Флажок"));
+        auto *bar = new TKVTrackBar;
+        bar->ExtLabel()->setText(QStringLiteral("Время"));
+        auto *bareBar = new TKVTrackBar;
+        auto *memo = new TKVLabeledMemo;
+        auto *group = new TKVRadioGroup;
+        group->SetCaption(QStringLiteral("Режим"));
+        auto *edit = new QLineEdit;
+        auto *grid = new QTableWidget(2, 2);
+        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(bar),
+                           static_cast<QWidget *>(bareBar), static_cast<QWidget *>(memo),
+                           static_cast<QWidget *>(group), static_cast<QWidget *>(edit),
+                           static_cast<QWidget *>(grid)})
+            layout->addWidget(w);
+        TKVData number(&window);
+        number.SetControl(edit);
+        TKVData cell(&window);
+        cell.SetControl(grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor plain = box->palette().color(QPalette::WindowText);
+        SetBold(box, true);
+
+        const std::vector<std::pair<IBoundControl *, QWidget *>> marked = {
+            {box, box},
+            {bar, bar->ExtLabel()},
+            {bareBar, bareBar->ValueLabel()},
+            {memo, memo->ExtLabel()},
+            {&number, edit},
+        };
+        for (const auto &[control, widget] : marked) {
+            QVERIFY(ShowUnwritten(*control, true));
+            QVERIFY(widget->font().italic());
+            QCOMPARE(widget->palette().color(QPalette::WindowText), UnwrittenColor());
+        }
+        QVERIFY(box->font().bold());
+        QVERIFY(ShowUnwritten(*group, true));
+        QVERIFY(group->Unwritten());
+        QVERIFY(!ShowUnwritten(cell, true));
+        QVERIFY(!grid->font().italic());
+
+        for (const auto &[control, widget] : marked) {
+            ShowUnwritten(*control, false);
+            QVERIFY(!widget->font().italic());
+            QCOMPARE(widget->palette().color(QPalette::WindowText), plain);
+        }
+        QVERIFY(box->font().bold());
+        ShowUnwritten(*group, false);
+        QVERIFY(!group->Unwritten());
+    }
+
     void radioCaptionLeftOrAbove_data()
     {
         QTest::addColumn<int>("position");

@@ -2,12 +2,23 @@
 
 #include <utility>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "bound/ecomp.h"
 #include "bound/iboundcontrol.h"
 #include "devmem/basedevicememoryitem.h"
+#include "kvcheckbox.h"
+#include "kvdata.h"
+#include "kvlabeledmemo.h"
+#include "kvmemo.h"
+#include "kvradiogroup.h"
+#include "kvtrackbar.h"
 
 namespace korvan {
 
@@ -36,6 +47,70 @@ bool SetBold(QWidget *widget, bool bold)
     font.setBold(bold);
     widget->setFont(font);
     return true;
+}
+
+QColor UnwrittenColor()
+{
+    return QColor(0xB0, 0x40, 0x00);
+}
+
+bool SetUnwrittenLook(QWidget *widget, bool on)
+{
+    if (!widget) return false;
+    QFont font = widget->font();
+    if (font.italic() == on) return false;
+    font.setItalic(on);
+    widget->setFont(font);
+    const QWidget *parent = widget->parentWidget();
+    const QPalette plain = parent ? parent->palette() : QApplication::palette(widget);
+    QPalette pal = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            pal.setColor(group, role, on ? UnwrittenColor() : plain.color(group, role));
+    }
+    widget->setPalette(pal);
+    return true;
+}
+
+bool ShowUnwritten(IBoundControl &control, bool on)
+{
+    if (auto *box = dynamic_cast<TKVCheckBox *>(&control)) {
+        SetUnwrittenLook(box, on);
+        return true;
+    }
+    if (auto *group = dynamic_cast<TKVRadioGroup *>(&control)) {
+        group->SetUnwritten(on);
+        return true;
+    }
+    if (auto *bar = dynamic_cast<TKVTrackBar *>(&control)) {
+        // The caption names the setting; without one, the value label shows it.
+        QLabel *label = bar->ExtLabel();
+        if (!label || label->text().isEmpty()) label = bar->ValueLabel();
+        if (!label) return false;
+        SetUnwrittenLook(label, on);
+        return true;
+    }
+    if (auto *memo = dynamic_cast<TKVLabeledMemo *>(&control)) {
+        SetUnwrittenLook(memo->ExtLabel() ? static_cast<QWidget *>(memo->ExtLabel())
+                                          : static_cast<QWidget *>(memo),
+                         on);
+        return true;
+    }
+    if (auto *memo = dynamic_cast<TKVMemo *>(&control)) {
+        SetUnwrittenLook(memo, on);
+        return true;
+    }
+    if (auto *data = dynamic_cast<TKVData *>(&control)) {
+        QWidget *widget = data->Control();
+        // A grid shows several values; its cells are not marked one by one.
+        if (!qobject_cast<QLineEdit *>(widget) && !qobject_cast<QComboBox *>(widget) &&
+            !qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLabel *>(widget))
+            return false;
+        SetUnwrittenLook(widget, on);
+        return true;
+    }
+    return false;
 }
 
 void NotifyValueChange(IBoundControl &control, int value)

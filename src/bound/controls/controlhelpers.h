@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,17 @@ TBaseDeviceMemoryItem &RequireMem(const IBoundControl &control);
 
 // Makes the widget's own font bold or normal; returns whether it changed.
 bool SetBold(QWidget *widget, bool bold);
+
+// The colour of a changed setting that is not written to its module yet.
+QColor UnwrittenColor();
+// Shows a widget's text as that of a changed setting not written yet (italic, in
+// UnwrittenColor: apart from bold, which means "differs from the factory default"), or plain
+// again; returns whether it changed.
+bool SetUnwrittenLook(QWidget *widget, bool on);
+// Marks a bound control as changed but not written on the widget that names or shows its
+// value: a check box itself, a track bar's or memo's caption, a radio group's caption, a data
+// item's single-value widget. False when it has none (a data item drawn in a grid).
+bool ShowUnwritten(IBoundControl &control, bool on);
 
 // The common change handling of a control whose value changed: the other controls of its
 // memory item follow, and the item is marked modified. Nothing happens while unattached.

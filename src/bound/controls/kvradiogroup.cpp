@@ -146,10 +146,18 @@ void TKVRadioGroup::UpdateCaptionStyle()
     }
 }
 
+void TKVRadioGroup::SetUnwritten(bool on)
+{
+    if (on == unwritten_) return;
+    unwritten_ = on;
+    update();
+}
+
 QFont TKVRadioGroup::CaptionFont() const
 {
     QFont f = font();
     f.setBold(captionBold_);
+    f.setItalic(unwritten_);
     return f;
 }
 
@@ -232,8 +240,10 @@ void TKVRadioGroup::paintEvent(QPaintEvent *)
     QPainter p(this);
     const QFont f = CaptionFont();
     p.setFont(f);
-    p.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.setPen(unwritten_ && isEnabled() ? UnwrittenColor()
+                                       : palette().color(isEnabled() ? QPalette::Active
+                                                                     : QPalette::Disabled,
+                                                         QPalette::WindowText));
     const QRect r = CaptionRect();
     const QString text = QFontMetrics(f).elidedText(caption_, Qt::ElideRight, r.width());
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -46,6 +46,9 @@ public:
     int Default() const { return default_; }
     void SetDefaultValue(int value);
     bool CaptionBold() const { return captionBold_; }
+    // The caption shows the setting as changed but not written (italic, UnwrittenColor).
+    void SetUnwritten(bool on);
+    bool Unwritten() const { return unwritten_; }
     TGroupButton *Button(int index) const;
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
     // Asked by the buttons before the selection may change; always allowed.
@@ -103,6 +106,7 @@ private:
     int default_ = 0;
     bool updating_ = false;
     bool captionBold_ = false;
+    bool unwritten_ = false;
 };
 
 } // namespace korvan

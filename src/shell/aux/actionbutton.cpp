@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "bound/controls/controlhelpers.h"
+
 namespace korvan {
 
 TActionButton::TActionButton(QAction *action, const QString &caption, QWidget *parent)
@@ -26,6 +28,13 @@ void TActionButton::Detach()
 {
     if (action_) disconnect(action_, nullptr, this, nullptr);
     action_ = nullptr;
+}
+
+void TActionButton::SetUnwritten(bool on)
+{
+    if (on == unwritten_) return;
+    unwritten_ = on;
+    SetUnwrittenLook(this, on);
 }
 
 void TActionButton::FollowAction()

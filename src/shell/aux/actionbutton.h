@@ -25,6 +25,9 @@ public:
     void Detach();
     void SetSelected(bool selected) { setChecked(selected); }
     bool Selected() const { return isChecked(); }
+    // Its page holds settings changed but not written (italic, in the unwritten colour).
+    void SetUnwritten(bool on);
+    bool Unwritten() const { return unwritten_; }
 
 protected:
     void nextCheckState() override {}
@@ -34,6 +37,7 @@ private:
 
     QPointer<QAction> action_;
     QString caption_;
+    bool unwritten_ = false;
 };
 
 } // namespace korvan

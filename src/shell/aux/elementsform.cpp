@@ -1,6 +1,7 @@
 #include "elementsform.h"
 
 #include <algorithm>
+#include <set>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -22,14 +23,15 @@ struct TButtonDef
 
 struct TCategoryDef
 {
+    int Address; // the module's bus address; 0 for pages of no single module
     const char16_t *Caption;
     bool Collapsed;
     std::initializer_list<TButtonDef> Buttons;
 };
 
 const TCategoryDef Categories[] = {
-    {u"Информация", false, {{"aVersionInfo", nullptr}}},
-    {u"Главный модуль",
+    {0, u"Информация", false, {{"aVersionInfo", nullptr}}},
+    {2, u"Главный модуль",
      true,
      {{"aMainProperties", nullptr},
       {"aMainOptions", nullptr},
@@ -41,21 +43,21 @@ const TCategoryDef Categories[] = {
       {"aMainRStart", nullptr},
       {"aMainLearn", u"Управление"},
       {"aMainDiag", nullptr}}},
-    {u"GSM ",
+    {3, u"GSM ",
      false,
      {{"aGSMProperties", nullptr},
       {"aGSMOptions", nullptr},
       {"aGSMTimes", nullptr},
       {"aGSMMessages", nullptr},
       {"aGSMDiag", nullptr}}},
-    {u"Slave-модуль",
+    {4, u"Slave-модуль",
      true,
      {{"aSlaveProperties", nullptr}, {"aSlaveOptions", nullptr}, {"aSlaveData", nullptr}}},
-    {u"Датчик удара", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
-    {u"МКВ датчик 1", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
-    {u"МКВ датчик 2", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
-    {u"Датчик наклона", true, {{"aTiltOptions", nullptr}}},
-    {u"Validator", false, {{"aValidatorProperties", nullptr}}},
+    {20, u"Датчик удара", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
+    {21, u"МКВ датчик 1", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
+    {22, u"МКВ датчик 2", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
+    {23, u"Датчик наклона", true, {{"aTiltOptions", nullptr}}},
+    {14, u"Validator", false, {{"aValidatorProperties", nullptr}}},
 };
 
 QAction *FindAction(const QList<QAction *> &actions, const QString &name)
@@ -92,6 +94,7 @@ TElementsForm::TElementsForm(const QList<QAction *> &actions, QWidget *parent)
         }
         TCategoryPanel *category = selector_->AddCategory(QString::fromUtf16(def.Caption), content);
         category->SetCollapsed(def.Collapsed);
+        addresses_.push_back(def.Address);
     }
 
     // One column: every button as wide as the widest caption plus a margin.
@@ -118,6 +121,25 @@ TElementsForm::~TElementsForm()
 {
     for (TActionButton *button : std::as_const(buttons_))
         button->Detach();
+}
+
+void TElementsForm::MarkUnwritten(const std::set<std::pair<int, QString>> &pages)
+{
+    for (int i = 0; i < selector_->Count() && i < int(addresses_.size()); ++i) {
+        TCategoryPanel *category = selector_->Category(i);
+        const int address = addresses_[std::size_t(i)];
+        bool any = false;
+        for (TActionButton *button : std::as_const(buttons_)) {
+            if (selector_->CategoryOf(button) != category) continue;
+            const bool marked = pages.count({address, button->Action()->objectName()}) > 0;
+            button->SetUnwritten(marked);
+            any = any || marked;
+        }
+        // Settings of the module that no button's page shows still mark the module.
+        for (const auto &page : pages)
+            any = any || page.first == address;
+        category->SetMarked(any && address != 0);
+    }
 }
 
 TActionButton *TElementsForm::ButtonOf(const QAction *action) const

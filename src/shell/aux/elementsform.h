@@ -1,9 +1,12 @@
 #pragma once
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QDockWidget>
 #include <QList>
+#include <QString>
 
 class QAction;
 
@@ -38,6 +41,10 @@ public:
     TActionButton *ButtonOf(const QAction *action) const;
     const QList<TActionButton *> &Buttons() const { return buttons_; }
 
+    // Marks the buttons of pages with settings changed but not written, and their modules'
+    // categories: pages holds (module bus address, page action name such as "aMainOptions").
+    void MarkUnwritten(const std::set<std::pair<int, QString>> &pages);
+
     void SetCategoryColors(const QColor &color, const QColor &gradient);
 
     // One entry per category, true for collapsed. Categories without an entry collapse.
@@ -52,6 +59,7 @@ private:
     QList<TActionButton *> buttons_;
     TActionButton *selected_ = nullptr;
     int buttonWidth_ = 0;
+    std::vector<int> addresses_;
 };
 
 } // namespace korvan

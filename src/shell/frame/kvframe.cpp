@@ -3,11 +3,15 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include "bound/controls/controlhelpers.h"
+#include "bound/controls/kvdata.h"
 #include "bound/iboundcontrol.h"
+#include "devmem/devicememoryitem.h"
 #include "kvpanel.h"
 #include "widgets/bgrcolor.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
+#include "widgets/statustext.h"
 
 namespace korvan {
 
@@ -141,8 +145,39 @@ void TKVFrame::Activate()
 void TKVFrame::SetStatus(const QString &text)
 {
     status_ = text;
-    if (auto *label = window()->findChild<QLabel *>(QStringLiteral("StatusText")))
+    QLabel *label = window()->findChild<QLabel *>(QStringLiteral("StatusText"));
+    if (auto *status = qobject_cast<TStatusText *>(label))
+        status->Show(text);
+    else if (label)
         label->setText(text);
+}
+
+int TKVFrame::MarkUnwritten()
+{
+    int marked = 0;
+    QList<QWidget *> markedWidgets;
+    for (QObject *object : BoundComponents()) {
+        auto *control = dynamic_cast<IBoundControl *>(object);
+        const bool unwritten = IsUnwritten(*control);
+        ShowUnwritten(*control, unwritten);
+        if (!unwritten) continue;
+        ++marked;
+        // A data item sits in the category of the widget it draws in.
+        QWidget *widget = qobject_cast<QWidget *>(object);
+        if (!widget)
+            if (auto *data = dynamic_cast<TKVData *>(control)) widget = data->Control();
+        if (widget) markedWidgets << widget;
+    }
+    if (categoryPanels_) {
+        for (int i = 0; i < categoryPanels_->Count(); ++i) {
+            TCategoryPanel *category = categoryPanels_->Category(i);
+            bool any = false;
+            for (QWidget *w : markedWidgets)
+                any = any || category->isAncestorOf(w);
+            category->SetMarked(any);
+        }
+    }
+    return marked;
 }
 
 QList<QObject *> TKVFrame::BoundComponents() const

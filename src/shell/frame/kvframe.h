@@ -43,6 +43,10 @@ public:
     // The page's bound controls (and data items), in the page's order.
     QList<QObject *> BoundComponents() const;
 
+    // Marks the page's controls whose settings are changed but not written (IsUnwritten),
+    // and the categories holding them; returns how many controls are marked.
+    int MarkUnwritten();
+
     // The last text the page put in the main window's status bar.
     QString Status() const { return status_; }
 
@@ -58,7 +62,8 @@ protected:
     // Turns each captioned panel without a side into a category, in child order, and docks
     // the panels that have a side.
     void BuildCategories();
-    // Puts a text in the main window's status bar (its "StatusText" label) and keeps it.
+    // Puts a text in the main window's status bar (its "StatusText" label, where it expires
+    // after a while).
     void SetStatus(const QString &text);
 
 private:

@@ -19,8 +19,11 @@
 #include <QToolButton>
 
 #include "actiontables.h"
+#include "bound/controls/controlhelpers.h"
 #include "bound/iboundcontrol.h"
 #include "buslink/adapter.h"
+#include "catalogue/settingchanges.h"
+#include "common/plural.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
 #include "devmem/filerw.h"
@@ -48,6 +51,7 @@
 #include "shell/frame/pagehost.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
+#include "widgets/statustext.h"
 #include "widgets/wheelguard.h"
 #include "windowlayout.h"
 
@@ -193,6 +197,10 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     idleTimer_->setSingleShot(true);
     idleTimer_->setInterval(0);
     connect(idleTimer_, &QTimer::timeout, this, &TMainWindow::IdleStep);
+    unwrittenTimer_ = new QTimer(this);
+    unwrittenTimer_->setSingleShot(true);
+    unwrittenTimer_->setInterval(UnwrittenDelayMs);
+    connect(unwrittenTimer_, &QTimer::timeout, this, &TMainWindow::RefreshUnwritten);
     if (adapter_) {
         connect(adapter_.get(), &TAdapter::connectedChanged, this, [this](bool connected) {
             // What the modules said belongs to the link that is gone; a new link is asked
@@ -388,7 +396,58 @@ void TMainWindow::RecheckWriteActions()
         if (IsWriteAction(action) && action->isEnabled()) writePossible_ = true;
     }
     if (recovery_ && !shutDown_) recovery_->Schedule();
+    if (unwrittenTimer_ && !refreshingUnwritten_ && !shutDown_) unwrittenTimer_->start();
     UpdateIdleActions();
+}
+
+void TMainWindow::RefreshUnwritten()
+{
+    if (!devices_ || shutDown_) return;
+    // A device operation owns the items; look again when it has ended.
+    if (busyDepth_ > 0) {
+        unwrittenTimer_->start();
+        return;
+    }
+    refreshingUnwritten_ = true;
+    bool dropped = false;
+    for (int i = 0; i < devices_->Count(); ++i) {
+        TLanDevice *device = devices_->Device(i);
+        for (int j = 0; j < device->Count(); ++j) {
+            TDeviceMemoryItem *item = device->Item(j);
+            if (!item->IsValid() || !InMemorySet(StorableMemories, item->MemID()) ||
+                !item->IsModified())
+                continue;
+            try {
+                item->PendingRanges(true);
+            } catch (const std::exception &) {
+                // A value that cannot be stored yet (an incomplete PIN) stays pending.
+                continue;
+            }
+            item->DropUnchanged();
+            dropped = dropped || !item->IsModified();
+        }
+    }
+    const std::vector<const TSetting *> unwritten = UnwrittenSettings(*devices_);
+    const int count = DistinctSettings(unwritten);
+    unwrittenCount_->setText(
+        count == 0 ? QString()
+                   : QString::fromUtf16(u"Не записано: %1")
+                         .arg(CountText(count, u"настройка", u"настройки", u"настроек")));
+    unwrittenCount_->setVisible(count > 0);
+    if (elementsForm_) {
+        std::set<std::pair<int, QString>> pages;
+        for (const TSetting *setting : unwritten)
+            pages.insert({setting->LanAddr(), QLatin1Char('a') + setting->PageName()});
+        elementsForm_->MarkUnwritten(pages);
+    }
+    if (currentPage_) currentPage_->MarkUnwritten();
+    if (dropped) RecheckWriteActions();
+    refreshingUnwritten_ = false;
+}
+
+QString TMainWindow::UnwrittenText() const
+{
+    return unwrittenCount_ ? unwrittenCount_->text() : QString();
 }
 
 void TMainWindow::OnModified()
@@ -407,6 +466,7 @@ void TMainWindow::SetScanPending()
     scanRunning_ = false;
     // Reads, writes, loads and changes all pass here: the recovery file follows them.
     if (recovery_ && !shutDown_) recovery_->Schedule();
+    if (unwrittenTimer_ && !refreshingUnwritten_ && !shutDown_) unwrittenTimer_->start();
     ScheduleIdle();
 }
 
@@ -513,13 +573,21 @@ void TMainWindow::Progress(const QString &name, int position, int total)
 
 void TMainWindow::CreateStatusBar()
 {
-    statusText_ = new QLabel(this);
+    statusText_ = new TStatusText(this);
     statusText_->setObjectName(QStringLiteral("StatusText"));
+    unwrittenCount_ = new QLabel(this);
+    unwrittenCount_->setObjectName(QStringLiteral("UnwrittenCount"));
+    unwrittenCount_->setContentsMargins(4, 0, 4, 0);
+    QPalette unwrittenPalette = unwrittenCount_->palette();
+    unwrittenPalette.setColor(QPalette::WindowText, UnwrittenColor());
+    unwrittenCount_->setPalette(unwrittenPalette);
+    unwrittenCount_->hide();
     linkState_ = new QLabel(this);
     linkState_->setObjectName(QStringLiteral("LinkState"));
     linkState_->setMinimumWidth(200);
     linkState_->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(statusText_, 1);
+    statusBar()->addPermanentWidget(unwrittenCount_);
     statusBar()->addPermanentWidget(linkState_);
 }
 
@@ -611,7 +679,7 @@ QString TMainWindow::ConnectFailureText(const QString &description)
 void TMainWindow::SetStatus(const QString &text, bool refreshNow)
 {
     if (!statusText_) return;
-    statusText_->setText(text);
+    statusText_->Show(text);
     if (refreshNow) statusText_->repaint();
 }
 
@@ -676,6 +744,8 @@ void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
         ReadForPage(device.Addr(), kind);
     };
     context.Failed = [this](const std::exception &error) { ReportFailure(this, error); };
+    // What the page before said is not about this one.
+    SetStatus(QString());
     central_->ShowPage(name, context);
     currentPage_ = page;
     // The slave module's data page opens with one category (the tag), or all of them.

@@ -31,6 +31,7 @@ namespace korvan {
 
 class IBoundControl;
 class TRegDef;
+class TStatusText;
 class TAdapter;
 class TCompareForm;
 class TLanDevices;
@@ -84,6 +85,8 @@ public:
     static constexpr int OfflineIntervalMs = 2000;
     // How often the modules are asked again while held changes wait for one of them.
     static constexpr int HeldRetryMs = 3000;
+    // The unwritten marks follow a change after this pause.
+    static constexpr int UnwrittenDelayMs = 300;
 
     explicit TMainWindow(const TStartOptions &start = {}, QWidget *parent = nullptr);
     ~TMainWindow() override;
@@ -138,6 +141,9 @@ public:
 
     void SetStatus(const QString &text, bool refreshNow = false);
     QString StatusText() const;
+    TStatusText *StatusLabel() const { return statusText_; }
+    // The count of settings changed but not written, as the status bar shows it.
+    QString UnwrittenText() const;
     // The link's state in the status bar's second panel: "Симулятор", "Адаптер: DESC",
     // "Адаптер не найден: DESC", "Нет связи с модулями", "Главный модуль: доступ запрещён",
     // "Главный модуль не отвечает" (on the simulated system after "Симулятор. "). Follows
@@ -265,6 +271,10 @@ private:
     void Run(const std::function<void()> &command);
     bool AskDataLoss(const QString &question);
     void OnModified();
+    // Stores the controls' values, drops what the modules already hold (a change undone by
+    // hand), marks the unwritten settings on the page and in the modules window, shows their
+    // count and greys out the write actions with nothing left to write.
+    void RefreshUnwritten();
     void UpdateIdleActions();
     bool ScanStep();
     void ScheduleIdle();
@@ -326,7 +336,9 @@ private:
     QMenu *writeMenu_ = nullptr;
     QMenu *defaultsMenu_ = nullptr;
     QAction *captionsAction_ = nullptr;
-    QLabel *statusText_ = nullptr;
+    TStatusText *statusText_ = nullptr;
+    // "Не записано: N настроек" beside the link state.
+    QLabel *unwrittenCount_ = nullptr;
     QLabel *linkState_ = nullptr;
     // What the last presence and access queries found, by bus address.
     struct TModuleState
@@ -345,6 +357,9 @@ private:
 
     QTimer *updateTimer_ = nullptr;
     QTimer *idleTimer_ = nullptr;
+    // Marks the settings changed but not written a moment after the last change.
+    QTimer *unwrittenTimer_ = nullptr;
+    bool refreshingUnwritten_ = false;
     int busyDepth_ = 0;
     TBootTimeouts bootTimeouts_;
     bool wasActive_ = false;
