@@ -1,5 +1,5 @@
-// korvan-shot OUTDIR: starts Korvan's window on the simulated system, shows a few pages and
-// saves what the screen shows as PNG files in OUTDIR. Run it on a virtual display with a
+// korvan-shot OUTDIR: starts Korvan's window on the simulated system, shows a few pages (and
+// one with a change not written yet) and saves what the screen shows as PNG files in OUTDIR. Run it on a virtual display with a
 // settings folder of its own (scripts/screenshots.sh does both), so that the window looks as
 // it does at a first start.
 
@@ -10,9 +10,11 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "bound/controls/kvcheckbox.h"
 #include "buslink/adapter.h"
 #include "pages/pageset.h"
 #include "shell/main/exceptionhandler.h"
+#include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
 #include "shell/main/russian.h"
 #include "sim/simbackend.h"
@@ -82,6 +84,23 @@ int main(int argc, char **argv)
             qWarning("could not save %s", shot.File);
             ++failed;
         }
+    }
+    // A setting changed and not written yet: the marks on the page, in the modules window and
+    // the count in the status bar.
+    if (QAction *action = window.Action(QStringLiteral("aMainProperties"))) action->trigger();
+    Settle(window, 1000);
+    if (korvan::TKVFrame *page = window.CurrentPage()) {
+        for (korvan::TKVCheckBox *box : page->findChildren<korvan::TKVCheckBox *>()) {
+            if (box->isEnabled() && box->isVisible()) {
+                box->click();
+                break;
+            }
+        }
+    }
+    Settle(window, 1000);
+    if (!Shoot(window, out.filePath(QStringLiteral("unwritten-change.png")))) {
+        qWarning("could not save unwritten-change.png");
+        ++failed;
     }
     window.close();
     return failed == 0 ? 0 : 1;
