@@ -216,7 +216,12 @@ TSettingValue TSetting::Value(const TMemoryImage &memory, const TOtherMemory &ot
         // A radio group converts only whole bytes; a track bar every value.
         if (row_->FromMemory && (row_->Class == ccTrackBar || row_->Type == stByte))
             v = row_->FromMemory(v);
-        return FromNumber(v);
+        TSettingValue value = FromNumber(v);
+        // A slider whose label tells what other bytes make of its position (an engine speed
+        // from the tachometer period) shows that text.
+        if (row_->Class == ccTrackBar && row_->MemoryText)
+            value.Text = row_->MemoryText(*row_, memory, other);
+        return value;
     }
     QByteArray bytes;
     for (int i = 0; i < Size(); ++i)
@@ -232,6 +237,11 @@ TSettingValue TSetting::DefaultValue(const TMemoryImage &memory, const TOtherMem
     if (row_->Class == ccData && row_->MemoryDefault) {
         TSettingValue value;
         value.Known = true;
+        value.Text = row_->MemoryDefault(*row_, memory, other);
+        return value;
+    }
+    if (row_->Class == ccTrackBar && row_->MemoryDefault) {
+        TSettingValue value = FromNumber(row_->Default);
         value.Text = row_->MemoryDefault(*row_, memory, other);
         return value;
     }

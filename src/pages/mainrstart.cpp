@@ -52,6 +52,15 @@ TMainRStart::TMainRStart(QWidget *owner, std::uint8_t deviceAddress)
     doublePulse_ = qobject_cast<TKVCheckBox *>(builder.Component("cbDoubleImpulse"));
     for (std::size_t i = 0; i < thresholds_.size(); ++i)
         thresholds_[i] = qobject_cast<TKVTrackBar *>(builder.Component(Thresholds[i]));
+    // The sliders' texts are their labels, as the lists of settings give them.
+    if (taho_)
+        taho_->ValueText = [this](int position) { return TachoPeriodText(position, DoublePulse()); };
+    for (TKVTrackBar *bar : thresholds_) {
+        if (bar)
+            bar->ValueText = [this](int position) {
+                return EngineSpeedText(position, Period(), DoublePulse());
+            };
+    }
 }
 
 int TMainRStart::Period() const

@@ -330,8 +330,16 @@ private slots:
             }
         }
         // Restoring defaults runs on the last round's memories (the main unit's factory
-        // assignments are those of its board); a value without a factory default stays.
-        for (const TSetting &s : catalogue.Settings()) {
+        // assignments are those of its board); a value without a factory default stays. A
+        // default whose text depends on other settings (the board, the tachometer period) is
+        // restored first, while those still hold the round's values.
+        std::vector<const TSetting *> order;
+        for (const TSetting &s : catalogue.Settings())
+            if (s.Row().MemoryDefault) order.push_back(&s);
+        for (const TSetting &s : catalogue.Settings())
+            if (!s.Row().MemoryDefault) order.push_back(&s);
+        for (const TSetting *setting : order) {
+            const TSetting &s = *setting;
             if (!s.HasDefault()) continue;
             QObject *component = host->Page(s.PageName())->findChild<QObject *>(s.Name());
             auto *control = dynamic_cast<IBoundControl *>(component);

@@ -100,10 +100,11 @@ private slots:
         QCOMPARE(Label("tbStarter"), QStringLiteral("0.50"));
         Bar("tbMaxRPM")->setValue(80);
         QCOMPARE(Label("tbMaxRPM"), QStringLiteral("5.00"));
-        // The value as text is the coefficient, whatever the period (the catalogue's).
+        // The value as text is what the label shows, as the lists of settings give it.
         Bar("tbTaho")->setValue(1250);
-        QCOMPARE(Bar("tbMaxRPM")->AsString(), QStringLiteral("5.00"));
-        QCOMPARE(Bar("tbTaho")->AsString(), QStringLiteral("1250"));
+        QCOMPARE(Bar("tbMaxRPM")->AsString(), Label("tbMaxRPM"));
+        QCOMPARE(Bar("tbTaho")->AsString(), Label("tbTaho"));
+        QVERIFY(Label("tbTaho").contains(QString::fromUtf16(u"об/мин")));
     }
 
     // 0x84 0xE2: the period 0x04E2 with the double-pulse flag; a write that changes only the

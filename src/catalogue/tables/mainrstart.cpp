@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "catalogue/pagetables.h"
 
 #include "catalogue/rstarttexts.h"
@@ -6,6 +8,48 @@
 namespace korvan {
 
 namespace {
+
+// The tachometer period and the double-pulse flag as the page takes them from bytes 224-225.
+constexpr int TachoAddr = 224;
+
+int TachoPeriodIn(const TMemoryImage &memory)
+{
+    const int value = memory.At(TachoAddr) * 256 + memory.At(TachoAddr + 1);
+    return std::clamp(TachoPeriodOf(value), 0, 8192);
+}
+
+bool DoublePulseIn(const TMemoryImage &memory)
+{
+    return (memory.At(TachoAddr) & 0x80) != 0;
+}
+
+// What the page's label of the period shows: the period in ms and the engine speed it gives.
+QString TachoRowText(const TControlRow &, const TMemoryImage &memory, const TOtherMemory &)
+{
+    return TachoPeriodText(TachoPeriodIn(memory), DoublePulseIn(memory));
+}
+
+// The label of a period without the double-pulse flag (the factory period 0 reads the same
+// either way).
+QString TachoSingleText(int period)
+{
+    return TachoPeriodText(period, false);
+}
+
+// The label of a threshold's factory coefficient with the period the copy holds.
+QString ThresholdRowDefault(const TControlRow &row, const TMemoryImage &memory,
+                            const TOtherMemory &)
+{
+    return EngineSpeedText(row.Default, TachoPeriodIn(memory), DoublePulseIn(memory));
+}
+
+// What the page's label of an engine speed threshold shows: the coefficient and the speed it
+// gives with the period.
+QString ThresholdRowText(const TControlRow &row, const TMemoryImage &memory, const TOtherMemory &)
+{
+    const int position = std::clamp(int(memory.At(row.Addr)), row.Min, row.Max);
+    return EngineSpeedText(position, TachoPeriodIn(memory), DoublePulseIn(memory));
+}
 
 // clang-format off
 const TPanelRow Panels[] = {
@@ -59,16 +103,19 @@ const TControlRow Controls[] = {
     {.Name = "tbTTArm", .Class = ccTrackBar, .Panel = "pnlTurbo",
      .Caption = u"Обороты при включении турбины", .Mem = mlExt, .Addr = 229, .Type = stFloat,
      .MaxVal = 96, .Min = 24, .Max = 96, .ReadOnlyAddr = 262, .ReadOnlyBit = sb2, .Default = 40,
-     .OnChange = "tbMaxRPMChange", .ValueText = SpeedCoefficientText},
+     .OnChange = "tbMaxRPMChange", .ValueText = SpeedCoefficientText,
+     .MemoryText = ThresholdRowText, .MemoryDefault = ThresholdRowDefault},
     {.Name = "tbTTRun", .Class = ccTrackBar, .Panel = "pnlTurbo",
      .Caption = u"Обороты при выключении турбины", .Mem = mlExt, .Addr = 230, .Type = stFloat,
      .MaxVal = 96, .Min = 24, .Max = 96, .ReadOnlyAddr = 262, .ReadOnlyBit = sb3, .Default = 32,
-     .OnChange = "tbMaxRPMChange", .ValueText = SpeedCoefficientText},
+     .OnChange = "tbMaxRPMChange", .ValueText = SpeedCoefficientText,
+     .MemoryText = ThresholdRowText, .MemoryDefault = ThresholdRowDefault},
     {.Name = "tbTaho", .Class = ccTrackBar, .Panel = "pnlTaho",
      .Caption = u"Период импульсов тахометра (T)", .Hint = u"Измеренный период импульсов тахометра",
      .Mem = mlExt, .Addr = 224, .Type = stHL, .MaxVal = 8192, .Min = 0, .Max = 8192,
      .ReadOnlyAddr = 261, .ReadOnlyBit = sb3, .Default = 0, .OnStore = "tbTahoStore",
-     .OnChange = "tbTahoChange", .FromMemory = TachoPeriodOf},
+     .OnChange = "tbTahoChange", .ValueText = TachoSingleText, .FromMemory = TachoPeriodOf,
+     .MemoryText = TachoRowText},
     {.Name = "cbDoubleImpulse", .Class = ccCheckBox, .Panel = "pnlTaho",
      .Caption = u"Измерение по двум импульсам",
      .Hint = u"При измерении периода учитывать только каждый второй фронт", .Mem = mlExt,
@@ -100,19 +147,22 @@ const TControlRow Controls[] = {
      .Hint = u"Коэффициент, определяющий максимально допустимые обороты двигателя", .Mem = mlExt,
      .Addr = 226, .Type = stFloat, .MaxVal = 96, .Min = 32, .Max = 96, .ReadOnlyAddr = 261,
      .ReadOnlyBit = sb6, .Default = 64, .OnChange = "tbMaxRPMChange",
-     .ValueText = SpeedCoefficientText},
+     .ValueText = SpeedCoefficientText,
+     .MemoryText = ThresholdRowText, .MemoryDefault = ThresholdRowDefault},
     {.Name = "tbStarter", .Class = ccTrackBar, .Panel = "pnlStart",
      .Caption = u"Обороты при отключении стартера",
      .Hint = u"Коэффициент, определяющий обороты, при которых стартер должен отключаться",
      .Mem = mlExt, .Addr = 227, .Type = stFloat, .MaxVal = 12, .Min = 4, .Max = 12,
      .ReadOnlyAddr = 261, .ReadOnlyBit = sb7, .Default = 8, .OnChange = "tbMaxRPMChange",
-     .ValueText = SpeedCoefficientText},
+     .ValueText = SpeedCoefficientText,
+     .MemoryText = ThresholdRowText, .MemoryDefault = ThresholdRowDefault},
     {.Name = "tbSensChange", .Class = ccTrackBar, .Panel = "pnlStart",
      .Caption = u"Допустимые обороты при запуске",
      .Hint = u"Коэффициент, определяющий обороты, при которых увеличивается чувствительность системы к их повышению",
      .Mem = mlExt, .Addr = 228, .Type = stFloat, .MaxVal = 49, .Min = 16, .Max = 49,
      .ReadOnlyAddr = 262, .ReadOnlyBit = sb0, .Default = 26, .OnChange = "tbMaxRPMChange",
-     .ValueText = SpeedCoefficientText},
+     .ValueText = SpeedCoefficientText,
+     .MemoryText = ThresholdRowText, .MemoryDefault = ThresholdRowDefault},
     {.Name = "KVCheckBox6", .Class = ccCheckBox, .Panel = "pnlStart",
      .Caption = u"Игнорировать повышение оборотов, если они меньше допустимых",
      .Hint = u"Система не будет переходить в тревогу при повышении оборотов, если они меньше допустимых",
