@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "adapterframe.h"
+#include "common/plural.h"
 #include "adaptertexts.h"
 #include "lannodes.h"
 #include "noticelist.h"
@@ -44,6 +45,7 @@ QString AdapterText(int code)
         u"адаптер обнаружен",
         u"сеть недоступна",
         u"сеть обнаружена",
+        u"пропущены сообщения",
     };
     if (code < 0 || code >= NoticeCount)
         return {};
@@ -179,6 +181,10 @@ bool TAdapter::OpenLink()
     callbacks.Notice = [this](int code) {
         QMetaObject::invokeMethod(this, [this, code] { NotifyCode(code); }, Qt::QueuedConnection);
     };
+    callbacks.Lost = [this](unsigned long count) {
+        QMetaObject::invokeMethod(this, [this, count] { OnMessagesLost(count); },
+                                  Qt::QueuedConnection);
+    };
     callbacks.LinkLost = [this] {
         linkLost_ = true;
         QMetaObject::invokeMethod(this, [this] { OnLinkLost(); }, Qt::QueuedConnection);
@@ -194,7 +200,10 @@ void TAdapter::CloseLink()
     if (!linkOpen_)
         return;
     receiver_->Stop();
+    const unsigned long unreported = receiver_->Unreported();
     receiver_.reset();
+    if (unreported > 0)
+        OnMessagesLost(unreported);
     backend_->Close();
     backend_.reset();
     linkOpen_ = false;
@@ -205,6 +214,14 @@ void TAdapter::OnLinkLost()
     // The receiver saw the adapter vanish: the same as a failed status query.
     if (linkOpen_ && linkLost_)
         CheckLink();
+}
+
+void TAdapter::OnMessagesLost(unsigned long count)
+{
+    lost_ += count;
+    Notify(NoticeLost, QString::fromUtf16(u"пропущено ") +
+                           CountText(static_cast<long long>(count), u"сообщение",
+                                     u"сообщения", u"сообщений"));
 }
 
 void TAdapter::CheckLink()

@@ -133,6 +133,9 @@ public:
 
     // Messages lost to a full receive ring since the link opened.
     unsigned long RxOverflows() const;
+    // Messages lost to a full receive ring since the adapter was created, as far as they
+    // have been noted in the log ("пропущено N сообщений").
+    unsigned long LostMessages() const { return lost_; }
     TLinkBackend *Backend() const { return backend_.get(); }
     // The shared receive state, for diagnostics and tests.
     TLinkCore &Core() { return core_; }
@@ -149,6 +152,7 @@ private:
     void CloseLink();
     void OnMessageQueued();
     void OnLinkLost();
+    void OnMessagesLost(unsigned long count);
 
     TLinkCore core_;
     TMsgList txQueue_{TLinkCore::QueueCapacity};
@@ -169,6 +173,7 @@ private:
     std::uint8_t lastMode_ = 0;
     TLanMsg lastAnswer_;
     int retries_ = 0;
+    unsigned long lost_ = 0;
     std::atomic<bool> linkLost_{false};
 };
 

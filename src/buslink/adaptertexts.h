@@ -17,7 +17,8 @@ enum TNoticeCode : int {
     NoticeAdapterFound = 10,
     NoticeLanDown = 11,
     NoticeLanFound = 12,
-    NoticeCount = 13,
+    NoticeLost = 13, // received messages lost to a full receive ring
+    NoticeCount = 14,
 };
 
 } // namespace korvan

@@ -30,6 +30,7 @@
 #include "hexbytes.h"
 #include "writeplan.h"
 #include "devmem/snapshots.h"
+#include "common/plural.h"
 #include "monitor/decoder.h"
 #include "monitor/logger.h"
 #include "showdiff.h"
@@ -133,7 +134,9 @@ QString TCliApp::UsageText()
         "                                  write a snapshot back (default: the newest)\n"
         "  snapshots                       list the snapshots, oldest first: time, module,\n"
         "                                  bytes, file\n"
-        "  monitor [--seconds N]           print every bus record until N seconds pass or ^C\n"
+        "  monitor [--seconds N]           print every bus record until N seconds pass or ^C;\n"
+        "                                  messages lost to a busy reader are printed as\n"
+        "                                  records of their own, exit 1\n"
         "  decode HEX...                   decode bus frames (\"12 07 02\" or \"120702\")\n"
         "  send --dst A --cmd C [--src A] [--data HEX] [--request] [--answer] [--wait MS]\n"
         "                                  send one message; with --wait print the answer\n"
@@ -1028,11 +1031,17 @@ int TCliApp::Monitor(const QStringList &args)
     loop.exec();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    // Deliver what already arrived.
+    // Deliver what already arrived; closing the link notes a loss not yet reported.
+    QCoreApplication::processEvents();
+    adapter_->Disconnect();
     QCoreApplication::processEvents();
     logger.OnAdd = nullptr;
     if (lost)
         return Fail(U(u"адаптер не найден: ") + description_);
+    if (const unsigned long missed = adapter_->LostMessages())
+        return Fail(U(u"пропущено ") +
+                    CountText(static_cast<long long>(missed), u"сообщение", u"сообщения",
+                              u"сообщений"));
     return Ok;
 }
 

@@ -2,7 +2,9 @@
 // script and inspect.
 #include <QtTest>
 
+#include "buslink/adapter.h"
 #include "buslink/lanmsg.h"
+#include "buslink/lannodes.h"
 #include "cli/cliapp.h"
 #include "clitestutil.h"
 #include "cli/hexbytes.h"
@@ -320,6 +322,43 @@ private slots:
         QVERIFY(lines[1].contains(U(u"Slave-модуль")));
         QVERIFY(lines[2].startsWith(QStringLiteral("003 ")));
         QTRY_COMPARE(Sim().PollsAnswered(4), 1);
+    }
+
+    // The monitor's loop stalls (as a reader blocked on a full terminal does) through a flood
+    // longer than the receive ring: the lost messages are printed as a record of their own
+    // after the ring's messages, and the monitor fails.
+    void monitorReportsMessagesLostToAStall()
+    {
+        constexpr int Flooded = TLinkCore::RxCapacity - 1 + 500;
+        bool stalled = false;
+        QTimer::singleShot(0, [this, &stalled] {
+            TAdapter *adapter = TAdapter::Instance();
+            if (!adapter || !adapter->IsConnected()) return;
+            TLanMsg msg;
+            msg.Src = 6; // no catalogue module: every message is shown
+            msg.Dst = AddrPC;
+            msg.Cmd = 42;
+            msg.DataLen = 1;
+            Sim().Flood(Flooded, msg);
+            const QDeadlineTimer deadline(test::Scaled(20000));
+            while (adapter->RxOverflows() + adapter->Core().RxQueue.Count() < Flooded &&
+                   !deadline.hasExpired())
+                QThread::msleep(5);
+            stalled = true;
+        });
+        const TRun r = RunCli(Quiet + QStringList{QStringLiteral("monitor"),
+                                                  QStringLiteral("--seconds"),
+                                                  QStringLiteral("1")});
+        QVERIFY(stalled);
+        QCOMPARE(r.Status, int(TCliApp::Failed));
+        const int held = TLinkCore::RxCapacity - 1;
+        const QString lost = U(u"пропущено 500 сообщений");
+        QVERIFY2(r.Err.contains(lost), qPrintable(r.Err));
+        const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), held + 1);
+        QVERIFY2(lines.back().endsWith(lost), qPrintable(lines.back()));
+        for (int i = 0; i < held; ++i)
+            QVERIFY2(!lines[i].contains(U(u"пропущено")), qPrintable(lines[i]));
     }
 
     void monitorEndsWhenTheAdapterVanishes()

@@ -116,7 +116,7 @@ int main()
     constexpr int Requests = 3000;
     constexpr int Flood = 20000;
     constexpr int Paced = 6400;
-    constexpr int Burst = 32; // half the ring
+    constexpr int Burst = 32;
     const auto deadline = TClock::now() + std::chrono::seconds(120);
 
     TPipeBackend backend;
@@ -124,6 +124,8 @@ int main()
     std::atomic<int> wakeups{0};
     TReceiver::Callbacks callbacks;
     callbacks.MessageQueued = [&wakeups] { ++wakeups; };
+    std::atomic<unsigned long> reportedLost{0};
+    callbacks.Lost = [&reportedLost](unsigned long count) { reportedLost += count; };
     TReceiver receiver(backend, core, callbacks);
     receiver.Start();
 
@@ -196,7 +198,7 @@ int main()
     drain();
     const unsigned long lostFlood = receiver.Overflows();
     Check(takenFlood + int(lostFlood) == Flood, "every flood broadcast taken or counted lost");
-    Check(takenFlood >= TLinkCore::QueueCapacity - 1,
+    Check(takenFlood >= TLinkCore::RxCapacity - 1,
           "at least the ring's worth of the flood taken");
 
     // Paced: bursts of half the ring, each once the UI side has taken the previous one.
@@ -226,6 +228,8 @@ int main()
 
     Check(takenPaced.load() == Paced, "every paced broadcast taken");
     Check(lostPaced == 0, "no paced broadcast lost");
+    Check(reportedLost.load() + receiver.Unreported() == receiver.Overflows(),
+          "every loss reported or left for the close");
     Check(answered == Requests, "every request answered");
     Check(wakeups.load() == takenFlood + takenPaced.load(), "one wake-up per queued message");
 
