@@ -46,6 +46,7 @@ QString AdapterText(int code)
         u"сеть недоступна",
         u"сеть обнаружена",
         u"пропущены сообщения",
+        u"порт %s занят другой программой",
     };
     if (code < 0 || code >= NoticeCount)
         return {};
@@ -135,6 +136,8 @@ bool TAdapter::Connect()
     if (connected_) {
         NotifyCode(NoticeAdapterFound);
         emit connectedChanged(true);
+    } else if (portBusy_) {
+        Notify(NoticePortBusy, PortBusyText());
     }
     return connected_;
 }
@@ -167,8 +170,10 @@ bool TAdapter::OpenLink()
 {
     if (linkOpen_)
         CloseLink();
+    portBusy_ = false;
     backend_ = CreateLinkBackend(description_);
     if (!backend_ || !backend_->Open()) {
+        portBusy_ = backend_ && backend_->Busy();
         backend_.reset();
         return false;
     }
@@ -214,6 +219,11 @@ void TAdapter::OnLinkLost()
     // The receiver saw the adapter vanish: the same as a failed status query.
     if (linkOpen_ && linkLost_)
         CheckLink();
+}
+
+QString TAdapter::PortBusyText() const
+{
+    return AdapterText(NoticePortBusy).replace(QStringLiteral("%s"), description_);
 }
 
 void TAdapter::OnMessagesLost(unsigned long count)

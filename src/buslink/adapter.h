@@ -69,6 +69,10 @@ public:
     bool Suspended() const { return suspended_; }
     bool IsConnected() const { return connected_; }
     bool IsOffline() const { return suspended_ || !connected_; }
+    // The last Connect failed because another program holds the port.
+    bool PortBusy() const { return portBusy_; }
+    // "порт /dev/ttyUSB0 занят другой программой"
+    QString PortBusyText() const;
     bool IsIdle() const { return !sending_; }
     // Asks for a reconnection on the UI thread's next turn.
     void PostReconnect();
@@ -164,6 +168,7 @@ private:
     QString description_ = QString::fromLatin1(DefaultDescription);
     std::array<bool, 128> broadcastMask_{};
     bool connected_ = false;
+    bool portBusy_ = false;
     bool suspended_ = false;
     bool sending_ = false;
     bool linkOpen_ = false;

@@ -59,7 +59,8 @@ public:
     explicit TStderrSink(QTextStream &err) : err_(err) {}
     void AddNotice(int code, const QString &text) override
     {
-        if (code != NoticeAdapterFound)
+        // A busy port ends the command with its own message.
+        if (code != NoticeAdapterFound && code != NoticePortBusy)
             err_ << "korvan-cli: " << text << Qt::endl;
     }
     void AddMessage(const TLanMsg &) override {}
@@ -250,7 +251,8 @@ bool TCliApp::OpenAdapter()
     adapter_->SetLogger(std::make_unique<TStderrSink>(err_));
     adapter_->SetDescription(description_);
     if (adapter_->IsOffline()) {
-        Fail(U(u"адаптер не найден: ") + description_);
+        Fail(adapter_->PortBusy() ? adapter_->PortBusyText()
+                                  : U(u"адаптер не найден: ") + description_);
         return false;
     }
     return true;

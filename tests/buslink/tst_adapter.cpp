@@ -69,6 +69,26 @@ private slots:
         QVERIFY(!adapter->IsOffline());
     }
 
+    // Two adapters of one program (or of two) on one port would take each other's answers.
+    void secondAdapterOnThePortIsRefused()
+    {
+        const QString path = QString::fromStdString(peer->SlavePath());
+        TAdapter other;
+        other.SetDescription(path);
+        QVERIFY(other.IsOffline());
+        QVERIFY(other.PortBusy());
+        const auto &notices = static_cast<TNoticeList *>(other.Logger())->Notices;
+        QCOMPARE(notices.size(), std::size_t(1));
+        QCOMPARE(notices[0].Code, int(NoticePortBusy));
+        QCOMPARE(notices[0].Text, Text(u"порт ") + path + Text(u" занят другой программой"));
+        QVERIFY(adapter->IsConnected());
+        adapter->Disconnect();
+        QVERIFY(other.Connect());
+        QVERIFY(!other.PortBusy());
+        QVERIFY(!adapter->Connect());
+        QVERIFY(adapter->PortBusy());
+    }
+
     void missingDeviceConnectsSilently()
     {
         TAdapter other;
