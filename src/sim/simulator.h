@@ -129,6 +129,8 @@ public:
     // checksum, or cut in half (its first half runs into the next frame).
     enum class TSimDamage { Checksum, Cut };
     void DamageFrame(int nth, TSimDamage damage);
+    // Every nth bus frame from now on goes out damaged (0: none), until Reset.
+    void DamageEvery(int nth, TSimDamage damage);
     void InjectMalformed(TSimMalformed kind);
     // Raw bytes on the link, as they are.
     void InjectRaw(const QByteArray &bytes);
@@ -220,6 +222,7 @@ private:
     TFrameAssembler hostAssembler_;
     int malformedFromHost_ = 0;
     int damageCountdown_ = 0;
+    int damageEvery_ = 0;
     TSimDamage damage_ = TSimDamage::Checksum;
     std::deque<TChunk> toHost_;
     std::size_t toHostBytes_ = 0;

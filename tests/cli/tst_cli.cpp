@@ -139,6 +139,39 @@ private slots:
         QCOMPARE(byAddress[20][2], QStringLiteral("present"));
     }
 
+    // Damaged answers (every second frame from the adapter) cost retries, never a module,
+    // its access or its version.
+    void modulesAnswerThroughDamagedFrames()
+    {
+        const QStringList args = Quiet + QStringList{QStringLiteral("modules")};
+        const TRun clean = RunCli(args);
+        QCOMPARE(clean.Status, 0);
+        QCOMPARE(clean.Out.count(QStringLiteral("\tpresent\t")), 9);
+        QCOMPARE(clean.Out.count(QStringLiteral("no-answer")), 0);
+        Sim().DamageEvery(2, sim::TSimulator::TSimDamage::Checksum);
+        const TRun damaged = RunCli(args);
+        Sim().DamageEvery(0, sim::TSimulator::TSimDamage::Checksum);
+        QVERIFY2(damaged.Status == 0, qPrintable(damaged.Out + damaged.Err));
+        QCOMPARE(damaged.Out, clean.Out);
+        // The damage did reach the program: the retries are on record.
+        QVERIFY2(damaged.Err.contains(U(u"повтор 2 из 3")), qPrintable(damaged.Err));
+    }
+
+    // A module that answers its presence query but never its version is not listed as if
+    // all were well.
+    void moduleWithoutVersionAnswerFails()
+    {
+        QCOMPARE(Sim().ModuleControl(4, {QStringLiteral("version"), QStringLiteral("none")}), QStringLiteral("ok"));
+        const TRun r = RunCli(Quiet + QStringList{QStringLiteral("modules")});
+        QCOMPARE(r.Status, int(TCliApp::Failed));
+        const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.filter(QStringLiteral("no-answer")),
+                 QStringList{U(u"4\tSlave-модуль\tpresent\tgranted\tno-answer")});
+        QVERIFY2(r.Err.contains(U(u"Slave-модуль: версия")), qPrintable(r.Err));
+        QCOMPARE(r.Err.count(U(u"Slave-модуль не отвечает на запрос, повтор")), 2);
+    }
+
     void missingAdapterFails()
     {
         const TRun r = RunCli({QStringLiteral("--adapter"), QStringLiteral("/nonexistent/ttyUSB7"), QStringLiteral("modules")});
