@@ -483,6 +483,12 @@ void TSimulator::SetSilent(int address, bool silent)
     if (TSimModule *m = ModuleLocked(address)) m->SetSilent(silent);
 }
 
+void TSimulator::SetLateAfter(int address, int requests)
+{
+    std::lock_guard lock(mutex_);
+    if (TSimModule *m = ModuleLocked(address)) m->SetLateAfter(std::max(0, requests));
+}
+
 void TSimulator::SetSilentAfter(int address, int answers)
 {
     std::lock_guard lock(mutex_);

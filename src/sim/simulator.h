@@ -90,6 +90,9 @@ public:
     // next count answers, or all of them with -1. Late answers go out lateMs after the request.
     void SetWrongAnswers(int address, TSimWrongAnswer kind, int count = -1, int lateMs = 500,
                          int skip = 0);
+    // Late answers of the module go out as it answers the requests-th later request of the
+    // same command (0: lateMs after the request again); see TSimModule::SetLateAfter.
+    void SetLateAfter(int address, int requests);
     // A copy of one memory; empty when the module or memory does not exist.
     QByteArray Memory(int address, TSimMem mem) const;
     // Overwrites bytes of a memory from offset on; false when it does not exist or the bytes
