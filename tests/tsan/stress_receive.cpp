@@ -210,6 +210,9 @@ int main()
     // Stall: the UI side takes nothing while more than the ring holds arrives; the loss is
     // reported once the ring has room again.
     constexpr int Stalled = TLinkCore::RxCapacity + 99;
+    // The flood's losses are reported first, the ring having room again.
+    while (reportedLost.load() != receiver.Overflows() && TClock::now() < deadline)
+        std::this_thread::yield();
     const unsigned long reportedBefore = reportedLost.load();
     for (int i = 0; i < Stalled; ++i)
         backend.Push(BusFrameWire(Broadcast(CmdStall, i)));
