@@ -233,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Nothing vanishes: answer + queued + lost = decoded; the ring keeps the first others.
     CHECK((whole.Answered ? 1u : 0u) + whole.Queued.size() + whole.Overflows ==
           expected.Decoded.size());
-    const std::size_t room = std::size_t(TLinkCore::QueueCapacity - 1);
+    const std::size_t room = std::size_t(TLinkCore::RxCapacity - 1);
     CHECK(whole.Queued.size() == std::min(room, expected.Others.size()));
     for (std::size_t i = 0; i < whole.Queued.size(); ++i)
         CHECK(SameMessage(whole.Queued[i], expected.Others[i]));

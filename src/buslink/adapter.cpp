@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "adapterframe.h"
+#include "common/plural.h"
 #include "adaptertexts.h"
 #include "lannodes.h"
 #include "noticelist.h"
@@ -44,6 +45,8 @@ QString AdapterText(int code)
         u"адаптер обнаружен",
         u"сеть недоступна",
         u"сеть обнаружена",
+        u"пропущены сообщения",
+        u"порт %s занят другой программой",
     };
     if (code < 0 || code >= NoticeCount)
         return {};
@@ -133,6 +136,8 @@ bool TAdapter::Connect()
     if (connected_) {
         NotifyCode(NoticeAdapterFound);
         emit connectedChanged(true);
+    } else if (portBusy_) {
+        Notify(NoticePortBusy, PortBusyText());
     }
     return connected_;
 }
@@ -165,8 +170,10 @@ bool TAdapter::OpenLink()
 {
     if (linkOpen_)
         CloseLink();
+    portBusy_ = false;
     backend_ = CreateLinkBackend(description_);
     if (!backend_ || !backend_->Open()) {
+        portBusy_ = backend_ && backend_->Busy();
         backend_.reset();
         return false;
     }
@@ -178,6 +185,10 @@ bool TAdapter::OpenLink()
     };
     callbacks.Notice = [this](int code) {
         QMetaObject::invokeMethod(this, [this, code] { NotifyCode(code); }, Qt::QueuedConnection);
+    };
+    callbacks.Lost = [this](unsigned long count) {
+        QMetaObject::invokeMethod(this, [this, count] { OnMessagesLost(count); },
+                                  Qt::QueuedConnection);
     };
     callbacks.LinkLost = [this] {
         linkLost_ = true;
@@ -194,7 +205,10 @@ void TAdapter::CloseLink()
     if (!linkOpen_)
         return;
     receiver_->Stop();
+    const unsigned long unreported = receiver_->Unreported();
     receiver_.reset();
+    if (unreported > 0)
+        OnMessagesLost(unreported);
     backend_->Close();
     backend_.reset();
     linkOpen_ = false;
@@ -205,6 +219,19 @@ void TAdapter::OnLinkLost()
     // The receiver saw the adapter vanish: the same as a failed status query.
     if (linkOpen_ && linkLost_)
         CheckLink();
+}
+
+QString TAdapter::PortBusyText() const
+{
+    return AdapterText(NoticePortBusy).replace(QStringLiteral("%s"), description_);
+}
+
+void TAdapter::OnMessagesLost(unsigned long count)
+{
+    lost_ += count;
+    Notify(NoticeLost, QString::fromUtf16(u"пропущено ") +
+                           CountText(static_cast<long long>(count), u"сообщение",
+                                     u"сообщения", u"сообщений"));
 }
 
 void TAdapter::CheckLink()

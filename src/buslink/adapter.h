@@ -69,6 +69,10 @@ public:
     bool Suspended() const { return suspended_; }
     bool IsConnected() const { return connected_; }
     bool IsOffline() const { return suspended_ || !connected_; }
+    // The last Connect failed because another program holds the port.
+    bool PortBusy() const { return portBusy_; }
+    // "порт /dev/ttyUSB0 занят другой программой"
+    QString PortBusyText() const;
     bool IsIdle() const { return !sending_; }
     // Asks for a reconnection on the UI thread's next turn.
     void PostReconnect();
@@ -133,6 +137,9 @@ public:
 
     // Messages lost to a full receive ring since the link opened.
     unsigned long RxOverflows() const;
+    // Messages lost to a full receive ring since the adapter was created, as far as they
+    // have been noted in the log ("пропущено N сообщений").
+    unsigned long LostMessages() const { return lost_; }
     TLinkBackend *Backend() const { return backend_.get(); }
     // The shared receive state, for diagnostics and tests.
     TLinkCore &Core() { return core_; }
@@ -149,6 +156,7 @@ private:
     void CloseLink();
     void OnMessageQueued();
     void OnLinkLost();
+    void OnMessagesLost(unsigned long count);
 
     TLinkCore core_;
     TMsgList txQueue_{TLinkCore::QueueCapacity};
@@ -160,6 +168,7 @@ private:
     QString description_ = QString::fromLatin1(DefaultDescription);
     std::array<bool, 128> broadcastMask_{};
     bool connected_ = false;
+    bool portBusy_ = false;
     bool suspended_ = false;
     bool sending_ = false;
     bool linkOpen_ = false;
@@ -169,6 +178,7 @@ private:
     std::uint8_t lastMode_ = 0;
     TLanMsg lastAnswer_;
     int retries_ = 0;
+    unsigned long lost_ = 0;
     std::atomic<bool> linkLost_{false};
 };
 

@@ -17,7 +17,9 @@ enum TNoticeCode : int {
     NoticeAdapterFound = 10,
     NoticeLanDown = 11,
     NoticeLanFound = 12,
-    NoticeCount = 13,
+    NoticeLost = 13,     // received messages lost to a full receive ring
+    NoticePortBusy = 14, // the adapter's port is held by another program
+    NoticeCount = 15,
 };
 
 } // namespace korvan

@@ -136,6 +136,9 @@ QString BootResultText(const TBootReport &report, const QString &linkDescription
     case TBootResult::Done:
         return Text(u"ПО записано: %1.").arg(RecordCount(report.Records));
     case TBootResult::NoLink:
+        if (report.LinkBusy)
+            return Text(u"Порт загрузчика «%1» занят другой программой. Ничего не записано.")
+                .arg(linkDescription);
         return Text(u"Адаптер загрузчика «%1» не найден. Ничего не записано.").arg(linkDescription);
     case TBootResult::NotInBoot:
         if (report.Reply >= 0)
@@ -254,7 +257,10 @@ TBootReport TBootUpload::Run()
 {
     TBootReport report;
     report.Records = CheckHexFile(hex_).Records;
-    if (!link_ || !link_->Open()) return report;
+    if (!link_ || !link_->Open()) {
+        report.LinkBusy = link_ && link_->Busy();
+        return report;
+    }
 
     const auto stop = [&](TBootResult result, int reply = -1) {
         report.Result = result;

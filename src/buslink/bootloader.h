@@ -66,6 +66,7 @@ struct TBootReport
     int RecordsAccepted = 0; // records the loader replied to
     int Records = 0;
     int Reply = -1; // the last wrong byte of a handshake that failed, when there was one
+    bool LinkBusy = false; // NoLink: another program holds the loader's port
     // Every byte the loader sent after its 'R', in order (the first 4096), so that the
     // replies of a real loader can be learned.
     QByteArray Replies;

@@ -29,11 +29,17 @@ bool TFtdiBackend::Open()
     if (!ftdi_)
         return false;
     bool opened = false;
+    busy_ = false;
     for (int product : FtdiProducts) {
-        if (ftdi_usb_open_desc(ftdi_, FtdiVendor, product, description_.c_str(), nullptr) == 0) {
+        const int result =
+            ftdi_usb_open_desc(ftdi_, FtdiVendor, product, description_.c_str(), nullptr);
+        if (result == 0) {
             opened = true;
             break;
         }
+        // libftdi claims the USB interface; -5 is a device found whose interface another
+        // program has claimed.
+        busy_ = busy_ || result == -5;
     }
     if (!opened) {
         ftdi_free(ftdi_);

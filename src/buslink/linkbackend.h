@@ -24,6 +24,8 @@ public:
     virtual int Read(std::uint8_t *buffer, int capacity, int timeoutMs) = 0;
     // The receive-queue status query; false when the adapter is gone.
     virtual bool CheckStatus() = 0;
+    // After a failed Open: the device is there, but another program holds it.
+    virtual bool Busy() const { return false; }
 };
 
 using TLinkBackendFactory = std::function<std::unique_ptr<TLinkBackend>(const std::string &)>;

@@ -14,9 +14,13 @@ namespace korvan {
 class TLinkCore
 {
 public:
+    // The paced send queue's size.
     static constexpr int QueueCapacity = 64;
+    // The receive ring holds more than a second of the shortest messages at line rate, so a
+    // UI thread busy for a moment (a modal dialog, a long page update) loses nothing.
+    static constexpr int RxCapacity = 2048;
 
-    TMsgList RxQueue{QueueCapacity};
+    TMsgList RxQueue{RxCapacity};
 
     // Acknowledgement of a sent frame. The sender clears before writing, then waits.
     void ClearAck();

@@ -8,7 +8,7 @@
 namespace korvan {
 
 // Fixed ring of message slots for one producer and one consumer. One slot stays free, so a
-// ring of capacity 64 holds at most 63 messages. A slot is written before WriteIndex is
+// ring of capacity N holds at most N - 1 messages. A slot is written before WriteIndex is
 // published, and read before ReadIndex advances.
 class TMsgList
 {

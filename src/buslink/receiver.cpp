@@ -46,7 +46,19 @@ void TReceiver::Run()
             return;
         }
         FeedBytes(buffer, n);
+        ReportLosses();
     }
+}
+
+void TReceiver::ReportLosses()
+{
+    // Every message still in the ring came before the loss; once there is room, the UI
+    // thread has its wake-ups queued ahead of this report.
+    if (unreported_ == 0 || core_.RxQueue.IsFull())
+        return;
+    if (callbacks_.Lost)
+        callbacks_.Lost(unreported_);
+    unreported_ = 0;
 }
 
 void TReceiver::FeedBytes(const std::uint8_t *data, int length)
@@ -94,8 +106,10 @@ void TReceiver::HandleFrame(const TAdapterFrame &frame)
     }
     if (core_.OfferAnswer(msg))
         return;
+    ReportLosses();
     if (!core_.RxQueue.Put(msg)) {
         ++overflows_;
+        ++unreported_;
         return;
     }
     if (callbacks_.MessageQueued)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,9 +49,21 @@ TSerialBackend::~TSerialBackend()
 bool TSerialBackend::Open()
 {
     Close();
+    busy_ = false;
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        busy_ = errno == EBUSY; // another program set TIOCEXCL
         return false;
+    }
+    // One user of the adapter at a time: a second one would take the first one's answers
+    // and mix its frames with them. The lock goes with the descriptor, also when the
+    // program dies.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        busy_ = errno == EWOULDBLOCK;
+        Close();
+        return false;
+    }
+    exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
     termios tio{};
     if (::tcgetattr(fd_, &tio) != 0) {
         Close();
@@ -76,6 +89,11 @@ bool TSerialBackend::Open()
 void TSerialBackend::Close()
 {
     if (fd_ >= 0) {
+        // The flag belongs to the tty, which outlives this descriptor when another one is
+        // still open (the far end of a pseudo-terminal).
+        if (exclusive_)
+            ::ioctl(fd_, TIOCNXCL);
+        exclusive_ = false;
         ::close(fd_);
         fd_ = -1;
     }

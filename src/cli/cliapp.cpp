@@ -30,6 +30,7 @@
 #include "hexbytes.h"
 #include "writeplan.h"
 #include "devmem/snapshots.h"
+#include "common/plural.h"
 #include "monitor/decoder.h"
 #include "monitor/logger.h"
 #include "showdiff.h"
@@ -58,7 +59,8 @@ public:
     explicit TStderrSink(QTextStream &err) : err_(err) {}
     void AddNotice(int code, const QString &text) override
     {
-        if (code != NoticeAdapterFound)
+        // A busy port ends the command with its own message.
+        if (code != NoticeAdapterFound && code != NoticePortBusy)
             err_ << "korvan-cli: " << text << Qt::endl;
     }
     void AddMessage(const TLanMsg &) override {}
@@ -116,7 +118,9 @@ QString TCliApp::UsageText()
         "\n"
         "Commands:\n"
         "  modules                         list every catalogue module: address, name,\n"
-        "                                  present/absent, granted/denied/-, version\n"
+        "                                  present/absent, granted/denied/no-answer/-,\n"
+        "                                  version, no-answer or -; exit 1 when a present\n"
+        "                                  module left its access or version query unanswered\n"
         "  read [--module M]... [--memory int|ext|flash]... --out FILE\n"
         "                                  save whole memory images as a configuration file\n"
         "  write FILE [--module M]... [--allow-model-change]\n"
@@ -133,7 +137,9 @@ QString TCliApp::UsageText()
         "                                  write a snapshot back (default: the newest)\n"
         "  snapshots                       list the snapshots, oldest first: time, module,\n"
         "                                  bytes, file\n"
-        "  monitor [--seconds N]           print every bus record until N seconds pass or ^C\n"
+        "  monitor [--seconds N]           print every bus record until N seconds pass or ^C;\n"
+        "                                  messages lost to a busy reader are printed as\n"
+        "                                  records of their own, exit 1\n"
         "  decode HEX...                   decode bus frames (\"12 07 02\" or \"120702\")\n"
         "  send --dst A --cmd C [--src A] [--data HEX] [--request] [--answer] [--wait MS]\n"
         "                                  send one message; with --wait print the answer\n"
@@ -247,7 +253,8 @@ bool TCliApp::OpenAdapter()
     adapter_->SetLogger(std::make_unique<TStderrSink>(err_));
     adapter_->SetDescription(description_);
     if (adapter_->IsOffline()) {
-        Fail(U(u"адаптер не найден: ") + description_);
+        Fail(adapter_->PortBusy() ? adapter_->PortBusyText()
+                                  : U(u"адаптер не найден: ") + description_);
         return false;
     }
     return true;
@@ -262,12 +269,16 @@ void TCliApp::OpenDevices()
     devices_->SetRW(rw_.get());
 }
 
-QString TCliApp::VersionText(int address)
+std::optional<QString> TCliApp::VersionText(int address)
 {
     TAdapter::TAnswer answer;
+    // Tried as often as a block, with the block's pause, so that a damaged frame or a late
+    // answer does not cost the version; the main unit's record has five bytes.
+    const TRequestRule rule{TAnswerShape::AtLeast(address == AddrMain ? 5 : 2), TLanRW::Tries,
+                            TLanRW::TimeoutMs};
     if (!adapter_->Request(AddrPC, static_cast<std::uint8_t>(address), 48, 0, nullptr, answer,
-                           TLanRW::TimeoutMs))
-        return QStringLiteral("-");
+                           TLanRW::TimeoutMs, rule))
+        return std::nullopt;
     const auto hex2 = [](std::uint8_t b) { return QStringLiteral("%1").arg(int(b), 2, 16, QLatin1Char('0')); };
     if (address == AddrMain)
         return QStringLiteral("%1.%2 ").arg(hex2(answer[0]), hex2(answer[1])) + U(u"от") +
@@ -282,14 +293,24 @@ int TCliApp::Modules()
     if (!OpenAdapter())
         return Failed;
     OpenDevices();
+    QStringList unanswered;
     for (int i = 0; i < devices_->Count(); ++i) {
         TLanDevice *device = devices_->Device(i);
         const bool present = device->IsPresent();
         QString access = QStringLiteral("-");
         QString version = QStringLiteral("-");
         if (present) {
-            access = device->HasAccess() ? QStringLiteral("granted") : QStringLiteral("denied");
-            version = VersionText(device->Addr());
+            const bool granted = device->HasAccess();
+            access = granted                    ? QStringLiteral("granted")
+                     : device->AccessAnswered ? QStringLiteral("denied")
+                                              : QStringLiteral("no-answer");
+            if (!device->AccessAnswered) unanswered << device->Name() + U(u": доступ");
+            if (const auto text = VersionText(device->Addr())) {
+                version = *text;
+            } else {
+                version = QStringLiteral("no-answer");
+                unanswered << device->Name() + U(u": версия");
+            }
         }
         out_ << device->Addr() << '\t' << device->Name() << '\t'
              << (present ? "present" : "absent") << '\t' << access << '\t' << version << '\n';
@@ -297,6 +318,9 @@ int TCliApp::Modules()
     out_.flush();
     if (adapter_->IsOffline())
         return Fail(U(u"адаптер не найден: ") + description_);
+    if (!unanswered.isEmpty())
+        return Fail(U(u"ответили на запрос присутствия, но не на запрос: ") +
+                    unanswered.join(QStringLiteral(", ")));
     return Ok;
 }
 
@@ -1028,11 +1052,17 @@ int TCliApp::Monitor(const QStringList &args)
     loop.exec();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    // Deliver what already arrived.
+    // Deliver what already arrived; closing the link notes a loss not yet reported.
+    QCoreApplication::processEvents();
+    adapter_->Disconnect();
     QCoreApplication::processEvents();
     logger.OnAdd = nullptr;
     if (lost)
         return Fail(U(u"адаптер не найден: ") + description_);
+    if (const unsigned long missed = adapter_->LostMessages())
+        return Fail(U(u"пропущено ") +
+                    CountText(static_cast<long long>(missed), u"сообщение", u"сообщения",
+                              u"сообщений"));
     return Ok;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
 
@@ -52,7 +54,8 @@ private:
     // Firmware through the boot loader: 0 every record answered, 1 stopped, 2 file refused.
     int Upload(const QStringList &args);
 
-    QString VersionText(int address);
+    // The module's version as text; nothing when it did not answer.
+    std::optional<QString> VersionText(int address);
     // Progress of one memory on stderr.
     void ShowProgress(const QString &name, int done, int total);
     // Ends a progress line cut short by a failure.

@@ -91,7 +91,7 @@ QString TSimControl::Help()
         "present ADDR on|off; refuse ADDR [on|off]; silent ADDR [on|off]; "
         "silent-after ADDR N; wrong ADDR none|command|echo|short|long|noflag|late [COUNT [MS "
         "[SKIP]]]; "
-        "damage N checksum|cut; noise [STATUS]; quiet; "
+        "damage N checksum|cut [every]; noise [STATUS]; quiet; "
         "malformed checksum|length|short-length|overlong|short; raw HEX; flood N; "
         "vanish; return; pace on|off; delay MS; broadcast MS; poll MS; tacho MS; poll-now ADDR; "
         "live; board [HEX] (the main unit's board configuration byte: 04 layout A, 20 layout B, "
@@ -171,18 +171,21 @@ QString TSimControl::Execute(const QString &line)
             "[COUNT [MS [SKIP]]]"));
     }
     if (cmd == QLatin1String("damage")) {
+        // damage N checksum|cut [every]: the nth bus frame from now, or every nth one.
         int nth = 0;
-        if (argc == 3 && Number(args[1], 1, 1000000, nth)) {
-            if (args[2] == QLatin1String("checksum")) {
-                sim_.DamageFrame(nth, TSimulator::TSimDamage::Checksum);
-                return Ok();
-            }
-            if (args[2] == QLatin1String("cut")) {
-                sim_.DamageFrame(nth, TSimulator::TSimDamage::Cut);
+        const bool every = argc == 4 && args[3] == QLatin1String("every");
+        if ((argc == 3 || every) && Number(args[1], 1, 1000000, nth)) {
+            const auto damage = args[2] == QLatin1String("checksum") ? TSimulator::TSimDamage::Checksum
+                                                                     : TSimulator::TSimDamage::Cut;
+            if (args[2] == QLatin1String("checksum") || args[2] == QLatin1String("cut")) {
+                if (every)
+                    sim_.DamageEvery(nth, damage);
+                else
+                    sim_.DamageFrame(nth, damage);
                 return Ok();
             }
         }
-        return Error(QStringLiteral("usage: damage N checksum|cut"));
+        return Error(QStringLiteral("usage: damage N checksum|cut [every]"));
     }
     if (cmd == QLatin1String("noise") || cmd == QLatin1String("quiet")) {
         int status = cmd == QLatin1String("quiet") ? 64 : 0;

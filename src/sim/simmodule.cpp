@@ -55,6 +55,14 @@ void TSimModule::Later(int ms, std::function<void()> fn)
 void TSimModule::Answer(const TLanMsg &request, const TBytes &data)
 {
     if (retired_ || silent_ || IsBusy()) return;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->Answer.Cmd == request.Cmd && --it->RequestsLeft == 0) {
+            ctx_.Post(it->Answer);
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     TLanMsg answer;
     answer.Src = address_;
     answer.Dst = request.Src;
@@ -96,7 +104,9 @@ void TSimModule::Answer(const TLanMsg &request, const TBytes &data)
         if (wrongLeft_ > 0 && --wrongLeft_ == 0) wrong_ = TSimWrongAnswer::None;
     }
     if (repeat) ctx_.Post(lastAnswer_);
-    if (late)
+    if (late && lateAfter_ > 0)
+        held_.push_back({answer, lateAfter_});
+    else if (late)
         Later(lateMs_, [this, answer] { ctx_.Post(answer); });
     else
         ctx_.Post(answer);

@@ -89,6 +89,10 @@ public:
         wrongSkip_ = skip;
     }
     void SetLateMs(int ms) { lateMs_ = ms; }
+    // With requests > 0 a late answer goes out instead as the module answers the requests-th
+    // later request of the same command, just before that answer: the program is waiting
+    // for another answer of the same kind then. 0: lateMs after the request.
+    void SetLateAfter(int requests) { lateAfter_ = requests; }
 
     int FinishCount() const { return finishCount_; }
     int PollsSent() const { return pollsSent_; }
@@ -163,6 +167,13 @@ private:
     int wrongLeft_ = -1;
     int wrongSkip_ = 0;
     int lateMs_ = 500;
+    int lateAfter_ = 0;
+    struct THeldAnswer
+    {
+        TLanMsg Answer;
+        int RequestsLeft;
+    };
+    std::vector<THeldAnswer> held_;
     TLanMsg lastAnswer_;
     bool haveLastAnswer_ = false;
 };

@@ -121,6 +121,7 @@ void TSimulator::BuildLocked()
     events_ = {};
     ++generation_;
     damageCountdown_ = 0;
+    damageEvery_ = 0;
     modules_.clear();
     retired_.clear();
     toHost_.clear();
@@ -378,6 +379,7 @@ void TSimulator::DeliverLocked(const TLanMsg &msg, bool fromHost)
 void TSimulator::ToHostFrameLocked(std::uint8_t type, const std::vector<std::uint8_t> &payload)
 {
     if (type == FrameBus && damageCountdown_ > 0 && --damageCountdown_ == 0) {
+        damageCountdown_ = damageEvery_;
         if (damage_ == TSimDamage::Checksum) {
             ToHostLocked(RawFrame(type, payload, static_cast<std::uint8_t>(payload.size()), 1));
         } else {
@@ -395,6 +397,14 @@ void TSimulator::DamageFrame(int nth, TSimDamage damage)
 {
     std::lock_guard lock(mutex_);
     damageCountdown_ = std::max(0, nth);
+    damageEvery_ = 0;
+    damage_ = damage;
+}
+
+void TSimulator::DamageEvery(int nth, TSimDamage damage)
+{
+    std::lock_guard lock(mutex_);
+    damageCountdown_ = damageEvery_ = std::max(0, nth);
     damage_ = damage;
 }
 
@@ -471,6 +481,12 @@ void TSimulator::SetSilent(int address, bool silent)
 {
     std::lock_guard lock(mutex_);
     if (TSimModule *m = ModuleLocked(address)) m->SetSilent(silent);
+}
+
+void TSimulator::SetLateAfter(int address, int requests)
+{
+    std::lock_guard lock(mutex_);
+    if (TSimModule *m = ModuleLocked(address)) m->SetLateAfter(std::max(0, requests));
 }
 
 void TSimulator::SetSilentAfter(int address, int answers)

@@ -90,6 +90,9 @@ public:
     // next count answers, or all of them with -1. Late answers go out lateMs after the request.
     void SetWrongAnswers(int address, TSimWrongAnswer kind, int count = -1, int lateMs = 500,
                          int skip = 0);
+    // Late answers of the module go out as it answers the requests-th later request of the
+    // same command (0: lateMs after the request again); see TSimModule::SetLateAfter.
+    void SetLateAfter(int address, int requests);
     // A copy of one memory; empty when the module or memory does not exist.
     QByteArray Memory(int address, TSimMem mem) const;
     // Overwrites bytes of a memory from offset on; false when it does not exist or the bytes
@@ -129,6 +132,8 @@ public:
     // checksum, or cut in half (its first half runs into the next frame).
     enum class TSimDamage { Checksum, Cut };
     void DamageFrame(int nth, TSimDamage damage);
+    // Every nth bus frame from now on goes out damaged (0: none), until Reset.
+    void DamageEvery(int nth, TSimDamage damage);
     void InjectMalformed(TSimMalformed kind);
     // Raw bytes on the link, as they are.
     void InjectRaw(const QByteArray &bytes);
@@ -220,6 +225,7 @@ private:
     TFrameAssembler hostAssembler_;
     int malformedFromHost_ = 0;
     int damageCountdown_ = 0;
+    int damageEvery_ = 0;
     TSimDamage damage_ = TSimDamage::Checksum;
     std::deque<TChunk> toHost_;
     std::size_t toHostBytes_ = 0;

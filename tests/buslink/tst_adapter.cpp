@@ -69,6 +69,26 @@ private slots:
         QVERIFY(!adapter->IsOffline());
     }
 
+    // Two adapters of one program (or of two) on one port would take each other's answers.
+    void secondAdapterOnThePortIsRefused()
+    {
+        const QString path = QString::fromStdString(peer->SlavePath());
+        TAdapter other;
+        other.SetDescription(path);
+        QVERIFY(other.IsOffline());
+        QVERIFY(other.PortBusy());
+        const auto &notices = static_cast<TNoticeList *>(other.Logger())->Notices;
+        QCOMPARE(notices.size(), std::size_t(1));
+        QCOMPARE(notices[0].Code, int(NoticePortBusy));
+        QCOMPARE(notices[0].Text, Text(u"порт ") + path + Text(u" занят другой программой"));
+        QVERIFY(adapter->IsConnected());
+        adapter->Disconnect();
+        QVERIFY(other.Connect());
+        QVERIFY(!other.PortBusy());
+        QVERIFY(!adapter->Connect());
+        QVERIFY(adapter->PortBusy());
+    }
+
     void missingDeviceConnectsSilently()
     {
         TAdapter other;
@@ -239,15 +259,43 @@ private slots:
         QVERIFY(adapter->IsConnected());
     }
 
-    void fullRingLosesThe64th()
+    // The UI thread does not run its loop, so nothing is taken from the ring; the loss is
+    // noted once the ring has room again, after the messages that came before it and before
+    // the next one.
+    void fullRingLossIsNoted()
     {
-        // The UI thread does not run its loop, so nothing is taken from the ring.
-        for (int i = 0; i < 64; ++i)
+        std::vector<int> lossNoticesBefore;
+        adapter->SetMessageHook([&](TAdapter &, const TLanMsg &m, bool &) {
+            hooked.push_back(m);
+            lossNoticesBefore.push_back(Log().CountOf(NoticeLost));
+        });
+        const int held = TLinkCore::RxCapacity - 1;
+        for (int i = 0; i < held + 3; ++i)
             peer->SendMessage(2, 1, std::uint8_t(i % 100 + 10), {std::uint8_t(i)});
+        QVERIFY(WaitFor([this] { return adapter->RxOverflows() == 3; }));
+        QCOMPARE(adapter->Core().RxQueue.Count(), held);
+        QTRY_COMPARE(hooked.size(), std::size_t(held));
+        QCOMPARE(int(hooked.back().Data[0]), (held - 1) & 0xFF);
+        peer->SendMessage(2, 1, 5, {0xAB});
+        QTRY_COMPARE(hooked.size(), std::size_t(held + 1));
+        QCOMPARE(int(hooked.back().Cmd), 5);
+        QCOMPARE(lossNoticesBefore[std::size_t(held - 1)], 0);
+        QCOMPARE(lossNoticesBefore.back(), 1);
+        QCOMPARE(Log().CountOf(NoticeLost), 1);
+        QCOMPARE(Log().Notices.back().Text, Text(u"пропущено 3 сообщения"));
+        QCOMPARE(adapter->LostMessages(), 3ul);
+    }
+
+    // A loss followed by silence is noted when the link closes.
+    void lossBeforeTheLinkClosesIsNoted()
+    {
+        for (int i = 0; i < TLinkCore::RxCapacity; ++i)
+            peer->SendMessage(2, 1, 10, {std::uint8_t(i)});
         QVERIFY(WaitFor([this] { return adapter->RxOverflows() == 1; }));
-        QCOMPARE(adapter->Core().RxQueue.Count(), 63);
-        QTRY_COMPARE(hooked.size(), std::size_t(63));
-        QCOMPARE(int(hooked.back().Data[0]), 62);
+        adapter->Disconnect();
+        QCOMPARE(Log().CountOf(NoticeLost), 1);
+        QCOMPARE(Log().Notices.back().Text, Text(u"пропущено 1 сообщение"));
+        QCOMPARE(adapter->LostMessages(), 1ul);
     }
 
     void badMessagesAreNotSent()

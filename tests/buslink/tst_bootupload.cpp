@@ -52,6 +52,7 @@ private slots:
     void pacedOnEachRecordsOwnReply();
     void cancelWhileSending();
     void loaderAdapterLost();
+    void loaderPortHeldByAnother();
     void refusedFiles_data();
     void refusedFiles();
     void countTexts();
@@ -185,6 +186,25 @@ void TstBootUpload::loaderAdapterLost()
     QCOMPARE(report.Result, TBootResult::LinkLost);
     QCOMPARE(report.RecordsAccepted, 1);
     QVERIFY(BootResultText(report, path).contains(QString::fromUtf16(u"после 1 из 42 записей")));
+}
+
+// The bus link or another upload holds the port: nothing goes out, and the reason is told.
+void TstBootUpload::loaderPortHeldByAnother()
+{
+    TBootPeer peer(TBootPeer::TScript{QByteArray("S"), 50, "R", 0});
+    const QString path = QString::fromStdString(peer.Path());
+    auto holder = CreateBootLinkBackend(path);
+    QVERIFY(holder->Open());
+    TBootUpload upload(CreateBootLinkBackend(path), Hex, TBootTimeouts{Scaled(10000), 600000});
+    const TBootReport report = upload.Run();
+    QCOMPARE(report.Result, TBootResult::NoLink);
+    QVERIFY(report.LinkBusy);
+    QCOMPARE(report.RecordsSent, 0);
+    QCOMPARE(BootResultText(report, path),
+             QString::fromUtf16(u"Порт загрузчика «%1» занят другой программой. Ничего не записано.")
+                 .arg(path));
+    holder->Close();
+    QCOMPARE(peer.Records(), 0);
 }
 
 void TstBootUpload::refusedFiles_data()

@@ -2,6 +2,7 @@
 // earlier one survives.
 #include <QtTest>
 
+#include "buslink/adapterframe.h"
 #include "buslink/linkcore.h"
 
 using namespace korvan;
@@ -145,6 +146,24 @@ private slots:
         QVERIFY(core.OfferLineStatus());
         QVERIFY(core.WaitAnswer(std::chrono::milliseconds(0)));
         QVERIFY(!core.Answered());
+    }
+
+    // The receive ring holds a second of the shortest messages the adapter can deliver (a
+    // broadcast without data) at 115200 baud, 11 bits a byte.
+    void receiveRingHoldsASecondAtLineRate()
+    {
+        TBusFrame frame;
+        QVERIFY(EncodeBusFrame(false, false, 2, 0, 5, 0, nullptr, frame));
+        const auto wire = EncodeAdapterFrame(FrameBus, frame.Bytes.data(), frame.Length);
+        const int perSecond = 115200 / 11 / int(wire.size());
+        TLinkCore core;
+        QCOMPARE(core.RxQueue.Capacity(), TLinkCore::RxCapacity);
+        QVERIFY2(TLinkCore::RxCapacity - 1 >= perSecond,
+                 qPrintable(QStringLiteral("%1 a second").arg(perSecond)));
+        TLanMsg msg;
+        for (int i = 0; i < TLinkCore::RxCapacity - 1; ++i)
+            QVERIFY(core.RxQueue.Put(msg));
+        QVERIFY(!core.RxQueue.Put(msg));
     }
 };
 

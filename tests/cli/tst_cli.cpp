@@ -2,7 +2,9 @@
 // script and inspect.
 #include <QtTest>
 
+#include "buslink/adapter.h"
 #include "buslink/lanmsg.h"
+#include "buslink/lannodes.h"
 #include "cli/cliapp.h"
 #include "clitestutil.h"
 #include "cli/hexbytes.h"
@@ -135,6 +137,39 @@ private slots:
         QCOMPARE(byAddress[14][3], QStringLiteral("-"));
         QCOMPARE(byAddress[14][4], QStringLiteral("-"));
         QCOMPARE(byAddress[20][2], QStringLiteral("present"));
+    }
+
+    // Damaged answers (every second frame from the adapter) cost retries, never a module,
+    // its access or its version.
+    void modulesAnswerThroughDamagedFrames()
+    {
+        const QStringList args = Quiet + QStringList{QStringLiteral("modules")};
+        const TRun clean = RunCli(args);
+        QCOMPARE(clean.Status, 0);
+        QCOMPARE(clean.Out.count(QStringLiteral("\tpresent\t")), 9);
+        QCOMPARE(clean.Out.count(QStringLiteral("no-answer")), 0);
+        Sim().DamageEvery(2, sim::TSimulator::TSimDamage::Checksum);
+        const TRun damaged = RunCli(args);
+        Sim().DamageEvery(0, sim::TSimulator::TSimDamage::Checksum);
+        QVERIFY2(damaged.Status == 0, qPrintable(damaged.Out + damaged.Err));
+        QCOMPARE(damaged.Out, clean.Out);
+        // The damage did reach the program: the retries are on record.
+        QVERIFY2(damaged.Err.contains(U(u"повтор 2 из 3")), qPrintable(damaged.Err));
+    }
+
+    // A module that answers its presence query but never its version is not listed as if
+    // all were well.
+    void moduleWithoutVersionAnswerFails()
+    {
+        QCOMPARE(Sim().ModuleControl(4, {QStringLiteral("version"), QStringLiteral("none")}), QStringLiteral("ok"));
+        const TRun r = RunCli(Quiet + QStringList{QStringLiteral("modules")});
+        QCOMPARE(r.Status, int(TCliApp::Failed));
+        const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.filter(QStringLiteral("no-answer")),
+                 QStringList{U(u"4\tSlave-модуль\tpresent\tgranted\tno-answer")});
+        QVERIFY2(r.Err.contains(U(u"Slave-модуль: версия")), qPrintable(r.Err));
+        QCOMPARE(r.Err.count(U(u"Slave-модуль не отвечает на запрос, повтор")), 2);
     }
 
     void missingAdapterFails()
@@ -320,6 +355,43 @@ private slots:
         QVERIFY(lines[1].contains(U(u"Slave-модуль")));
         QVERIFY(lines[2].startsWith(QStringLiteral("003 ")));
         QTRY_COMPARE(Sim().PollsAnswered(4), 1);
+    }
+
+    // The monitor's loop stalls (as a reader blocked on a full terminal does) through a flood
+    // longer than the receive ring: the lost messages are printed as a record of their own
+    // after the ring's messages, and the monitor fails.
+    void monitorReportsMessagesLostToAStall()
+    {
+        constexpr int Flooded = TLinkCore::RxCapacity - 1 + 500;
+        bool stalled = false;
+        QTimer::singleShot(0, [this, &stalled] {
+            TAdapter *adapter = TAdapter::Instance();
+            if (!adapter || !adapter->IsConnected()) return;
+            TLanMsg msg;
+            msg.Src = 6; // no catalogue module: every message is shown
+            msg.Dst = AddrPC;
+            msg.Cmd = 42;
+            msg.DataLen = 1;
+            Sim().Flood(Flooded, msg);
+            const QDeadlineTimer deadline(test::Scaled(20000));
+            while (adapter->RxOverflows() + adapter->Core().RxQueue.Count() < Flooded &&
+                   !deadline.hasExpired())
+                QThread::msleep(5);
+            stalled = true;
+        });
+        const TRun r = RunCli(Quiet + QStringList{QStringLiteral("monitor"),
+                                                  QStringLiteral("--seconds"),
+                                                  QStringLiteral("1")});
+        QVERIFY(stalled);
+        QCOMPARE(r.Status, int(TCliApp::Failed));
+        const int held = TLinkCore::RxCapacity - 1;
+        const QString lost = U(u"пропущено 500 сообщений");
+        QVERIFY2(r.Err.contains(lost), qPrintable(r.Err));
+        const QStringList lines = r.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), held + 1);
+        QVERIFY2(lines.back().endsWith(lost), qPrintable(lines.back()));
+        for (int i = 0; i < held; ++i)
+            QVERIFY2(!lines[i].contains(U(u"пропущено")), qPrintable(lines[i]));
     }
 
     void monitorEndsWhenTheAdapterVanishes()

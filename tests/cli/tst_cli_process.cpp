@@ -2,6 +2,11 @@
 // pseudo-terminal.
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 QString Build(const char *relative)
@@ -23,6 +28,17 @@ TResult Cli(const QStringList &args)
     if (!p.waitForFinished(60000))
         return {-1, {}, {}};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Whether some program holds the device as korvan-cli does (its lock, or TIOCEXCL for a user
+// without the privilege to pass it).
+bool DeviceHeld(const QString &device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 } // namespace
@@ -72,6 +88,40 @@ private slots:
         QVERIFY(lines.contains(QString::fromUtf16(u"14\tValidator\tpresent\tdenied\t-")) ||
                 lines.filter(QStringLiteral("14\tValidator\tpresent\tdenied\t")).size() == 1);
         QCOMPARE(lines.filter(QStringLiteral("\tabsent\t-\t-")).size(), 4);
+    }
+
+    // A second korvan-cli on the adapter another one holds is refused before it sends
+    // anything: its answers would go to the first, and the first one's to it.
+    void secondUserOfThePortIsRefused()
+    {
+        QProcess monitor;
+        monitor.start(Build("app/korvan-cli/korvan-cli"),
+                      {QStringLiteral("--adapter"), device, QStringLiteral("monitor"),
+                       QStringLiteral("--seconds"), QStringLiteral("120")});
+        QVERIFY(monitor.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceHeld(device), 20000);
+        const QString busy = QString::fromUtf16(u"korvan-cli: порт %1 занят другой программой").arg(device);
+        const QString file = dir.filePath(QStringLiteral("during-monitor.ini"));
+        const QList<QStringList> commands{
+            {QStringLiteral("modules")},
+            {QStringLiteral("read"), QStringLiteral("--module"), QStringLiteral("2"),
+             QStringLiteral("--out"), file},
+            {QStringLiteral("monitor"), QStringLiteral("--seconds"), QStringLiteral("1")}};
+        for (const QStringList &command : commands) {
+            const TResult r = Cli(QStringList{QStringLiteral("--adapter"), device} + command);
+            QCOMPARE(r.Status, 1);
+            QCOMPARE(r.Err.trimmed(), busy);
+            QVERIFY2(r.Out.isEmpty(), qPrintable(r.Out));
+        }
+        QVERIFY(!QFile::exists(file));
+        // The first one goes on undisturbed and ends as asked; then the port is free again.
+        QCOMPARE(monitor.state(), QProcess::Running);
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(20000));
+        QCOMPARE(monitor.exitCode(), 0);
+        QVERIFY2(monitor.readAllStandardError().isEmpty(), "the monitor saw trouble");
+        QVERIFY(!DeviceHeld(device));
+        QCOMPARE(Cli({QStringLiteral("--adapter"), device, QStringLiteral("modules")}).Status, 0);
     }
 
     void backupModifyRestoreAcrossProcesses()

@@ -1,7 +1,10 @@
 // Answers too many: a module repeating its previous answer before the real one, an answer
 // sent twice, an answer arriving after the time-out. A read answer carries no address, so
 // such an answer taken for the next request shifts the bytes; read, write (its snapshot and
-// read-back), restore and diff succeed only with the module's exact bytes.
+// read-back), restore and diff succeed only with the module's exact bytes. The late answer
+// to a block's first try comes while the program waits for the next block's answer (the
+// retry has been answered in between), where a link that took every fitting answer would
+// take it.
 #include <QtTest>
 
 #include "clitestutil.h"
@@ -50,22 +53,29 @@ QString SnapshotOf(const QString &detail)
 
 void Fault(int address, int kind, int skip)
 {
-    // Late: long after the retry's answer, in the middle of later blocks.
-    sim::Shared().SetWrongAnswers(address, static_cast<sim::TSimWrongAnswer>(kind), 1,
-                                  1200 * TimeoutScale(), skip);
+    // Late: once the retry is answered, just before the answer to the next request of the
+    // same command.
+    sim::Shared().SetWrongAnswers(address, static_cast<sim::TSimWrongAnswer>(kind), 1, 0, skip);
+    sim::Shared().SetLateAfter(address, 2);
 }
 
-void AddFaultRows(const std::vector<std::pair<const char *, int>> &positions)
+using TPositions = std::vector<std::pair<const char *, int>>;
+
+// A late answer needs a later request of its command to land on: the last block of a
+// command has none, so the late rows name their own positions.
+void AddFaultRows(const TPositions &positions, const TPositions &latePositions)
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("skip"); // answers let through before the fault
     const std::pair<const char *, sim::TSimWrongAnswer> kinds[] = {
         {"previous answer repeated", sim::TSimWrongAnswer::Repeat},
-        {"answer sent twice", sim::TSimWrongAnswer::Double},
-        {"answer after the time-out", sim::TSimWrongAnswer::Late}};
+        {"answer sent twice", sim::TSimWrongAnswer::Double}};
     for (const auto &[kindName, kind] : kinds)
         for (const auto &[where, skip] : positions)
             QTest::addRow("%s, %s", kindName, where) << int(kind) << skip;
+    for (const auto &[where, skip] : latePositions)
+        QTest::addRow("answer after the time-out, %s", where)
+            << int(sim::TSimWrongAnswer::Late) << skip;
 }
 
 } // namespace
@@ -116,7 +126,8 @@ private slots:
     // The main unit's 1024 bytes: presence and access answers come first, then 128 blocks.
     void readSavesTheModulesBytes_data()
     {
-        AddFaultRows({{"first block", 2}, {"66th answer", 65}, {"last block", 129}});
+        AddFaultRows({{"first block", 2}, {"66th answer", 65}, {"last block", 129}},
+                     {{"first block", 2}, {"66th answer", 65}, {"next-to-last block", 128}});
     }
     void readSavesTheModulesBytes()
     {
@@ -139,9 +150,10 @@ private slots:
     // the read-back's 64 blocks.
     void writeKeepsTheRightSnapshot_data()
     {
-        AddFaultRows({{"first snapshot block", 2},
-                      {"last snapshot block", 65},
-                      {"read-back", 150}});
+        const TPositions positions{
+            {"first snapshot block", 2}, {"last snapshot block", 65}, {"read-back", 150}};
+        // The last snapshot block's late answer lands on the read-back's first block.
+        AddFaultRows(positions, positions);
     }
     void writeKeepsTheRightSnapshot()
     {
@@ -166,14 +178,18 @@ private slots:
 
     void restoreWritesTheSnapshotExactly_data()
     {
-        AddFaultRows({{"first snapshot block", 2}, {"write block", 100}, {"read-back", 170}});
+        // An empty write answer late is the same as the next one: the late rows read.
+        AddFaultRows({{"first snapshot block", 2}, {"write block", 100}, {"read-back", 170}},
+                     {{"first snapshot block", 2}, {"last snapshot block", 65},
+                      {"read-back", 170}});
     }
     void restoreWritesTheSnapshotExactly()
     {
         QFETCH(int, kind);
         QFETCH(int, skip);
         const QByteArray held = Pattern(512, 5);
-        QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, Pattern(512, 200)));
+        const QByteArray other = Pattern(512, 200);
+        QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, other));
         const QString file = SaveGsm("other.ini");
         QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0, held));
         QCOMPARE(RunCliApp(Quiet + QStringList{QStringLiteral("write"), file}).Status, 0);
@@ -181,11 +197,18 @@ private slots:
         const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("restore")});
         QVERIFY2(r.Status == 0, qPrintable(r.Out + r.Err));
         QCOMPARE(Sim().Memory(3, sim::TSimMem::Int).left(512), held);
+        // The restore's own snapshot keeps what the module held before it.
+        TLanDevices catalogue;
+        const auto memories =
+            TSnapshots::Load(SnapshotOf(ModuleLines(r.Out).value(3).value(2)), catalogue);
+        QCOMPARE(memories.size(), std::size_t{1});
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(memories[0].Bytes.data()), 512), other);
     }
 
     void diffOfTheSameBytesFindsNothing_data()
     {
-        AddFaultRows({{"first block", 2}, {"middle", 33}, {"last block", 65}});
+        AddFaultRows({{"first block", 2}, {"middle", 33}, {"last block", 65}},
+                     {{"first block", 2}, {"middle", 33}, {"next-to-last block", 64}});
     }
     void diffOfTheSameBytesFindsNothing()
     {

@@ -327,6 +327,11 @@ private slots:
         QTest::newRow("file cut off in the last line")
             << head + key + "0A0B\r\n" + Cp1251(QString::fromUtf16(u"Память настроек1=C1C2"))
             << QByteArray("\x0A\x0B\xE2\xE3", 4) << QString::fromUtf16(u"строка 3: файл обрезан");
+        // The cut line holds the control's bytes: what it has may be only the start of a
+        // longer value, so none of it is taken.
+        QTest::newRow("file cut off in a control's bytes")
+            << head + other + key + "0A0B"
+            << module << QString::fromUtf16(u"строка 3: файл обрезан");
     }
 
     void damagedFiles()
@@ -345,6 +350,13 @@ private slots:
         f.devices.LoadFromFile({item}, channel);
         QCOMPARE(c.Bytes, loaded);
         QVERIFY(item->IsValid());
+        // Bytes the file did not give stay the module's and are not pending for a write.
+        const QByteArray module("\xE0\xE1\xE2\xE3", 4);
+        for (int i = 0; i < module.size(); ++i) {
+            const bool fromFile = loaded[i] != module[i];
+            QCOMPARE(item->Image()[std::size_t(i)], std::uint8_t(loaded[i]));
+            QCOMPARE(item->IsDirty(i), fromFile);
+        }
         QCOMPARE(f.questions.Told.size(), 1);
         QVERIFY2(f.questions.Told[0].contains(told), qPrintable(f.questions.Told[0]));
     }

@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::uint8_t CmdFlood = 40;
 constexpr std::uint8_t CmdPaced = 41;
+constexpr std::uint8_t CmdStall = 42;
 
 // Bytes from the simulated adapter to the receiver.
 class TPipeBackend : public TLinkBackend
@@ -97,6 +98,8 @@ std::map<std::string, long> checks = {
     {"no paced broadcast lost", 0},
     {"every request answered", 0},
     {"one wake-up per queued message", 0},
+    {"every loss reported or left for the close", 0},
+    {"a stall loses what the ring cannot hold, and it is reported", 0},
 };
 
 void Check(bool ok, const char *what)
@@ -116,7 +119,7 @@ int main()
     constexpr int Requests = 3000;
     constexpr int Flood = 20000;
     constexpr int Paced = 6400;
-    constexpr int Burst = 32; // half the ring
+    constexpr int Burst = 32;
     const auto deadline = TClock::now() + std::chrono::seconds(120);
 
     TPipeBackend backend;
@@ -124,6 +127,8 @@ int main()
     std::atomic<int> wakeups{0};
     TReceiver::Callbacks callbacks;
     callbacks.MessageQueued = [&wakeups] { ++wakeups; };
+    std::atomic<unsigned long> reportedLost{0};
+    callbacks.Lost = [&reportedLost](unsigned long count) { reportedLost += count; };
     TReceiver receiver(backend, core, callbacks);
     receiver.Start();
 
@@ -131,6 +136,7 @@ int main()
     int lastFlood = -1;
     int lastPaced = -1;
     int takenFlood = 0;
+    int takenStall = 0;
     std::atomic<int> takenPaced{0};
     auto drain = [&] {
         TLanMsg msg;
@@ -140,6 +146,8 @@ int main()
                 Check(n > lastFlood, "flood taken in order");
                 lastFlood = n;
                 ++takenFlood;
+            } else if (msg.Cmd == CmdStall) {
+                ++takenStall;
             } else if (msg.Cmd == CmdPaced) {
                 Check(n == lastPaced + 1, "paced stream taken whole, in order");
                 lastPaced = n;
@@ -196,8 +204,27 @@ int main()
     drain();
     const unsigned long lostFlood = receiver.Overflows();
     Check(takenFlood + int(lostFlood) == Flood, "every flood broadcast taken or counted lost");
-    Check(takenFlood >= TLinkCore::QueueCapacity - 1,
+    Check(takenFlood >= TLinkCore::RxCapacity - 1,
           "at least the ring's worth of the flood taken");
+
+    // Stall: the UI side takes nothing while more than the ring holds arrives; the loss is
+    // reported once the ring has room again.
+    constexpr int Stalled = TLinkCore::RxCapacity + 99;
+    // The flood's losses are reported first, the ring having room again.
+    while (reportedLost.load() != receiver.Overflows() && TClock::now() < deadline)
+        std::this_thread::yield();
+    const unsigned long reportedBefore = reportedLost.load();
+    for (int i = 0; i < Stalled; ++i)
+        backend.Push(BusFrameWire(Broadcast(CmdStall, i)));
+    while (receiver.Overflows() - lostFlood < 100 && TClock::now() < deadline)
+        std::this_thread::yield();
+    drain();
+    while (reportedLost.load() - reportedBefore < 100 && TClock::now() < deadline)
+        std::this_thread::yield();
+    const unsigned long lostStall = receiver.Overflows() - lostFlood;
+    Check(takenStall == TLinkCore::RxCapacity - 1 && lostStall == 100 &&
+              reportedLost.load() - reportedBefore == 100,
+          "a stall loses what the ring cannot hold, and it is reported");
 
     // Paced: bursts of half the ring, each once the UI side has taken the previous one.
     std::thread pacer([&] {
@@ -222,12 +249,15 @@ int main()
     }
     receiver.Stop();
     drain();
-    const unsigned long lostPaced = receiver.Overflows() - lostFlood;
+    const unsigned long lostPaced = receiver.Overflows() - lostFlood - lostStall;
 
     Check(takenPaced.load() == Paced, "every paced broadcast taken");
     Check(lostPaced == 0, "no paced broadcast lost");
+    Check(reportedLost.load() + receiver.Unreported() == receiver.Overflows(),
+          "every loss reported or left for the close");
     Check(answered == Requests, "every request answered");
-    Check(wakeups.load() == takenFlood + takenPaced.load(), "one wake-up per queued message");
+    Check(wakeups.load() == takenFlood + takenStall + takenPaced.load(),
+          "one wake-up per queued message");
 
     std::printf("requests %d answered %d\n", Requests, answered);
     std::printf("flood %d: taken %d, lost %lu\n", Flood, takenFlood, lostFlood);

@@ -609,6 +609,8 @@ QString TMainWindow::LinkStateText() const
                                    : QString::fromUtf16(u"Адаптер: ") + description;
     QString problem;
     if (adapter_->IsOffline()) {
+        if (!simulator && adapter_->PortBusy())
+            return QString::fromUtf16(u"Порт %1 занят другой программой").arg(description);
         if (!simulator) return QString::fromUtf16(u"Адаптер не найден: ") + description;
         problem = QString::fromUtf16(u"Нет связи с адаптером");
     } else if (!moduleStates_.empty()) {
@@ -812,7 +814,13 @@ void TMainWindow::ConnectAdapter(bool report)
     if (report && adapter_->IsOffline()) {
         auto *box =
             new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                            ConnectFailureText(adapter_->Description()), QMessageBox::Ok, this);
+                            adapter_->PortBusy()
+                                ? QString::fromUtf16(u"Порт %1 занят другой программой (другим "
+                                                     u"окном Korvan или korvan-cli). Закройте её "
+                                                     u"и повторите.")
+                                      .arg(adapter_->Description())
+                                : ConnectFailureText(adapter_->Description()),
+                            QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("ConnectFailure"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
