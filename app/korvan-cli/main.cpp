@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <cstdio>
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Oskora"));
     QCoreApplication::setApplicationName(QStringLiteral("Korvan"));
     korvan::sim::RegisterSimBackend();
+    // Values read as the window's pages show them: with the Russian decimal comma.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     QTextStream out(stdout);
     QTextStream err(stderr);

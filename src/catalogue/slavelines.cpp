@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include "rstarttexts.h"
+
 namespace korvan {
 
 namespace slave {
@@ -128,7 +130,7 @@ int AccuracyPercent(int position)
 
 QString DurationText(int position)
 {
-    return QString::asprintf("%3.1f [c]", position / 10.0);
+    return FixedText(position / 10.0, 3, 1) + QStringLiteral(" [c]");
 }
 
 QString AccuracyText(int position)

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include "rstarttexts.h"
+
 namespace korvan::tstexts {
 
 namespace {
@@ -35,10 +37,10 @@ bool In(int value, int count)
     return value >= 0 && value < count;
 }
 
-// printf's "%W.Pf" with the locale's decimal separator.
+// printf's "%W.Pf" with the locale's decimal separator and no group separators.
 QString Fixed(double value, int width, int precision)
 {
-    return QLocale().toString(value, 'f', precision).rightJustified(width);
+    return FixedText(value, width, precision);
 }
 
 QString Unknown()

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "rstarttexts.h"
+
 namespace korvan {
 
 using namespace validator;
@@ -60,7 +62,7 @@ QString UnknownRoleText()
 
 QString KeyIntervalText(int position)
 {
-    return QString::asprintf("%3.1f [c]", position / 10.0);
+    return FixedText(position / 10.0, 3, 1) + QStringLiteral(" [c]");
 }
 
 QString SecondsText(int position)
