@@ -89,6 +89,9 @@ public:
         wrongSkip_ = skip;
     }
     void SetLateMs(int ms) { lateMs_ = ms; }
+    // A byte of a memory that keeps its value: a write block over it is acknowledged as usual
+    // but that byte is not stored (a worn cell).
+    void SetStuck(TSimMem mem, int offset, bool stuck);
 
     int FinishCount() const { return finishCount_; }
     int PollsSent() const { return pollsSent_; }
@@ -154,6 +157,7 @@ private:
     bool accessDenied_ = false;
     bool silent_ = false;
     int answersLeft_ = -1;
+    std::vector<std::pair<TSimMem, int>> stuck_;
     int finishCount_ = 0;
     int pollsSent_ = 0;
     int pollsAnswered_ = 0;
