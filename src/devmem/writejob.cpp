@@ -199,8 +199,13 @@ bool TWriteJob::Check(TLanDevice *device, std::vector<TWritePlan> &plans, TWrite
                                [](const TRange &r) { return r.Address == 0 && r.Count > 0; });
         };
         const auto modelPlan = std::find_if(plans.begin(), plans.end(), writesModel);
+        // The window sizes the memories by the variant it knows; bytes from elsewhere are
+        // sized by the model the module reports.
+        const bool fromElsewhere = std::any_of(plans.begin(), plans.end(), [](const TWritePlan &p) {
+            return p.Item->Device()->Addr() == AddrMain && !p.FromItem;
+        });
         variant_ = devices_.MainVariant();
-        if (ext && (variant_ == 0 || modelPlan != plans.end())) {
+        if (ext && ((variant_ == 0 && fromElsewhere) || modelPlan != plans.end())) {
             try {
                 LearnModule(ext, std::vector<int>{0});
             } catch (const std::exception &e) {
