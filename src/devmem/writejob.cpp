@@ -435,6 +435,14 @@ TWriteReport TWriteJob::Write(TLanDevice *device, std::vector<TWritePlan> &plans
     try {
         for (TWritePlan *plan : mine)
             KeepLocks(LiveItem(device, *plan), *plan, report);
+    } catch (const std::exception &e) {
+        report.State = LinkLost() ? TWriteReport::TState::Lost : TWriteReport::TState::Failed;
+        report.Detail = U(u"флаги блокировки не прочитаны (%1), ничего не записано")
+                            .arg(ErrorText(e));
+        report.Error = std::make_exception_ptr(ELanDev(device->Name() + U(u": ") + report.Detail));
+        return report;
+    }
+    try {
         report.Snapshot = TakeSnapshot(device, plans);
     } catch (const std::exception &e) {
         report.State = LinkLost() ? TWriteReport::TState::Lost : TWriteReport::TState::Failed;
