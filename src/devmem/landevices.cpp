@@ -323,7 +323,11 @@ void TLanDevices::WritePass(TLanDevice *device, TMemorySet set, const TProgressH
         plan.FromItem = true;
         for (const auto &[address, count] : item->PendingRanges(storeControls))
             plan.Ranges.push_back({address, count});
-        if (plan.Ranges.empty()) continue;
+        if (plan.Ranges.empty()) {
+            // Nothing due: changes that came back to the module's values are no changes.
+            if (item->IsValid() && item->Size() > 0) item->SettleModified();
+            continue;
+        }
         plan.Image = item->Image();
         plan.CountTotal();
         plans.push_back(std::move(plan));

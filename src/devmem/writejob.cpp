@@ -468,7 +468,7 @@ TWriteReport TWriteJob::Write(TLanDevice *device, std::vector<TWritePlan> &plans
                                            plan->Total);
             if (failure.isEmpty()) failure = TransferFailure(*item, reason, done, plan->Total);
             report.Confirmed += done;
-            if (plan->FromItem) item->SetModified(true);
+            if (plan->FromItem) item->SettleModified();
             if (OnFailure) OnFailure();
             const QString question = U(u"Элемент недоступен: \"") + item->FullName() +
                                      U(u"\"\r\n") + report.Failures.back() +
@@ -482,10 +482,10 @@ TWriteReport TWriteJob::Write(TLanDevice *device, std::vector<TWritePlan> &plans
         report.Confirmed += done;
         if (interrupted) {
             failure = TransferFailure(*item, U(u"запись прервана"), done, plan->Total);
-            if (plan->FromItem) item->SetModified(true);
+            if (plan->FromItem) item->SettleModified();
             break;
         }
-        if (plan->FromItem && !item->AnyDirty()) item->SetModified(false);
+        if (plan->FromItem) item->SettleModified();
     }
     // The finish command ends the pass for whatever reached the module, even when a memory
     // failed: the module must hear the end of every pass that changed it.
@@ -514,8 +514,7 @@ TWriteReport TWriteJob::Write(TLanDevice *device, std::vector<TWritePlan> &plans
         report.Detail = U(u"записано, %1, но проверка не удалась: %2").arg(finish, ErrorText(e));
         for (TWritePlan *plan : mine)
             if (plan->FromItem) {
-                TDeviceMemoryItem *item = LiveItem(device, *plan);
-                if (item->AnyDirty()) item->SetModified(true);
+                LiveItem(device, *plan)->SettleModified();
             }
         return report;
     }
