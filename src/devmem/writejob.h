@@ -131,7 +131,8 @@ private:
     void SizeByVariant(TLanDevice *device, std::vector<TWritePlan> &plans, QStringList &notes);
     void KeepLocks(TDeviceMemoryItem *item, TWritePlan &plan, TWriteReport &report);
     QString TakeSnapshot(TLanDevice *device, std::vector<TWritePlan> &plans);
-    // Transfers one plan; the bytes confirmed. Raises what the channel raised.
+    // Transfers one plan block by block: done counts the bytes confirmed, interrupted tells
+    // that Cancelled stopped it. Raises what the channel raised.
     void Transfer(TDeviceMemoryItem *item, TWritePlan &plan, int &done, bool &interrupted);
     void ReadBack(TLanDevice *device, std::vector<TWritePlan> &plans, TWriteReport &report);
     bool LinkLost() const;
