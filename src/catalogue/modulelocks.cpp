@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "versiontexts.h"
+
 namespace korvan {
 
 std::vector<int> LockFlagAddresses(const TCatalogue &catalogue, std::uint8_t lanAddr,
@@ -34,6 +36,40 @@ TModuleLocks ModuleLocks(const TCatalogue &catalogue, std::uint8_t lanAddr, TMem
             locks.Kept[address] |= mask;
     }
     return locks;
+}
+
+const TCatalogueRules &TCatalogueRules::Program()
+{
+    static const TCatalogueRules rules;
+    return rules;
+}
+
+std::vector<int> TCatalogueRules::LockFlags(std::uint8_t lanAddr, TMemoryLocation mem) const
+{
+    return LockFlagAddresses(TCatalogue::Program(), lanAddr, mem);
+}
+
+IModuleRules::TLocks TCatalogueRules::Locks(std::uint8_t lanAddr, TMemoryLocation mem,
+                                            const std::vector<std::uint8_t> &module) const
+{
+    TMemoryImage image;
+    image.Bytes = module;
+    const TModuleLocks locks = ModuleLocks(TCatalogue::Program(), lanAddr, mem, image);
+    TLocks result;
+    result.Kept = locks.Kept;
+    for (const TSetting *s : locks.Settings)
+        result.Settings.push_back(
+            {QStringLiteral("%1 (%2)").arg(s->Caption(), s->PageCaption()), s->Bits()});
+    return result;
+}
+
+QString TCatalogueRules::ModelName(std::uint8_t modelByte) const
+{
+    const QString text = versiontext::MainModel(modelByte).Text;
+    // " (name)" without its brackets; byte 0 names no model.
+    const QString model = text.isEmpty() ? QString::fromUtf16(u"модель не задана")
+                                         : text.mid(2, text.size() - 3);
+    return QStringLiteral("%1 (0x%2)").arg(model).arg(int(modelByte), 2, 16, QLatin1Char('0'));
 }
 
 } // namespace korvan

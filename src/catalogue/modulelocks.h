@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "devmem/modulerules.h"
 
 namespace korvan {
 
@@ -28,5 +29,18 @@ std::vector<int> LockFlagAddresses(const TCatalogue &catalogue, std::uint8_t lan
 // The locks of a memory, from a copy of the module's memory that holds its flag bytes.
 TModuleLocks ModuleLocks(const TCatalogue &catalogue, std::uint8_t lanAddr, TMemoryLocation mem,
                          const TMemoryImage &module);
+
+// The program's catalogue as the memory layer's write rules: the locks above and the names of
+// the main unit's models. The window and korvan-cli write through it.
+class TCatalogueRules : public IModuleRules
+{
+public:
+    static const TCatalogueRules &Program();
+
+    std::vector<int> LockFlags(std::uint8_t lanAddr, TMemoryLocation mem) const override;
+    TLocks Locks(std::uint8_t lanAddr, TMemoryLocation mem,
+                 const std::vector<std::uint8_t> &module) const override;
+    QString ModelName(std::uint8_t modelByte) const override;
+};
 
 } // namespace korvan

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <map>
 #include <optional>
 #include <algorithm>
 
@@ -28,13 +27,13 @@
 #include "devmem/lanrw.h"
 #include "filecheck.h"
 #include "hexbytes.h"
-#include "writeplan.h"
+#include "devmem/writejob.h"
+#include "catalogue/modulelocks.h"
 #include "devmem/snapshots.h"
 #include "common/plural.h"
 #include "monitor/decoder.h"
 #include "monitor/logger.h"
 #include "showdiff.h"
-#include "writelocks.h"
 
 namespace korvan {
 
@@ -151,7 +150,9 @@ QString TCliApp::UsageText()
         "                                  2 file refused\n"
         "\n"
         "M is a bus address or a module name as in the catalogue.\n"
-        "Exit status: 0 done, 1 failed, 2 usage error.\n");
+        "Exit status: 0 done, 1 failed, 2 usage error; write and restore stopped by ^C or\n"
+        "SIGTERM: 130 (the block in flight is finished, the module's pass ended, every\n"
+        "module's line printed).\n");
 }
 
 int TCliApp::Usage(const QString &message)
@@ -267,6 +268,7 @@ void TCliApp::OpenDevices()
     rw_->Memories = StorableMemories;
     devices_ = std::make_unique<TLanDevices>();
     devices_->SetRW(rw_.get());
+    devices_->SetRules(&TCatalogueRules::Program());
 }
 
 std::optional<QString> TCliApp::VersionText(int address)
@@ -455,22 +457,6 @@ std::vector<TRange> FileRanges(const TFileRW &file, const TDeviceMemoryItem *ite
     return ranges;
 }
 
-// "модель в файле: Brenmar 3 (0x24), у главного модуля: Brenmar 2 (0x1a); ..."
-QString ModelChangeRefusal(std::uint8_t planned, std::uint8_t held)
-{
-    const auto name = [](std::uint8_t byte) {
-        const QString text = versiontext::MainModel(byte).Text;
-        // " (name)" without its brackets; byte 0 names no model.
-        const QString model = text.isEmpty() ? QString::fromUtf16(u"модель не задана")
-                                             : text.mid(2, text.size() - 3);
-        return QStringLiteral("%1 (0x%2)").arg(model).arg(int(byte), 2, 16, QLatin1Char('0'));
-    };
-    return QString::fromUtf16(u"модель в файле: %1, у главного модуля: %2; файл другой модели "
-                              u"не записан, ничего не записано (сменить модель модуля: "
-                              u"--allow-model-change)")
-        .arg(name(planned), name(held));
-}
-
 } // namespace
 
 // Resolves --module arguments: a bus address or a catalogue name.
@@ -499,6 +485,8 @@ struct TModuleResult
     // The module was asked for, is held by the file, or answered the presence query: anything
     // short of Done makes the command fail.
     bool Required = false;
+    // The state's word when it is none of the usual ones.
+    const char *Word = nullptr;
 };
 
 // "Память настроек: нет ответа по адресу 0x0078, прочитано 120 из 1024 байт"
@@ -536,6 +524,7 @@ bool PrintResults(QTextStream &out, const std::vector<TModuleResult> &results, c
             state = "failed";
             break;
         }
+        if (r.Word) state = r.Word;
         out << r.Device->Addr() << '\t' << r.Device->Name() << '\t' << state << '\t' << r.Detail
             << '\n';
         failed = failed || (r.Required && r.State != TModuleResult::TState::Done);
@@ -814,186 +803,86 @@ int TCliApp::WritePlans(std::vector<TWritePlan> &plans, const QStringList &modul
             if (inFile(devices_->Device(i)->Addr())) chosen.push_back(devices_->Device(i));
     }
 
-    // The main unit is checked and its model read before anything is written: its model decides
-    // how much of its memories exists, and a plan that would change it is refused whole.
-    std::optional<TModuleResult> mainUnusable;
-    std::uint8_t mainModel = 0;
+    TSnapshots snapshots;
+    TWriteJob job(*devices_);
+    job.AllowModelChange = allowModelChange_;
+    job.Snapshots = &snapshots;
+    job.CheckAccess = true;
+    job.Cancelled = [] { return g_interrupted.load(); };
+    job.Progress = [this](const QString &name, int done, int total) {
+        ShowProgress(name, done, total);
+    };
+    job.OnFailure = [this] { BreakProgressLine(); };
+
+    // The main unit is checked and its model read before anything is written: its model
+    // decides how much of its memories exists, and a plan that would change it is refused
+    // whole.
+    std::vector<TWriteReport> reports;
+    std::optional<TWriteReport> mainUnusable;
     const auto mainIt = std::find_if(chosen.begin(), chosen.end(),
                                      [](TLanDevice *d) { return d->Addr() == AddrMain; });
     if (mainIt != chosen.end()) {
-        TLanDevice *device = *mainIt;
-        TModuleResult result{device, TModuleResult::TState::Done, {}, true};
-        if (!CheckModule(device, result)) {
-            mainUnusable = result;
-        } else {
-            try {
-                rw_->SetDevice(device);
-                rw_->SetItem(device->ItemByMemID(mlExt));
-                rw_->Read(0, 1, &mainModel);
-            } catch (const std::exception &e) {
-                result.State = TModuleResult::TState::Failed;
-                result.Detail = QString::fromUtf16(u"модель не прочитана: %1").arg(ErrorText(e));
-                mainUnusable = result;
-            }
-        }
-        if (!mainUnusable && !allowModelChange_) {
-            for (const TWritePlan &plan : plans) {
-                if (plan.Item->Device()->Addr() != AddrMain || plan.Item->MemID() != mlExt)
-                    continue;
-                const bool writesModel = std::any_of(
-                    plan.Ranges.begin(), plan.Ranges.end(),
-                    [](const TRange &r) { return r.Address == 0 && r.Count > 0; });
-                if (writesModel && !plan.Image.empty() && plan.Image[0] != mainModel)
-                    return Fail(ModelChangeRefusal(plan.Image[0], mainModel));
-            }
+        TWriteReport report;
+        if (!job.Check(*mainIt, plans, report)) {
+            if (report.ModelChange)
+                return Fail(QString::fromUtf16(u"модель в файле: %1, у главного модуля: %2; файл "
+                                               u"другой модели не записан, ничего не записано "
+                                               u"(сменить модель модуля: --allow-model-change)")
+                                .arg(TCatalogueRules::Program().ModelName(report.ModelPlanned),
+                                     TCatalogueRules::Program().ModelName(report.ModelHeld)));
+            mainUnusable = report;
         }
     }
 
-    // Write every byte the file holds, module by module; each pass that changed a module is
-    // ended by its finish command, even when a memory failed part-way.
-    std::vector<TModuleResult> results;
-    std::map<TLanDevice *, QStringList> notes;
+    // Every module in turn; a signal stops the write between blocks, and what was done is
+    // still reported.
+    g_interrupted = false;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     for (TLanDevice *device : chosen) {
-        TModuleResult result{device, TModuleResult::TState::Done, {}, true};
-        int mainVariant = 0;
-        if (device->Addr() == AddrMain) {
-            if (mainUnusable) {
-                results.push_back(*mainUnusable);
-                continue;
-            }
-            mainVariant = TLanDevices::VariantOfModel(mainModel);
-        } else if (!CheckModule(device, result)) {
-            results.push_back(result);
+        if (device->Addr() == AddrMain && mainUnusable) {
+            reports.push_back(*mainUnusable);
             continue;
         }
-        int confirmed = 0;
-        QStringList skipped;
-        for (TWritePlan &plan : plans) {
-            if (plan.Item->Device()->Addr() != device->Addr())
-                continue;
-            TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
-            if (mainVariant == 2 && item->MemID() == mlFlash) {
-                skipped << QString::fromUtf16(u"память Flash пропущена (у модуля её нет)");
-                plan.Ranges.clear();
-                plan.Total = 0;
-                continue;
-            }
-            if (mainVariant == 2 && item->MemID() == mlExt) {
-                std::vector<TRange> kept;
-                for (TRange r : plan.Ranges) {
-                    r.Count = std::min(r.Count, 512 - r.Address);
-                    if (r.Count > 0) kept.push_back(r);
-                }
-                plan.Ranges = kept;
-                plan.Total = 0;
-                for (const TRange &r : kept)
-                    plan.Total += r.Count;
-                skipped << QString::fromUtf16(
-                    u"записаны первые 512 байт памяти настроек, как у этой модели");
-            }
-        }
-        // What the module holds in those bytes is kept first; without it nothing is written.
-        QString snapshot;
-        try {
-            snapshot = TakeSnapshot(device, plans);
-        } catch (const std::exception &e) {
-            BreakProgressLine();
-            result.State = TModuleResult::TState::Failed;
-            result.Detail = QString::fromUtf16(u"снимок перед записью не сохранён (%1), ничего не "
-                                               u"записано")
-                                .arg(ErrorText(e));
-            results.push_back(result);
+        if (g_interrupted) {
+            reports.push_back(job.NotTried(device));
             continue;
         }
-        if (!snapshot.isEmpty())
-            skipped << QString::fromUtf16(u"снимок до записи: %1").arg(snapshot);
-        for (TWritePlan &plan : plans) {
-            if (plan.Item->Device()->Addr() != device->Addr() || plan.Ranges.empty())
-                continue;
-            TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
-            int done = 0;
-            try {
-                // Settings the module locks keep the module's values; their bytes are not
-                // written (the module's lock flags are read for it).
-                KeepModuleLocks(*rw_, *item, plan.Image, plan.Ranges, err_);
-                plan.Total = 0;
-                for (const TRange &r : plan.Ranges)
-                    plan.Total += r.Count;
-                rw_->SetDevice(device);
-                rw_->SetItem(item);
-                for (const TRange &r : plan.Ranges) {
-                    for (int pos = r.Address; pos < r.Address + r.Count; pos += Piece) {
-                        const int n = std::min(Piece, r.Address + r.Count - pos);
-                        rw_->Confirmed = 0;
-                        rw_->Write(pos, n, plan.Image.data() + pos);
-                        done += n;
-                        ShowProgress(item->FullName(), done, plan.Total);
-                    }
-                }
-            } catch (const std::exception &e) {
-                BreakProgressLine();
-                done += rw_->Confirmed;
-                result.State = TModuleResult::TState::Failed;
-                result.Detail = TransferFailure(*item, e, u"записано", done, plan.Total);
-                confirmed += done;
-                break;
-            }
-            confirmed += done;
+        TWriteReport report = job.Write(device, plans);
+        for (const QString &line : report.LockLines)
+            err_ << line << Qt::endl;
+        reports.push_back(std::move(report));
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+
+    std::vector<TModuleResult> results;
+    for (const TWriteReport &r : reports) {
+        TModuleResult result{r.Device, TModuleResult::TState::Failed, r.Detail, r.Required};
+        switch (r.State) {
+        case TWriteReport::TState::Done:
+            result.State = TModuleResult::TState::Done;
+            break;
+        case TWriteReport::TState::Absent:
+            result.State = TModuleResult::TState::Absent;
+            break;
+        case TWriteReport::TState::Refused:
+            result.State = TModuleResult::TState::Refused;
+            break;
+        case TWriteReport::TState::Interrupted:
+            result.Word = "interrupted";
+            break;
+        default:
+            break;
         }
-        if (confirmed > 0) {
-            rw_->SetDevice(device);
-            rw_->Finish();
-            if (result.State == TModuleResult::TState::Failed)
-                result.Detail += QString::fromUtf16(u"; команда завершения отправлена");
-        }
-        if (result.State == TModuleResult::TState::Failed && !snapshot.isEmpty())
-            result.Detail += QString::fromUtf16(u"; снимок до записи: %1").arg(snapshot);
-        notes[device] = skipped;
         results.push_back(result);
     }
-
-    // Read back what was written in full and compare.
-    for (TModuleResult &result : results) {
-        if (result.State != TModuleResult::TState::Done) continue;
-        TLanDevice *device = result.Device;
-        int total = 0;
-        try {
-            for (const TWritePlan &plan : plans) {
-                if (plan.Item->Device()->Addr() != device->Addr()) continue;
-                TDeviceMemoryItem *item = device->ItemByMemID(plan.Item->MemID());
-                total += plan.Total;
-                rw_->SetDevice(device);
-                rw_->SetItem(item);
-                for (const TRange &r : plan.Ranges) {
-                    std::vector<std::uint8_t> back(static_cast<std::size_t>(r.Count));
-                    for (int pos = 0; pos < r.Count; pos += Piece)
-                        rw_->Read(r.Address + pos, std::min(Piece, r.Count - pos),
-                                  back.data() + pos);
-                    for (int k = 0; k < r.Count; ++k) {
-                        const std::uint8_t want = plan.Image[std::size_t(r.Address + k)];
-                        if (back[std::size_t(k)] != want)
-                            throw EKorvan(
-                                QString::fromUtf16(u"%1: по адресу 0x%2 записано %3, прочитано %4")
-                                    .arg(item->Name())
-                                    .arg(r.Address + k, 4, 16, QLatin1Char('0'))
-                                    .arg(int(want), 2, 16, QLatin1Char('0'))
-                                    .arg(int(back[std::size_t(k)]), 2, 16, QLatin1Char('0')));
-                    }
-                }
-            }
-            result.Detail = QString::fromUtf16(u"записано и проверено %1 байт").arg(total);
-            for (const QString &note : notes[device])
-                result.Detail += QStringLiteral("; ") + note;
-        } catch (const std::exception &e) {
-            result.State = TModuleResult::TState::Failed;
-            result.Detail =
-                QString::fromUtf16(u"записано, команда завершения отправлена, но проверка "
-                                   u"не удалась: %1")
-                    .arg(ErrorText(e));
-        }
+    const bool failed = PrintResults(out_, results, "verified");
+    if (g_interrupted) {
+        err_ << "korvan-cli: " << U(u"запись прервана, см. строки модулей выше") << Qt::endl;
+        return Interrupted;
     }
-    if (PrintResults(out_, results, "verified"))
-        return Fail(U(u"записано не всё, см. строки модулей выше"));
+    if (failed) return Fail(U(u"записано не всё, см. строки модулей выше"));
     return Ok;
 }
 

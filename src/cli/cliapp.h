@@ -17,11 +17,11 @@ struct TWritePlan;
 
 // korvan-cli: service work and scripting on the bus without the window.
 //   korvan-cli [--adapter DESC] COMMAND [OPTIONS]
-// Exit status: 0 done, 1 failed, 2 usage error.
+// Exit status: 0 done, 1 failed, 2 usage error, 130 a write stopped by a signal.
 class TCliApp
 {
 public:
-    enum Status { Ok = 0, Failed = 1, UsageError = 2 };
+    enum Status { Ok = 0, Failed = 1, UsageError = 2, Interrupted = 130 };
 
     TCliApp(QTextStream &out, QTextStream &err);
     ~TCliApp();
@@ -40,12 +40,10 @@ private:
     int Modules();
     int Read(const QStringList &args);
     int Write(const QStringList &args);
-    // Writes the plans to their modules (or to those named), each pass snapshotted first,
-    // finished, read back and compared; one line per module on stdout.
+    // Writes the plans to their modules (or to those named) through the memory layer's write
+    // job: each pass snapshotted first, finished, read back and compared; one line per module
+    // on stdout. SIGINT and SIGTERM stop it between blocks (exit 130).
     int WritePlans(std::vector<TWritePlan> &plans, const QStringList &moduleArgs);
-    // Keeps what the module holds in the bytes the plans of this module write; returns the
-    // snapshot's path (empty when they write nothing). Raises when it cannot be taken.
-    QString TakeSnapshot(class TLanDevice *device, const std::vector<TWritePlan> &plans);
     int Restore(const QStringList &args);
     int Snapshots(const QStringList &args);
     int Monitor(const QStringList &args);

@@ -9,36 +9,9 @@
 #include "devmem/landevices.h"
 #include "devmem/lanrw.h"
 #include "devmem/snapshots.h"
-#include "writeplan.h"
+#include "devmem/writejob.h"
 
 namespace korvan {
-
-QString TCliApp::TakeSnapshot(TLanDevice *device, const std::vector<TWritePlan> &plans)
-{
-    std::vector<TSnapshotMemory> memories;
-    for (const TWritePlan &plan : plans) {
-        if (plan.Item->Device()->Addr() != device->Addr() || plan.Ranges.empty()) continue;
-        TSnapshotMemory memory;
-        memory.Item = device->ItemByMemID(plan.Item->MemID());
-        memory.Bytes.assign(static_cast<std::size_t>(memory.Item->Capacity()), 0);
-        rw_->SetDevice(device);
-        rw_->SetItem(memory.Item);
-        // korvan-cli knows nothing of the module's bytes: they are read once, in pieces.
-        constexpr int Piece = 256;
-        for (const TRange &r : plan.Ranges) {
-            for (int pos = r.Address; pos < r.Address + r.Count; pos += Piece)
-                rw_->Read(pos, std::min(Piece, r.Address + r.Count - pos),
-                          memory.Bytes.data() + pos);
-            memory.Ranges.emplace_back(r.Address, r.Count);
-        }
-        memory.Written = plan.Image;
-        memory.Written.resize(memory.Bytes.size(), 0);
-        memories.push_back(std::move(memory));
-    }
-    if (memories.empty()) return {};
-    TSnapshots snapshots;
-    return snapshots.Save(memories);
-}
 
 int TCliApp::Snapshots(const QStringList &args)
 {

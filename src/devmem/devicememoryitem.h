@@ -61,6 +61,9 @@ public:
     // controls store their values first unless storeControls is false: then the image goes
     // out as it is (a snapshot written back).
     bool Transfer(TRW *channel, bool storeControls = true);
+    // After a write on the bus: the item is modified exactly while a byte is still due. Quiet
+    // (no OnModified): the write itself is no change of the user's.
+    void SettleModified() { modified_ = AnyDirty(); }
     // Bytes the last Transfer set out to write.
     int PlannedBytes() const { return plannedBytes_; }
 

@@ -14,6 +14,7 @@
 #include "lanrw.h"
 #include "msgmemoryitem.h"
 #include "snapshots.h"
+#include "writejob.h"
 
 namespace korvan {
 
@@ -309,49 +310,57 @@ void TLanDevices::WritePass(TLanDevice *device, TMemorySet set, const TProgressH
 {
     if (storeControls) CheckValues(ItemsOf(device, set));
     if (!CanOperate(device)) return;
-    rw_->SetDevice(device);
     TProgressScope progress(*this, handler);
-    // Bytes the module confirmed in this pass, over all its memories.
-    rw_->Confirmed = 0;
-    QStringList failures;
-    std::exception_ptr stopped;
-    lastSnapshot_ = TakeSnapshot(device, set, storeControls);
+    // The items' pending bytes (the controls store their values first) are the plans.
+    std::vector<TWritePlan> plans;
     for (int id = mlInt; id <= mlMsg; ++id) {
         if (!InMemorySet(set, id)) continue;
         SizeForWrite(device, id);
         TDeviceMemoryItem *item = device->ItemByMemID(id);
-        if (!IsSettingsItem(item)) continue;
-        const int confirmedBefore = rw_->Confirmed;
-        try {
-            item->Transfer(rw_, storeControls);
-        } catch (const std::exception &e) {
-            const QString failure = WriteFailureText(
-                *item, ErrorText(e), rw_->Confirmed - confirmedBefore, item->PlannedBytes());
-            failures << failure;
-            const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
-                                     QStringLiteral("\r\n") + failure + QStringLiteral("\r\n") +
-                                     QString::fromUtf16(u" Продолжить запись?");
-            if (!AskYes(question)) {
-                stopped = std::current_exception();
-                break;
-            }
+        if (!IsSettingsItem(item) || !InMemorySet(rw_->Memories, id)) continue;
+        TWritePlan plan;
+        plan.Item = item;
+        plan.FromItem = true;
+        for (const auto &[address, count] : item->PendingRanges(storeControls))
+            plan.Ranges.push_back({address, count});
+        if (plan.Ranges.empty()) {
+            // Nothing due: changes that came back to the module's values are no changes.
+            if (item->IsValid() && item->Size() > 0) item->SettleModified();
+            continue;
         }
+        plan.Image = item->Image();
+        plan.CountTotal();
+        plans.push_back(std::move(plan));
     }
-    // The finish command ends the pass for whatever reached the module, even when a memory
-    // failed: the module must hear the end of every pass that changed it. Unconfirmed
-    // clusters stay dirty and their items modified.
-    if (rw_->Confirmed > 0) {
-        rw_->SetDevice(device);
-        rw_->Finish();
+    lastSnapshot_.clear();
+    TWriteJob job(*this);
+    job.Questions = questions_;
+    job.Snapshots = snapshots_;
+    job.Progress = [this](const QString &name, int done, int total) {
+        if (OnProgress) OnProgress(name, done, total);
+    };
+    const TWriteReport report = job.Write(device, plans);
+    lastSnapshot_ = report.Snapshot;
+    if (report.Error) std::rethrow_exception(report.Error);
+    using TState = TWriteReport::TState;
+    if (report.State == TState::Absent) return;
+    if (report.State == TState::Refused)
+        throw ELanDev(QStringLiteral("%1: %2").arg(device->Name(), report.Detail));
+    const QString rn = QStringLiteral("\r\n");
+    if (report.Stopped)
+        throw ELanDev(QString::fromUtf16(u"Запись прервана: %1").arg(report.Failures.join(rn)));
+    if (report.State == TState::Lost && report.Failures.isEmpty())
+        throw ELanDev(QStringLiteral("%1: %2").arg(device->Name(), report.Detail));
+    if (!questions_) return;
+    // What failed while the user went on, or what the read-back found; what the module kept.
+    QStringList told = report.LockLines;
+    if (report.State != TState::Done) {
+        told << (report.Failures.isEmpty() ? QStringList{report.Detail} : report.Failures);
+        questions_->Inform(QString::fromUtf16(u"%1: записано не всё.").arg(device->Name()) + rn +
+                           told.join(rn));
+    } else if (!told.isEmpty()) {
+        questions_->Inform(told.join(rn));
     }
-    if (stopped) {
-        const QString summary =
-            QString::fromUtf16(u"Запись прервана: %1").arg(failures.join(QStringLiteral("\r\n")));
-        throw ELanDev(summary);
-    }
-    if (!failures.isEmpty() && questions_)
-        questions_->Inform(QString::fromUtf16(u"%1: записано не всё.\r\n").arg(device->Name()) +
-                           failures.join(QStringLiteral("\r\n")));
 }
 
 void TLanDevices::SizeForWrite(TLanDevice *device, int id)
@@ -363,56 +372,6 @@ void TLanDevices::SizeForWrite(TLanDevice *device, int id)
         else if (mainVariant_ == 3)
             ext->SetUsedSize(1024);
     }
-}
-
-QString TLanDevices::TakeSnapshot(TLanDevice *device, TMemorySet set, bool storeControls)
-{
-    if (!snapshots_) return {};
-    std::vector<TSnapshotMemory> memories;
-    for (int id = mlInt; id <= mlMsg; ++id) {
-        if (!InMemorySet(set, id)) continue;
-        SizeForWrite(device, id);
-        TDeviceMemoryItem *item = device->ItemByMemID(id);
-        if (!IsSettingsItem(item) || !InMemorySet(rw_->Memories, id)) continue;
-        TSnapshotMemory memory;
-        memory.Item = item;
-        memory.Ranges = item->PendingRanges(storeControls);
-        if (memory.Ranges.empty()) continue;
-        // The bytes the item does not know the module's value of are read once, in runs.
-        rw_->SetDevice(device);
-        rw_->SetItem(item);
-        for (const auto &[address, count] : memory.Ranges) {
-            for (int a = address; a < address + count;) {
-                if (item->ModuleKnows(a)) {
-                    ++a;
-                    continue;
-                }
-                int end = a;
-                while (end < address + count && !item->ModuleKnows(end))
-                    ++end;
-                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end - a));
-                try {
-                    rw_->Read(a, end - a, bytes.data());
-                } catch (const std::exception &e) {
-                    throw ELanDev(QString::fromUtf16(u"%1: не удалось прочитать байты модуля для "
-                                                     u"снимка перед записью (%2), ничего не "
-                                                     u"записано")
-                                      .arg(item->FullName(), ErrorText(e)));
-                }
-                item->SetModuleBytes(a, end - a, bytes.data());
-                a = end;
-            }
-        }
-        memory.Bytes.assign(static_cast<std::size_t>(item->Capacity()), 0);
-        for (const auto &[address, count] : memory.Ranges)
-            for (int a = address; a < address + count; ++a)
-                memory.Bytes[static_cast<std::size_t>(a)] = item->ModuleByte(a);
-        // What the pass is about to send, for the history.
-        memory.Written = item->Image();
-        memories.push_back(std::move(memory));
-    }
-    if (memories.empty()) return {};
-    return snapshots_->Save(memories);
 }
 
 void TLanDevices::RestoreSnapshot(const QString &path, const TProgressHandler &handler)
@@ -456,12 +415,7 @@ void TLanDevices::RestoreSnapshot(const QString &path, const TProgressHandler &h
 QString TLanDevices::WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,
                                       int written, int total)
 {
-    return QString::fromUtf16(u"%1: модулю передано %2 байт из %3, остальные изменения не записаны "
-                              u"и ждут записи (%4)")
-        .arg(item.FullName())
-        .arg(written)
-        .arg(total)
-        .arg(reason);
+    return TWriteJob::FailureText(item, reason, written, total);
 }
 
 bool TLanDevices::EnsureRead(TDeviceMemoryItem *item, QStringList &failures)

@@ -17,6 +17,7 @@ namespace korvan {
 
 class IBoundControl;
 class IDeviceQuestions;
+class IModuleRules;
 class TAdapter;
 class TDeviceMemoryItem;
 class TFileRW;
@@ -67,10 +68,12 @@ public:
     void ReadAll(const TProgressHandler &handler = {});
     void WriteAll(const TProgressHandler &handler = {});
     void ReadDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
-    // Writes the changes of the set's settings memories and ends the pass with the finish
-    // command once anything reached the module. A memory that fails is asked about; when the
-    // user stops, ELanDev says which memory failed, how many bytes reached the module and
-    // that the rest stays pending. What failed while the user went on is told through Inform.
+    // Writes the changes of the set's settings memories through the write job (TWriteJob):
+    // what the module locks stays, the pass ends with the finish command once anything
+    // reached the module, and what was written is read back. A memory that fails is asked
+    // about; when the user stops, ELanDev says which memory failed, how many bytes reached
+    // the module and that the rest stays pending. What failed while the user went on, and a
+    // byte read back other than written, are told through Inform.
     void WriteDevice(TLanDevice *device, TMemorySet set, const TProgressHandler &handler = {});
     // "device : memory: модулю передано N байт из M, остальные изменения не записаны ..."
     static QString WriteFailureText(const TDeviceMemoryItem &item, const QString &reason,
@@ -111,6 +114,9 @@ public:
     void SetMainVariant(int variant) { mainVariant_ = variant; }
     int MainVariant() const { return mainVariant_; }
 
+    // What the catalogue knows of locks and models, for writes (none: nothing is kept).
+    void SetRules(const IModuleRules *rules) { rules_ = rules; }
+    const IModuleRules *Rules() const { return rules_; }
     void SetQuestions(IDeviceQuestions *questions) { questions_ = questions; }
     IDeviceQuestions *Questions() const { return questions_; }
     void SetTickSource(TTickSource source);
@@ -127,8 +133,6 @@ private:
     bool CanOperate(TLanDevice *device) const;
     // Sizes the main unit's settings memory by its variant before a write.
     void SizeForWrite(TLanDevice *device, int id);
-    // Takes the snapshot of a write pass; empty when the pass changes nothing.
-    QString TakeSnapshot(TLanDevice *device, TMemorySet set, bool storeControls);
     // A write pass; storeControls false sends the images as they are (a snapshot written
     // back), without asking the controls for their values.
     void WritePass(TLanDevice *device, TMemorySet set, const TProgressHandler &handler,
@@ -138,11 +142,11 @@ private:
     bool EnsureRead(TDeviceMemoryItem *item, QStringList &failures);
     // Asks a question; without a question interface the answer is No.
     bool AskYes(const QString &text) const;
-    void Report(const QString &text, int position, int total) const;
 
     std::vector<std::unique_ptr<TLanDevice>> devices_;
     TLanRW *rw_ = nullptr;
     IDeviceQuestions *questions_ = nullptr;
+    const IModuleRules *rules_ = nullptr;
     TTickSource tick_;
     int mainVariant_ = 0;
     TSnapshots *snapshots_ = nullptr;

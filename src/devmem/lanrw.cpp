@@ -202,7 +202,7 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
     if (cmd < 0 || count <= 0) return;
     // The slave module echoes count and address of each flash block it stored.
     const bool checkEcho = device_->Addr() == AddrSlave && item_->MemID() == mlFlash;
-    const int block = std::min(device_->BlockSize(), LanMaxData - 2);
+    const int block = WriteBlockSize(*device_);
     TAdapter::TAnswer answer{};
     std::uint8_t data[LanMaxData];
     while (count > 0) {
@@ -224,12 +224,20 @@ void TLanRW::Write(int address, int count, const std::uint8_t *buffer)
     }
 }
 
+int TLanRW::WriteBlockSize(const TLanDevice &device)
+{
+    return std::min(device.BlockSize(), LanMaxData - 2);
+}
+
 void TLanRW::Finish()
 {
+    finishSent_ = false;
     if (!adapter_ || !device_ || device_->FinishCmd() == TLanDevice::NoFinish) return;
     Settle();
+    if (adapter_->IsOffline()) return;
     const std::uint8_t data[1] = {device_->FinishArg()};
     adapter_->Send(AddrPC, device_->Addr(), device_->FinishCmd(), 1, data, false, false);
+    finishSent_ = !adapter_->IsOffline();
 }
 
 } // namespace korvan

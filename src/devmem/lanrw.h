@@ -38,6 +38,11 @@ public:
     void Write(int address, int count, const std::uint8_t *buffer) override;
     // Sends the device's finish command, if it has one.
     void Finish() override;
+    // The last Finish put the command on the link (false when the device has none or the
+    // link is gone).
+    bool FinishSent() const { return finishSent_; }
+    // Bytes of one write block to the device.
+    static int WriteBlockSize(const TLanDevice &device);
     void Settle() override;
 
     static int ReadCommand(TMemoryLocation id);
@@ -69,6 +74,7 @@ private:
     bool lastUnconfirmed_ = false;
     unsigned long surplusSeen_ = 0;
     int call_ = 0;
+    bool finishSent_ = false;
 };
 
 } // namespace korvan

@@ -101,7 +101,8 @@ QString TSimControl::Help()
         "log damaged|header HH, network on|off; slave 4: version HHHH|none, learn "
         "ok|fail|wrong|silent|hold, complete N, record E HEX, sequence E HEX); send SRC DST CMD "
         "[HEX]; mem ADDR MEM OFFSET COUNT; "
-        "set ADDR MEM OFFSET HEX; finish ADDR; polls ADDR; received; count ADDR CMD [HEX]; "
+        "set ADDR MEM OFFSET HEX; stuck ADDR MEM OFFSET [on|off] (writes acknowledged, the "
+        "byte not stored); finish ADDR; polls ADDR; received; count ADDR CMD [HEX]; "
         "last; "
         "save PATH; load PATH; modules; host; boot path|greet|records|received; "
         "boot greeting S|X|none; boot stall N; boot reply HEX; boot silent on|off");
@@ -314,6 +315,16 @@ QString TSimControl::Execute(const QString &line)
         if (!Hex(args, 4, bytes) || bytes.isEmpty()) return Error(QStringLiteral("bad hex bytes"));
         if (!sim_.SetMemory(address, mem, offset, bytes))
             return Error(QStringLiteral("no such bytes"));
+        return Ok();
+    }
+    if (cmd == QLatin1String("stuck")) {
+        TSimMem mem{};
+        int offset = 0;
+        bool on = true;
+        if (argc < 4 || argc > 5 || !Number(args[1], 1, 31, address) || !Mem(args[2], mem) ||
+            !Number(args[3], 0, 65535, offset) || !Switch(args, 4, on))
+            return Error(QStringLiteral("usage: stuck ADDR MEM OFFSET [on|off]"));
+        if (!sim_.SetStuck(address, mem, offset, on)) return Error(QStringLiteral("no such byte"));
         return Ok();
     }
     if (cmd == QLatin1String("host"))

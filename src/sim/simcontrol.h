@@ -19,6 +19,7 @@ class TSimulator;
 //   pace on|off                delay MS                   broadcast MS     poll MS
 //   poll-now ADDR              live                       send SRC DST CMD [HEX]
 //   mem ADDR MEM OFFSET COUNT  set ADDR MEM OFFSET HEX    finish ADDR      polls ADDR
+//   stuck ADDR MEM OFFSET [on|off]  (a write block is acknowledged, that byte not stored)
 //   received                   last                       save PATH | load PATH
 //   modules                    host (is the program's end open)    help
 //   boot path|greet|records|received    boot greeting S|X|none    boot stall N

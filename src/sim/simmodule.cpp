@@ -213,6 +213,13 @@ void TSimModule::Read(const TLanMsg &msg)
     Answer(msg, data);
 }
 
+void TSimModule::SetStuck(TSimMem mem, int offset, bool stuck)
+{
+    const std::pair<TSimMem, int> at{mem, offset};
+    stuck_.erase(std::remove(stuck_.begin(), stuck_.end(), at), stuck_.end());
+    if (stuck) stuck_.push_back(at);
+}
+
 void TSimModule::Write(const TLanMsg &msg)
 {
     if (SingleByte() || !msg.IsRequest || msg.DataLen < 2) return;
@@ -221,8 +228,11 @@ void TSimModule::Write(const TLanMsg &msg)
     const int count = msg.DataLen - 2;
     const std::size_t address = msg.Data[0] | (msg.Data[1] << 8);
     TBytes &memory = Memory(mem);
-    for (int i = 0; i < count && address + i < memory.size(); ++i)
+    for (int i = 0; i < count && address + i < memory.size(); ++i) {
+        const std::pair<TSimMem, int> at{mem, static_cast<int>(address) + i};
+        if (std::find(stuck_.begin(), stuck_.end(), at) != stuck_.end()) continue;
         memory[address + i] = msg.Data[static_cast<std::size_t>(2 + i)];
+    }
     if (EchoesWrites(mem)) {
         const bool wrongEcho = wrong_ == TSimWrongAnswer::Echo && wrongSkip_ == 0;
         if (wrongEcho && wrongLeft_ > 0 && --wrongLeft_ == 0) wrong_ = TSimWrongAnswer::None;

@@ -93,6 +93,9 @@ public:
     // later request of the same command, just before that answer: the program is waiting
     // for another answer of the same kind then. 0: lateMs after the request.
     void SetLateAfter(int requests) { lateAfter_ = requests; }
+    // A byte of a memory that keeps its value: a write block over it is acknowledged as usual
+    // but that byte is not stored (a worn cell).
+    void SetStuck(TSimMem mem, int offset, bool stuck);
 
     int FinishCount() const { return finishCount_; }
     int PollsSent() const { return pollsSent_; }
@@ -158,6 +161,7 @@ private:
     bool accessDenied_ = false;
     bool silent_ = false;
     int answersLeft_ = -1;
+    std::vector<std::pair<TSimMem, int>> stuck_;
     int finishCount_ = 0;
     int pollsSent_ = 0;
     int pollsAnswered_ = 0;

@@ -498,6 +498,17 @@ void TSimulator::SetSilentAfter(int address, int answers)
     }
 }
 
+bool TSimulator::SetStuck(int address, TSimMem mem, int offset, bool stuck)
+{
+    std::lock_guard lock(mutex_);
+    TSimModule *m = ModuleLocked(address);
+    if (!m || !m->HasMemory(mem) || offset < 0 ||
+        offset >= static_cast<int>(m->Memory(mem).size()))
+        return false;
+    m->SetStuck(mem, offset, stuck);
+    return true;
+}
+
 void TSimulator::SetWrongAnswers(int address, TSimWrongAnswer kind, int count, int lateMs, int skip)
 {
     std::lock_guard lock(mutex_);

@@ -98,6 +98,9 @@ public:
     // Overwrites bytes of a memory from offset on; false when it does not exist or the bytes
     // do not fit.
     bool SetMemory(int address, TSimMem mem, int offset, const QByteArray &bytes);
+    // A byte the module acknowledges writes to but does not store; false when the module or
+    // the byte does not exist.
+    bool SetStuck(int address, TSimMem mem, int offset, bool stuck = true);
     int FinishCount(int address) const;
     // Polls (command 1 with the request flag) the module sent and the program answered.
     int PollsSent(int address) const;

@@ -241,6 +241,38 @@ private slots:
         QCOMPARE(CountSent(Sim(), 3, 0, 0x20), 1);
     }
 
+    // A module that acknowledges a block but does not store one of its bytes: the read-back
+    // finds it, names it, and the write fails.
+    void readBackFindsAByteNotStored()
+    {
+        const QString backup = Path("stuck.ini");
+        QCOMPARE(
+            RunCliApp(Quiet + QStringList{QStringLiteral("read"), QStringLiteral("--module"),
+                                          QStringLiteral("3"), QStringLiteral("--out"), backup})
+                .Status,
+            0);
+        const char held = Sim().Memory(3, sim::TSimMem::Int).at(0x47);
+        const char other = char(~held);
+        QVERIFY(Sim().SetMemory(3, sim::TSimMem::Int, 0x47, QByteArray(1, other)));
+        QVERIFY(Sim().SetStuck(3, sim::TSimMem::Int, 0x47));
+        Sim().ClearTrace();
+        const TCliRun r = RunCliApp(Quiet + QStringList{QStringLiteral("write"), backup});
+        QCOMPARE(r.Status, 1);
+        const auto lines = ModuleLines(r.Out);
+        QCOMPARE(lines.value(3).value(1), QStringLiteral("failed"));
+        const QString said =
+            U(u"Память настроек: по адресу 0x0047 записано %1, прочитано %2")
+                .arg(int(std::uint8_t(held)), 2, 16, QLatin1Char('0'))
+                .arg(int(std::uint8_t(other)), 2, 16, QLatin1Char('0'));
+        QVERIFY2(lines.value(3).value(2).endsWith(said), qPrintable(r.Out));
+        QVERIFY2(lines.value(3).value(2).startsWith(
+                     U(u"записано, команда завершения отправлена, но проверка не удалась")),
+                 qPrintable(r.Out));
+        // The block holding it was acknowledged and the pass finished.
+        QCOMPARE(CountSent(Sim(), 3, 0, 0x20), 1);
+        QCOMPARE(Sim().Memory(3, sim::TSimMem::Int).at(0x47), other);
+    }
+
     // A module the file holds but that does not answer fails the write; nothing goes to it.
     void absentModuleOfTheFileFailsTheWrite()
     {

@@ -67,7 +67,10 @@ private slots:
         for (int a = 2; a < 8; ++a)
             QVERIFY(!item->IsDirty(a));
         f.Sim->ClearTrace();
+        // Byte 0 is the main unit's model: the file's is written once the user agrees.
+        f.Questions.Answers = {TQuestionAnswer::Yes};
         f.Devices.WriteDevice(item->Device(), StorableMemories);
+        QCOMPARE(f.Questions.Asked.size(), 1);
         QCOMPARE(f.Module(AddrMain, mlExt, 0, 8), QByteArray("\x0A\x0B", 2) + module.mid(2, 6));
         QCOMPARE(f.Sent(81).size(), std::size_t{1});
         QCOMPARE(int(f.Sent(81)[0].DataLen), 2 + 2);

@@ -44,6 +44,23 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 
 using TRanges = std::vector<std::pair<int, int>>;
 
+// Block reads of the main unit's settings before the pass's first write block (the snapshot's)
+// and after its last (the read-back of what was written).
+std::pair<int, int> ReadsAroundTheWrite(const std::vector<TLanMsg> &sent)
+{
+    int before = 0, after = 0;
+    bool writing = false;
+    for (const TLanMsg &m : sent) {
+        if (m.Cmd == 81) {
+            writing = true;
+            after = 0;
+        } else if (m.Cmd == 88) {
+            ++(writing ? after : before);
+        }
+    }
+    return {before, after};
+}
+
 } // namespace
 
 class TstSnapshots : public QObject
@@ -66,7 +83,8 @@ private slots:
         f.Sim->ClearTrace();
         f.Devices.WriteDevice(f.Main, StorableMemories);
 
-        QCOMPARE(f.Sent(88).size(), std::size_t{0});
+        // The read-back reads the two written ranges, the snapshot nothing.
+        QCOMPARE(ReadsAroundTheWrite(f.Sent()), std::make_pair(0, 2));
         const QString path = f.Devices.LastSnapshot();
         QVERIFY(!path.isEmpty());
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(f.Dir.path()).absoluteFilePath());
@@ -103,7 +121,7 @@ private slots:
         a.UserSets(a.Value ^ 0xFFFF);
         f.Sim->ClearTrace();
         f.Devices.WriteDevice(f.Main, StorableMemories);
-        QCOMPARE(f.Sent(88).size(), std::size_t{1});
+        QCOMPARE(ReadsAroundTheWrite(f.Sent()), std::make_pair(1, 1));
         const auto memories = TSnapshots::Load(f.Devices.LastSnapshot(), f.Devices);
         QCOMPARE(memories[0].Ranges, (TRanges{{8, 2}}));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(memories[0].Bytes.data()) + 8, 2),
@@ -224,7 +242,7 @@ private slots:
     void restoreRefusedWhileChangesArePending()
     {
         TSnapshotFixture f;
-        TTestControl &a = f.Control(AddrMain, mlExt, 0, stByte);
+        TTestControl &a = f.Control(AddrMain, mlExt, 1, stByte);
         f.Devices.ReadDevice(f.Main, StorableMemories);
         a.UserSets(a.Value ^ 1);
         f.Devices.WriteDevice(f.Main, StorableMemories);

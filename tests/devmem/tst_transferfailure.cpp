@@ -114,7 +114,7 @@ private slots:
     void writeFailureKeepsUnconfirmedClustersDirty()
     {
         TSimFixture f;
-        TTestControl &a = f.Control(AddrMain, mlExt, 0, stByte);
+        TTestControl &a = f.Control(AddrMain, mlExt, 1, stByte);
         TTestControl &b = f.Control(AddrMain, mlExt, 20, stByte);
         TTestControl &c = f.Control(AddrMain, mlExt, 40, stByte);
         TDeviceMemoryItem *item = f.Item(AddrMain, mlExt);
@@ -133,12 +133,12 @@ private slots:
                            QString::fromUtf16(u"модулю передано 1 байт из 3"));
         // Three clusters, one confirmed; the second tried three times.
         QCOMPARE(f.Sent(81).size(), std::size_t{1 + 3});
-        QVERIFY(!item->IsDirty(0));
+        QVERIFY(!item->IsDirty(1));
         QVERIFY(item->IsDirty(20));
         QVERIFY(item->IsDirty(40));
         QVERIFY(item->IsModified());
         QVERIFY(item->IsValid());
-        QCOMPARE(f.Module(AddrMain, mlExt, 0, 1), QByteArray(1, char(a.Value)));
+        QCOMPARE(f.Module(AddrMain, mlExt, 1, 1), QByteArray(1, char(a.Value)));
         QCOMPARE(f.Module(AddrMain, mlExt, 40, 1), before.mid(40, 1));
         // The pass changed the module, so it is ended with the finish command all the same,
         // and the user is told what stays pending.
@@ -196,7 +196,7 @@ private slots:
     {
         QFETCH(bool, goOn);
         TSimFixture f;
-        TTestControl &a = f.Control(AddrMain, mlExt, 0, stByte);
+        TTestControl &a = f.Control(AddrMain, mlExt, 1, stByte);
         TTestControl &b = f.Control(AddrMain, mlExt, 20, stByte);
         TTestControl &g = f.Control(AddrGSM, mlInt, 4, stByte);
         FreezeClock(f);
@@ -221,21 +221,25 @@ private slots:
         CheckWriteQuestion(f.Questions.Asked, WriteQuestionStart,
                            QString::fromUtf16(u"модулю передано 1 байт из 2"));
         // The main unit: the first cluster arrived, the second did not and stays pending.
-        QCOMPARE(f.Module(AddrMain, mlExt, 0, 1), QByteArray(1, char(a.Value)));
+        QCOMPARE(f.Module(AddrMain, mlExt, 1, 1), QByteArray(1, char(a.Value)));
         QCOMPARE(f.Module(AddrMain, mlExt, 20, 1), mainBefore.mid(20, 1));
         QVERIFY(f.Item(AddrMain, mlExt)->IsDirty(20));
         QVERIFY(f.Item(AddrMain, mlExt)->IsModified());
         // Block writes to the GSM module (its memories have write commands of their own).
-        std::size_t toGsm = 0;
-        for (const TLanMsg &m : f.Sent())
-            toGsm += m.Dst == AddrGSM && m.Cmd != 0 && m.Cmd != 3 ? 1 : 0;
+        std::size_t toGsm = 0, readBack = 0;
+        for (const TLanMsg &m : f.Sent()) {
+            toGsm += m.Dst == AddrGSM && m.Cmd >= 80 && m.Cmd <= 83 ? 1 : 0;
+            readBack += m.Dst == AddrGSM && m.Cmd >= 87 && m.Cmd <= 90 ? 1 : 0;
+        }
         if (goOn) {
             QCOMPARE(toGsm, std::size_t{1});
+            // What was written is read back.
+            QCOMPARE(readBack, std::size_t{1});
             QCOMPARE(f.Module(AddrGSM, mlInt, 4, 1), QByteArray(1, char(g.Value)));
             QVERIFY(!f.Item(AddrGSM, mlInt)->IsModified());
             QTRY_COMPARE(f.Sim->FinishCount(AddrGSM), 1);
         } else {
-            QCOMPARE(toGsm, std::size_t{0});
+            QCOMPARE(toGsm + readBack, std::size_t{0});
             QCOMPARE(f.Module(AddrGSM, mlInt, 4, 1), gsmBefore);
             QVERIFY(f.Item(AddrGSM, mlInt)->IsModified());
         }

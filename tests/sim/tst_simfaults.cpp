@@ -6,6 +6,7 @@
 
 #include "buslink/adapterframe.h"
 #include "buslink/adaptertexts.h"
+#include "sim/simcontrol.h"
 #include "simtestutil.h"
 
 using namespace korvan;
@@ -83,6 +84,22 @@ private slots:
         const auto settings = link->Exchange(4, 80, {0x30, 0x00, 7});
         QVERIFY(settings.has_value());
         QCOMPARE(int(settings->DataLen), 0);
+    }
+
+    // A worn cell: the write block is acknowledged as always, the byte keeps its value; the
+    // other bytes of the block are stored. Off again, it stores.
+    void stuckByteIsAcknowledgedButNotStored()
+    {
+        sim::TSimControl control(Sim());
+        QVERIFY(Sim().SetMemory(3, TSimMem::Int, 4, QByteArray(3, '\x11')));
+        QCOMPARE(control.Execute(QStringLiteral("stuck 3 int 5")), QStringLiteral("ok"));
+        QVERIFY(link->Ask(3, 80, {0x04, 0x00, 0x21, 0x22, 0x23}).has_value());
+        QCOMPARE(Sim().Memory(3, TSimMem::Int).mid(4, 3), QByteArray("\x21\x11\x23", 3));
+        QCOMPARE(control.Execute(QStringLiteral("stuck 3 int 5 off")), QStringLiteral("ok"));
+        QVERIFY(link->Ask(3, 80, {0x05, 0x00, 0x22}).has_value());
+        QCOMPARE(Sim().Memory(3, TSimMem::Int).at(5), '\x22');
+        for (const char *bad : {"stuck 3 int 512", "stuck 9 int 0", "stuck 3 flash 0", "stuck 3"})
+            QVERIFY2(control.Execute(QLatin1String(bad)).startsWith(QLatin1String("error")), bad);
     }
 
     void noiseWhileARequestWaits()

@@ -24,6 +24,7 @@
 #include "buslink/adapter.h"
 #include "catalogue/settingchanges.h"
 #include "common/plural.h"
+#include "catalogue/modulelocks.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
 #include "devmem/filerw.h"
@@ -256,6 +257,7 @@ void TMainWindow::CreateBus()
         devices_->OnModified = [this] { OnModified(); };
         devices_->InstallMessageHook(*adapter_);
         devices_->SetQuestions(questions_.get());
+        devices_->SetRules(&TCatalogueRules::Program());
         snapshots_ = std::make_unique<TSnapshots>();
         devices_->SetSnapshots(snapshots_.get());
         recovery_ = std::make_unique<TRecoveryKeeper>(*devices_, start_.RecoveryPath.isEmpty()
