@@ -1,6 +1,7 @@
 #include "devicememoryitem.h"
 
 #include <algorithm>
+#include <map>
 
 #include "bound/boundcodec.h"
 #include "bound/iboundcontrol.h"
@@ -608,29 +609,39 @@ void TEEMemoryItem::Clear(TRW *channel)
     SetModified(true);
 }
 
-QStringList TEEMemoryItem::KeepLocked(const std::vector<std::uint8_t> &moduleImage)
+QStringList TEEMemoryItem::KeepLocked(const std::vector<std::uint8_t> &moduleImage,
+                                      const IModuleRules::TLocks &locks)
 {
-    QStringList kept;
-    const std::vector<IBoundControl *> listeners = listeners_;
-    for (IBoundControl *control : listeners) {
-        if (!IsLockedIn(*control, moduleImage)) continue;
-        bool differed = false;
-        for (const auto &[address, mask] : ControlBits(*control)) {
-            if (address < 0 || address >= Capacity()) continue;
-            auto &byte = image_[static_cast<std::size_t>(address)];
-            const std::uint8_t module = moduleImage[static_cast<std::size_t>(address)];
-            const std::uint8_t restored =
-                static_cast<std::uint8_t>((byte & ~mask) | (module & mask));
-            differed = differed || restored != byte;
-            byte = restored;
-            // Due for the module only where another setting of the byte changed it.
-            Set(dirtyBits_, address, byte != module);
+    const auto inside = [&](int address) {
+        return address >= 0 && address < size_ &&
+               address < static_cast<int>(moduleImage.size());
+    };
+    // The file's bytes where the module's are put back.
+    std::map<int, std::uint8_t> fromFile;
+    for (const auto &[address, mask] : locks.Kept) {
+        // Only what the file brought is due; the rest is not written and stays as it is.
+        if (!inside(address) || !IsDirty(address)) continue;
+        auto &byte = image_[static_cast<std::size_t>(address)];
+        const std::uint8_t module = moduleImage[static_cast<std::size_t>(address)];
+        const std::uint8_t restored = static_cast<std::uint8_t>((byte & ~mask) | (module & mask));
+        if (restored != byte) {
+            fromFile[address] = byte;
+            Set(changedBits_, address, true);
         }
-        if (differed) {
-            kept << control->GetCaption();
-            control->LoadData();
-        }
+        byte = restored;
+        // Due for the module only where a free setting of the byte changed it.
+        Set(dirtyBits_, address, byte != module);
     }
+    QStringList kept;
+    for (const IModuleRules::TLockedSetting &s : locks.Settings) {
+        const bool differed = std::any_of(s.Bits.begin(), s.Bits.end(), [&](const auto &b) {
+            const auto it = fromFile.find(b.first);
+            return it != fromFile.end() &&
+                   ((it->second ^ moduleImage[std::size_t(b.first)]) & b.second) != 0;
+        });
+        if (differed) kept << s.Name;
+    }
+    if (!fromFile.empty()) NotifyChanged();
     return kept;
 }
 

@@ -8,6 +8,7 @@
 #include "basedevicememoryitem.h"
 #include "bound/boundtypes.h"
 #include "clusterinfo.h"
+#include "modulerules.h"
 
 namespace korvan {
 
@@ -231,10 +232,12 @@ public:
     // must hold the module's bytes, see TLanDevices::ResetDevice).
     void Clear(TRW *channel) override;
     void Update(TRW *channel) override;
-    // After a load from a file: gives the bits of every control the module locks (judged by
-    // moduleImage, the bytes read from the module before) their module value back, so they
-    // are never written. Returns the captions of those whose file value differed.
-    QStringList KeepLocked(const std::vector<std::uint8_t> &moduleImage);
+    // After a load from a file: gives the bits the module keeps (the write's lock rule,
+    // judged by moduleImage, the bytes read from the module before) their module value back,
+    // so they are never written, and shows them. Returns the names of the locked settings
+    // whose file value differed.
+    QStringList KeepLocked(const std::vector<std::uint8_t> &moduleImage,
+                           const IModuleRules::TLocks &locks);
 };
 
 } // namespace korvan

@@ -1,5 +1,6 @@
 #include "landevices.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QObject>
@@ -489,6 +490,27 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
     channel.Flush();
 }
 
+void TLanDevices::LearnModuleBytes(TDeviceMemoryItem *item, const std::vector<int> &addresses)
+{
+    std::vector<int> wanted;
+    for (int a : addresses)
+        if (a >= 0 && a < item->Size() && !item->ModuleKnows(a)) wanted.push_back(a);
+    std::sort(wanted.begin(), wanted.end());
+    rw_->SetDevice(item->Device());
+    rw_->SetItem(item);
+    // In runs of neighbouring bytes, one request each.
+    for (std::size_t i = 0; i < wanted.size();) {
+        std::size_t j = i + 1;
+        while (j < wanted.size() && wanted[j] == wanted[j - 1] + 1)
+            ++j;
+        const int count = wanted[j - 1] - wanted[i] + 1;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+        rw_->Read(wanted[i], count, bytes.data());
+        item->SetModuleBytes(wanted[i], count, bytes.data());
+        i = j;
+    }
+}
+
 void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
                                const TProgressHandler &handler)
 {
@@ -515,9 +537,25 @@ void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
             const std::vector<std::uint8_t> moduleImage = item->Image();
             channel.SetDevice(item->Device());
             item->Update(&channel);
-            if (settings) {
-                for (const QString &caption : settings->KeepLocked(moduleImage))
-                    locked << QStringLiteral("%1: %2").arg(item->FullName(), caption);
+            // What the module locks keeps its value: the write's lock rule, on the module's
+            // own flag bytes (a page may have read only the bytes of its controls).
+            if (settings && rules_) {
+                const auto lanAddr = static_cast<std::uint8_t>(item->Device()->Addr());
+                std::vector<std::uint8_t> module = moduleImage;
+                const auto learn = [&](const std::vector<int> &addresses) {
+                    LearnModuleBytes(item, addresses);
+                    for (int a = 0; a < item->Size(); ++a)
+                        if (item->ModuleKnows(a))
+                            module[static_cast<std::size_t>(a)] = item->ModuleByte(a);
+                };
+                learn(rules_->LockFlags(lanAddr, item->MemID()));
+                const IModuleRules::TLocks locks = rules_->Locks(lanAddr, item->MemID(), module);
+                std::vector<int> kept;
+                for (const auto &[address, mask] : locks.Kept)
+                    kept.push_back(address);
+                learn(kept);
+                for (const QString &name : settings->KeepLocked(module, locks))
+                    locked << QStringLiteral("%1: %2").arg(item->FullName(), name);
             }
             item->SetModified(true);
         } catch (const std::exception &) {

@@ -5,6 +5,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/modulelocks.h"
 #include "devmem/devmemerrors.h"
 #include "devmem/filerw.h"
 #include "simfixture.h"
@@ -114,13 +116,21 @@ private slots:
         WriteFile(path, Cp1251(u"[Главный модуль]\r\nПамять настроек0=") + value + "\r\n");
         TFileRW file(path, false);
         TDeviceMemoryItem *item = f.Item(AddrMain, mlExt);
+        // The lock rule of the catalogue, as the window and korvan-cli have it.
+        f.Devices.SetRules(&TCatalogueRules::Program());
         f.Devices.LoadFromFile({item}, file);
         QCOMPARE(locked.Value, 0);
         QCOMPARE(free.Value, 1);
         QCOMPARE(f.Questions.Told.size(), 1);
         QVERIFY2(f.Questions.Told[0].contains(QString::fromUtf16(u"заблокированы модулем")),
                  qPrintable(f.Questions.Told[0]));
-        QVERIFY(f.Questions.Told[0].contains(QStringLiteral("Caption")));
+        // Named as the catalogue names the setting of bit 1 of byte 193 (flag 257, bit 7).
+        const TSetting *setting = nullptr;
+        for (const TSetting *s : TCatalogue::Program().SettingsOf(AddrMain, mlExt))
+            if (s->Addr() == SharedByte && s->Row().ReadOnlyAddr == LockByte) setting = s;
+        QVERIFY(setting);
+        QVERIFY2(f.Questions.Told[0].contains(setting->Caption()), qPrintable(f.Questions.Told[0]));
+        QVERIFY(!item->IsDirty(LockByte));
         f.Devices.WriteDevice(item->Device(), StorableMemories);
         QCOMPARE(f.Module(AddrMain, mlExt, SharedByte, 1), QByteArray(1, '\x04'));
     }
