@@ -98,16 +98,26 @@ private slots:
                  qPrintable(f.Questions.Told[0]));
     }
 
-    // A setting the module locks keeps the module's value through a file load and a write;
-    // the other bits of its byte follow the file; the user is told.
+    // A setting the module locks keeps the module's value through a file load and a write,
+    // also when no page shows it; the other bits of its byte follow the file; the user is told.
+    void lockedSettingsKeepTheModuleValue_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("its control on a page") << true;
+        QTest::newRow("no control of it") << false;
+    }
     void lockedSettingsKeepTheModuleValue()
     {
+        QFETCH(bool, shown);
         TSimFixture f;
         QVERIFY(f.Sim->SetMemory(AddrMain, sim::TSimMem::Ext, SharedByte, QByteArray(1, '\x00')));
         QVERIFY(f.Sim->SetMemory(AddrMain, sim::TSimMem::Ext, LockByte, QByteArray(1, '\x7F')));
-        TTestControl &locked = f.Control(AddrMain, mlExt, SharedByte, stBit, 0, sb1);
-        locked.Binding().ReadOnlyAddr = LockByte;
-        locked.Binding().ReadOnlyBit = sb7;
+        TTestControl *locked = nullptr;
+        if (shown) {
+            locked = &f.Control(AddrMain, mlExt, SharedByte, stBit, 0, sb1);
+            locked->Binding().ReadOnlyAddr = LockByte;
+            locked->Binding().ReadOnlyBit = sb7;
+        }
         TTestControl &free = f.Control(AddrMain, mlExt, SharedByte, stBit, 0, sb2);
         const QString path = Path("locked.ini");
         // Byte 193 = 0x06 in the file: both bits set.
@@ -119,8 +129,9 @@ private slots:
         // The lock rule of the catalogue, as the window and korvan-cli have it.
         f.Devices.SetRules(&TCatalogueRules::Program());
         f.Devices.LoadFromFile({item}, file);
-        QCOMPARE(locked.Value, 0);
+        if (locked) QCOMPARE(locked->Value, 0);
         QCOMPARE(free.Value, 1);
+        QCOMPARE(item->GetByte(SharedByte), std::uint8_t{0x04});
         QCOMPARE(f.Questions.Told.size(), 1);
         QVERIFY2(f.Questions.Told[0].contains(QString::fromUtf16(u"заблокированы модулем")),
                  qPrintable(f.Questions.Told[0]));
