@@ -131,6 +131,9 @@ struct TControlRow
     // the row's name), with the same binding: the catalogue lists the setting there only.
     const char *SettingPage = nullptr;
     const char *SettingName = nullptr;
+    // The setting's name in the lists of settings where the page shows no caption of its own
+    // (a slider under the check box it belongs to).
+    const char16_t *ListCaption = nullptr;
 };
 
 // A page of the program: its component name (the showing action's name without the leading

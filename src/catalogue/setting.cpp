@@ -62,6 +62,7 @@ TSetting::TSetting(const TPageTable &page, const TControlRow &row)
     }
     // A memo fills its panel alone and has no caption of its own: it is named by the panel.
     if (caption_.isEmpty() && row.Class == ccMemo) caption_ = category_;
+    if (caption_.isEmpty() && row.ListCaption) caption_ = Text(row.ListCaption);
     if (row.Class == ccRadioGroup) items_ = Text(row.Items).split(QLatin1Char('\n'));
 }
 

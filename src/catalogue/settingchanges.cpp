@@ -101,10 +101,22 @@ std::vector<TSettingChange> WriteChanges(const TDeviceMemoryItem &item,
     return ChangesBetween(item, ImageOf(item, false), ranges, &before, after);
 }
 
+QString SettingListName(const TSetting &setting)
+{
+    const QString caption = setting.Caption().isEmpty() ? setting.Name() : setting.Caption();
+    for (const TSetting &other : TCatalogue::Program().Settings()) {
+        if (&other != &setting && !other.SamePlace(setting) &&
+            other.PageName() == setting.PageName() && other.Caption() == setting.Caption() &&
+            !setting.Category().isEmpty())
+            return QStringLiteral("%1: %2").arg(setting.Category(), caption);
+    }
+    return caption;
+}
+
 QString ChangeText(const TSettingChange &change, bool withPage)
 {
     const TSetting &s = *change.Setting;
-    QString name = s.Caption().isEmpty() ? s.Name() : s.Caption();
+    QString name = SettingListName(s);
     if (withPage) name += QStringLiteral(" (%1)").arg(s.PageCaption());
     return QStringLiteral("%1: %2 → %3").arg(name, change.Before, change.After);
 }

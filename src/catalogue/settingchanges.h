@@ -45,6 +45,10 @@ std::vector<TSettingChange> WriteChanges(const TDeviceMemoryItem &item,
                                          const std::vector<std::uint8_t> &before,
                                          const std::vector<std::uint8_t> &after);
 
+// The setting's name in lists: its caption; a caption several settings of its page share
+// ("СМС" for each telephone) is told by its category ("Телефон №2: СМС").
+QString SettingListName(const TSetting &setting);
+
 // "Клаксон: нет → да"; the setting's page in brackets when asked for.
 QString ChangeText(const TSettingChange &change, bool withPage = false);
 // One line per change, at most `shown` of them and then "и ещё N".

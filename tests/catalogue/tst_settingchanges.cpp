@@ -120,6 +120,27 @@ private slots:
         QCOMPARE(lines.last(), U(u"и ещё 2 настройки"));
     }
 
+    // Every setting has a name in the lists, and no two settings of a page share it.
+    void everySettingIsNamedOnce()
+    {
+        std::map<QString, const TSetting *> seen;
+        for (const TSetting &s : TCatalogue::Program().Settings()) {
+            const QString name = SettingListName(s);
+            QVERIFY2(!s.Caption().isEmpty(), qPrintable(s.PageName() + QLatin1Char('.') + s.Name()));
+            const QString key = s.PageName() + QLatin1Char('/') + name;
+            const auto it = seen.find(key);
+            if (it != seen.end())
+                QVERIFY2(it->second->SamePlace(s), qPrintable(key));
+            seen[key] = &s;
+        }
+        const TSetting *sms = nullptr;
+        for (const TSetting &s : TCatalogue::Program().Settings())
+            if (s.PageName() == QLatin1String("GSMProperties") && s.Caption() == U(u"СМС"))
+                sms = &s;
+        QVERIFY(sms);
+        QCOMPARE(SettingListName(*sms), sms->Category() + U(u": СМС"));
+    }
+
     // Unwritten: due bits that differ from the module's or whose module byte is not known;
     // a byte changed and changed back is no longer due after DropUnchanged.
     void unwrittenFollowsTheModulesBytes()

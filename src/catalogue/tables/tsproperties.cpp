@@ -27,7 +27,8 @@ const TControlRow Controls[] = {
     {.Name = "KVCheckBox1", .Class = ccCheckBox, .Panel = "pnlDisplay",
      .Caption = u"Выключение дисплея", .Addr = 100, .Type = stBit, .Bit = sb0},
     {.Name = "KVTrackBar1", .Class = ccTrackBar, .Panel = "pnlDisplay", .Addr = 110,
-     .Type = st2Bytes, .Min = 60, .Max = 600, .Default = 60, .ValueText = tstexts::SecondsText},
+     .Type = st2Bytes, .Min = 60, .Max = 600, .Default = 60, .ValueText = tstexts::SecondsText,
+     .ListCaption = u"Время до выключения дисплея"},
 
     {.Name = "KVRadioGroup1", .Class = ccRadioGroup, .Panel = "pnlPktCtrl1",
      .Caption = u"ADR_CHECK", .Hint = u"Address check of received packets and the broadcast addresses",

@@ -37,7 +37,7 @@ QStringList THistoryDialog::SettingsIn(const std::vector<TSnapshotMemory> &memor
                             [&](const TSetting *s) { return s->SamePlace(*setting); }))
                 continue;
             seen.push_back(setting);
-            names << setting->Caption();
+            names << SettingListName(*setting);
         }
     }
     return names;
