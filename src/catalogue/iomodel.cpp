@@ -579,10 +579,10 @@ QString TIoModel::AssignmentText(TMemoryLocation memory, int address) const
         const TTaskIn *task = TaskIn(a->TaskId);
         const TIn *in = task ? task->Input : nullptr;
         if (!in) return U(u"не назначен");
-        QString text = in->PinName;
-        if (in->PolaritySelectable) text += QStringLiteral(", ") + PolarityText(PolaritySet(*in));
-        if (in->TriggerSelectable) text += QStringLiteral(", ") + TriggerText(TriggerSet(*in));
-        return text;
+        // As the grid shows the row: the pin, its polarity and its trigger, also where the
+        // board fixes them (drawn greyed there).
+        return in->PinName + QStringLiteral(", ") + PolarityText(PolaritySet(*in)) +
+               QStringLiteral(", ") + TriggerText(TriggerSet(*in));
     }
     const TTask *task = Task(a->TaskId);
     const TOut *out = task ? task->Output : nullptr;

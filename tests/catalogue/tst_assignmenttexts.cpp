@@ -84,11 +84,11 @@ private slots:
         QTest::newRow("B flash unused")
             << 0x20 << true << false << 2 << 0x8C << U(u"не используется");
         QTest::newRow("B doors closing")
-            << 0x20 << false << true << 1 << 0x24 << U(u"4.о, при замыкании");
+            << 0x20 << false << true << 1 << 0x24 << U(u"4.о, отрицательный, при замыкании");
         QTest::newRow("B hood positive, opening")
             << 0x20 << false << true << 3 << 0x16 << U(u"5.о, положительный, при размыкании");
         QTest::newRow("C hidden button")
-            << 0x00 << false << true << 5 << 0x0A << U(u"pin, при размыкании");
+            << 0x00 << false << true << 5 << 0x0A << U(u"pin, отрицательный, при размыкании");
         QTest::newRow("A trunk opening")
             << 0x04 << true << true << 2 << 0xE2 << U(u"5.о, отрицательный, при размыкании");
         QTest::newRow("A trunk positive")
@@ -131,7 +131,7 @@ private slots:
         for (int task : {int(InTaskDoor), 6}) {
             const TControlRow &row = RowAt(mlExt, InputByteAddress(task, mlExt));
             QCOMPARE(AssignmentMemoryText(row, bytes.Ext, bytes.Other()),
-                     U(u"4.о, при размыкании"));
+                     U(u"4.о, отрицательный, при размыкании"));
         }
     }
 

@@ -165,6 +165,9 @@ private slots:
             } else if (control->GetCaption().isEmpty() && qobject_cast<TKVMemo *>(component)) {
                 // A memo without a caption of its own is named by its panel.
                 QCOMPARE(s.Caption(), s.Category());
+            } else if (control->GetCaption().isEmpty() && s.Row().ListCaption) {
+                // A control the page shows without a caption has a name in the lists.
+                QCOMPARE(s.Caption(), QString::fromUtf16(s.Row().ListCaption));
             } else {
                 QCOMPARE(control->GetCaption(), s.Caption());
             }
