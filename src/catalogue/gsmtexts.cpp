@@ -219,6 +219,12 @@ std::optional<int> PulseFromByte(int byte)
     return std::nullopt;
 }
 
+QString PulseByteText(int byte)
+{
+    if (const auto position = PulseFromByte(byte)) return PulseText(*position);
+    return U(u"неизвестное значение (байт %1)").arg(byte);
+}
+
 int PulseFromByteOr(int byte)
 {
     if (const auto position = PulseFromByte(byte)) return *position;

@@ -46,6 +46,9 @@ int PulseToByte(int position);
 double PulseSeconds(int position);
 // "T%d = %4.2f c" with the track bar's tag and the duration.
 QString PulseText(int position, int tag = 0);
+// The pulse duration a byte holds, or "неизвестное значение (байт N)" for a byte the slider
+// has no position for (the page keeps it until the slider is moved).
+QString PulseByteText(int byte);
 
 // The service device's run time, stored in minutes in steps of 15 (positions 1..8).
 int ServiceFromByte(int byte);

@@ -219,8 +219,9 @@ TSettingValue TSetting::Value(const TMemoryImage &memory, const TOtherMemory &ot
             v = row_->FromMemory(v);
         TSettingValue value = FromNumber(v);
         // A slider whose label tells what other bytes make of its position (an engine speed
-        // from the tachometer period) shows that text.
-        if (row_->Class == ccTrackBar && row_->MemoryText)
+        // from the tachometer period), or a byte the page keeps without an item or a position
+        // of its own, shows the page's text.
+        if ((row_->Class == ccTrackBar || row_->Class == ccRadioGroup) && row_->MemoryText)
             value.Text = row_->MemoryText(*row_, memory, other);
         return value;
     }

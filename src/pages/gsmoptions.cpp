@@ -91,9 +91,11 @@ TGSMOptions::TGSMOptions(QWidget *owner, std::uint8_t deviceAddress)
             pulseKept_ = false;
         change(sender);
         if (pulseKept_ && pulse_->ValueLabel())
-            pulse_->ValueLabel()->setText(U(u"неизвестное значение (байт %1)").arg(keptByte_));
+            pulse_->ValueLabel()->setText(gsm::PulseByteText(keptByte_));
     };
-    pulse_->ValueText = [](int position) { return gsm::PulseText(position); };
+    pulse_->ValueText = [this](int position) {
+        return pulseKept_ ? gsm::PulseByteText(keptByte_) : gsm::PulseText(position);
+    };
     connect(pulse_, &QAbstractSlider::actionTriggered, this, [this] { pulseKept_ = false; });
     connect(pulse_, &QAbstractSlider::sliderPressed, this, [this] { pulseKept_ = false; });
 

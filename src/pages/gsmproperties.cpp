@@ -76,10 +76,17 @@ TGSMProperties::TGSMProperties(QWidget *owner, std::uint8_t deviceAddress)
     const TLoadIntIntEvent load = period->OnLoad;
     period->OnLoad = [this, load](QObject *sender, int src, int &value) {
         load(sender, src, value);
+        deliveryByte_ = src;
+        deliveryLoaded_ = true;
         delivery_->setText(value < 0 ? U(u"В модуле записан %1: значение сохраняется, пока не "
                                          u"выбран другой период.")
                                            .arg(gsm::DeliveryText(src))
                                      : QString());
+    };
+    // Its text in the lists is the code's, as the note beside the group tells it.
+    period->ValueText = [period, this](int index) {
+        if (index >= 0) return period->Items().value(index);
+        return deliveryLoaded_ ? gsm::DeliveryText(deliveryByte_) : QString();
     };
     connect(period, &TKVRadioGroup::ItemIndexChanged, this, [this](int index) {
         if (index >= 0) delivery_->clear();

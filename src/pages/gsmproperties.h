@@ -63,6 +63,9 @@ private:
     TKVRadioGroup *digits_ = nullptr;
     TKVRadioGroup *language_ = nullptr;
     QLabel *delivery_ = nullptr;
+    // The delivery byte as the module holds it (a code without an item is kept).
+    int deliveryByte_ = 0;
+    bool deliveryLoaded_ = false;
     bool loading_ = false;
 };
 

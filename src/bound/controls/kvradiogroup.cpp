@@ -337,6 +337,7 @@ void TKVRadioGroup::StoreData()
 
 QString TKVRadioGroup::AsString() const
 {
+    if (ValueText) return ValueText(itemIndex_);
     return itemIndex_ >= 0 && itemIndex_ < items_.size() ? items_.at(itemIndex_) : QString();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
@@ -56,6 +58,10 @@ public:
 
     // stByte values pass through these when assigned.
     TLoadIntIntEvent OnLoad;
+    // The value as text when the page shows more than the selected item (a code without an
+    // item of its own, told beside the group), also without a selected item; without it
+    // AsString is the selected item's text.
+    std::function<QString(int index)> ValueText;
     TStoreIntIntEvent OnStore;
     // Called after each change of the selection, with the change handling done.
     TNotifyEvent OnChange;

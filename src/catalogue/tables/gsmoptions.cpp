@@ -71,7 +71,10 @@ const TControlRow Controls[] = {
     {.Name = "KVTrackBar3", .Class = ccTrackBar, .Panel = "pnlHijack",
      .Caption = u"Длительность импульса", .Addr = 37, .Type = stByte, .Min = 1, .Max = 210,
      .Default = 1, .ValueText = [](int p) { return PulseText(p); }, .FromMemory = PulseFromByteOr,
-     .ToMemory = PulseToByte},
+     .ToMemory = PulseToByte,
+     .MemoryText = [](const TControlRow &row, const TMemoryImage &memory, const TOtherMemory &) {
+         return PulseByteText(memory.At(row.Addr));
+     }},
     {.Name = "KVCheckBox2", .Class = ccCheckBox, .Panel = "pnlInputs",
      .Caption = u"Работа с сервисным устройством", .Addr = 38, .Type = stBit, .Bit = sb1},
     {.Name = "KVCheckBox3", .Class = ccCheckBox, .Panel = "pnlInputs",

@@ -79,7 +79,10 @@ const TControlRow Controls[] = {
     {.Name = "KVRadioGroup2", .Class = ccRadioGroup, .Panel = "pnlSMS",
      .Caption = u"Период доставки", .Addr = 8, .Type = stByte,
      .Items = u"5 мин.\n10 мин.\n1 час\n1 день\n1 нед.", .Columns = 5, .Default = 0,
-     .FromMemory = DeliveryItem, .ToMemory = DeliveryCode},
+     .FromMemory = DeliveryItem, .ToMemory = DeliveryCode,
+     .MemoryText = [](const TControlRow &row, const TMemoryImage &memory, const TOtherMemory &) {
+         return DeliveryText(memory.At(row.Addr));
+     }},
     {.Name = "lblDelivery", .Class = ccWidget, .Panel = "pnlSMS"},
     {.Name = "KVLabeledMemo4", .Class = ccLabeledMemo, .Panel = "pnlPIN", .Caption = u"ПИН-код",
      .Addr = 14, .Type = stString, .MaxVal = 4, .DefaultText = u"9437"},
