@@ -68,7 +68,7 @@ TSetting::TSetting(const TPageTable &page, const TControlRow &row)
 
 bool TSetting::IsSetting(const TPageTable &, const TControlRow &row)
 {
-    if (!InMemorySet(StorableMemories, row.Mem) || row.SettingPage) return false;
+    if (!InMemorySet(StorableMemories, row.Mem)) return false;
     switch (row.Class) {
     case ccCheckBox:
         // A check box is its bit, whatever the data type says.

@@ -115,6 +115,20 @@ private slots:
         QCOMPARE(factory.size(), 1024);
     }
 
+    // A setting two pages show has a line on each (the main unit's compatibility boxes are on
+    // its options page and on the slave module's).
+    void settingOnTwoPagesListedOnBoth()
+    {
+        const QStringList lines = RunCli({QStringLiteral("show"), QStringLiteral("--module"),
+                                          QStringLiteral("2")})
+                                      .Lines();
+        const QStringList compat =
+            lines.filter(U(u"\tЗадержка тревоги по дверям, багажнику и датчикам"));
+        QCOMPARE(compat.size(), 2);
+        QVERIFY(compat[0].section(QLatin1Char('\t'), 2, 2) !=
+                compat[1].section(QLatin1Char('\t'), 2, 2));
+    }
+
     void usageAndMissingFiles_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -206,8 +206,8 @@ private slots:
         QVERIFY(settings > 60);
     }
 
-    // A control that shows another page's setting has that setting's binding, and the
-    // catalogue finds the one setting through it.
+    // A control that shows another page's setting has that setting's binding; the catalogue
+    // lists it on both pages, as one place.
     void sharedSettingsAreOnePlace()
     {
         int shared = 0;
@@ -219,8 +219,12 @@ private slots:
                 QVERIFY2(own, row.Name);
                 const TSetting *setting = catalogue.Find(QLatin1String(table->ComponentName),
                                                          QLatin1String(row.Name));
-                QVERIFY2(setting && &setting->Row() == own, row.Name);
-                QVERIFY(!TSetting::IsSetting(*table, row));
+                const TSetting *ownSetting = catalogue.Find(QLatin1String(row.SettingPage),
+                                                            QLatin1String(row.SettingName));
+                QVERIFY2(setting && ownSetting && &ownSetting->Row() == own &&
+                             setting->SamePlace(*ownSetting),
+                         row.Name);
+                QCOMPARE(setting->PageName(), QLatin1String(table->ComponentName));
                 const TPageTable *ownPage = catalogue.Page(QLatin1String(row.SettingPage));
                 QCOMPARE(row.LanAddr < 0 ? int(table->DeviceAddress) : row.LanAddr,
                          own->LanAddr < 0 ? int(ownPage->DeviceAddress) : own->LanAddr);
