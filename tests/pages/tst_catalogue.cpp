@@ -326,6 +326,12 @@ private slots:
                 QVERIFY2(control->AsString() == value.Text,
                          qPrintable(what + QStringLiteral(": page \"%1\", catalogue \"%2\"")
                                                .arg(control->AsString(), value.Text)));
+                // What the slider's label shows on screen, whoever writes it, is that text too.
+                if (auto *bar = qobject_cast<TKVTrackBar *>(component);
+                    bar && bar->HasValue() && bar->ValueLabel())
+                    QVERIFY2(bar->ValueLabel()->text() == value.Text,
+                             qPrintable(what + QStringLiteral(": label \"%1\", catalogue \"%2\"")
+                                                   .arg(bar->ValueLabel()->text(), value.Text)));
                 // A memo without a default text counts every text as its default.
                 const bool anyTextDefault =
                     qobject_cast<TKVMemo *>(component) && s.DefaultValue().Text.isEmpty();
