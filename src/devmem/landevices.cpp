@@ -490,27 +490,6 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
     channel.Flush();
 }
 
-void TLanDevices::LearnModuleBytes(TDeviceMemoryItem *item, const std::vector<int> &addresses)
-{
-    std::vector<int> wanted;
-    for (int a : addresses)
-        if (a >= 0 && a < item->Size() && !item->ModuleKnows(a)) wanted.push_back(a);
-    std::sort(wanted.begin(), wanted.end());
-    rw_->SetDevice(item->Device());
-    rw_->SetItem(item);
-    // In runs of neighbouring bytes, one request each.
-    for (std::size_t i = 0; i < wanted.size();) {
-        std::size_t j = i + 1;
-        while (j < wanted.size() && wanted[j] == wanted[j - 1] + 1)
-            ++j;
-        const int count = wanted[j - 1] - wanted[i] + 1;
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-        rw_->Read(wanted[i], count, bytes.data());
-        item->SetModuleBytes(wanted[i], count, bytes.data());
-        i = j;
-    }
-}
-
 void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
                                const TProgressHandler &handler)
 {
@@ -543,7 +522,7 @@ void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
                 const auto lanAddr = static_cast<std::uint8_t>(item->Device()->Addr());
                 std::vector<std::uint8_t> module = moduleImage;
                 const auto learn = [&](const std::vector<int> &addresses) {
-                    LearnModuleBytes(item, addresses);
+                    LearnModuleBytes(*rw_, item, addresses);
                     for (int a = 0; a < item->Size(); ++a)
                         if (item->ModuleKnows(a))
                             module[static_cast<std::size_t>(a)] = item->ModuleByte(a);

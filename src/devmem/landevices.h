@@ -140,8 +140,6 @@ private:
     // Reads an item not valid yet from its module; false (with the reason added to failures)
     // when that fails.
     bool EnsureRead(TDeviceMemoryItem *item, QStringList &failures);
-    // Reads the module's bytes at those addresses that the item does not know yet, in runs.
-    void LearnModuleBytes(TDeviceMemoryItem *item, const std::vector<int> &addresses);
     // Asks a question; without a question interface the answer is No.
     bool AskYes(const QString &text) const;
 

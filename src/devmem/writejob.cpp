@@ -131,13 +131,13 @@ TWriteReport TWriteJob::NotTried(TLanDevice *device) const
     return report;
 }
 
-void TWriteJob::LearnModule(TDeviceMemoryItem *item, const std::vector<int> &addresses)
+void LearnModuleBytes(TLanRW &rw, TDeviceMemoryItem *item, const std::vector<int> &addresses)
 {
-    rw_.SetDevice(item->Device());
-    rw_.SetItem(item);
+    rw.SetDevice(item->Device());
+    rw.SetItem(item);
     std::vector<int> unknown;
     for (int a : addresses)
-        if (!item->ModuleKnows(a)) unknown.push_back(a);
+        if (a >= 0 && a < item->Size() && !item->ModuleKnows(a)) unknown.push_back(a);
     std::sort(unknown.begin(), unknown.end());
     unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
     for (std::size_t i = 0; i < unknown.size();) {
@@ -148,10 +148,15 @@ void TWriteJob::LearnModule(TDeviceMemoryItem *item, const std::vector<int> &add
         const int first = unknown[i];
         const int count = unknown[j - 1] - first + 1;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-        rw_.Read(first, count, bytes.data());
+        rw.Read(first, count, bytes.data());
         item->SetModuleBytes(first, count, bytes.data());
         i = j;
     }
+}
+
+void TWriteJob::LearnModule(TDeviceMemoryItem *item, const std::vector<int> &addresses)
+{
+    LearnModuleBytes(rw_, item, addresses);
 }
 
 void TWriteJob::LearnModule(TDeviceMemoryItem *item, const std::vector<TRange> &ranges)

@@ -41,6 +41,10 @@ struct TWritePlan
     void CountTotal();
 };
 
+// Makes sure the item knows the module's bytes at those addresses: the others are read
+// through the bus channel in runs of neighbouring bytes. Raises what the channel raises.
+void LearnModuleBytes(TLanRW &rw, TDeviceMemoryItem *item, const std::vector<int> &addresses);
+
 // What became of one module's write.
 struct TWriteReport
 {

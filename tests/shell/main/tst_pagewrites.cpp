@@ -27,6 +27,7 @@
 #include "pages/pageset.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
+#include "windowtestenv.h"
 #include "widgets/categorypanels.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
@@ -233,18 +234,13 @@ class TstPageWrites : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    test::TWindowTestEnv env_;
 
-    QString RecoveryPath() const { return dir_->filePath(QStringLiteral("data/pending.ini")); }
+    QString RecoveryPath() const { return env_.Path(QStringLiteral("data/pending.ini")); }
 
     std::unique_ptr<TMainWindow> Open()
     {
-        TMainWindow::TStartOptions start;
-        start.AdapterOverride = QStringLiteral("sim");
-        start.RecoveryPath = RecoveryPath();
-        RegisterPages(start.Pages);
-        auto w = std::make_unique<TMainWindow>(start);
-        w->show();
+        auto w = test::TWindowTestEnv::Open(RecoveryPath());
         if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
         return w;
     }
@@ -301,20 +297,8 @@ class TstPageWrites : public QObject
 private slots:
     void initTestCase() { sim::RegisterSimBackend(); }
 
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
-        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("xdg")).toLocal8Bit());
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        sim::Shared().Reset(options);
-    }
-
-    void cleanup() { dir_.reset(); }
+    void init() { QVERIFY(env_.Reset()); }
+    void cleanup() { env_.Drop(); }
 
     void everyPage_data()
     {

@@ -17,6 +17,7 @@
 #include "shell/aux/elementsform.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
+#include "windowtestenv.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
 #include "widgets/categorypanel.h"
@@ -55,35 +56,20 @@ class TstUnwritten : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    test::TWindowTestEnv env_;
 
 private slots:
     void initTestCase() { sim::RegisterSimBackend(); }
 
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
-        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        sim::Shared().Reset(options);
-    }
-
-    void cleanup() { dir_.reset(); }
+    void init() { QVERIFY(env_.Reset()); }
+    void cleanup() { env_.Drop(); }
 
     // A click marks the setting, its category, its page and module and counts it; clicking it
     // back takes every mark off and leaves nothing to write; a write takes them off too.
     void marksFollowChangesAndWrites()
     {
-        TMainWindow::TStartOptions start;
-        start.AdapterOverride = QStringLiteral("sim");
-        RegisterPages(start.Pages);
-        TMainWindow w(start);
-        w.show();
+        const auto window = test::TWindowTestEnv::Open();
+        TMainWindow &w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Action(QStringLiteral("aMainOptions"))->trigger();
         TDeviceMemoryItem *ext = w.Devices()->ItemByAddr(AddrMain, mlExt);
@@ -130,11 +116,8 @@ private slots:
     // A status text does not stay beside another page.
     void statusTextsGoAway()
     {
-        TMainWindow::TStartOptions start;
-        start.AdapterOverride = QStringLiteral("sim");
-        RegisterPages(start.Pages);
-        TMainWindow w(start);
-        w.show();
+        const auto window = test::TWindowTestEnv::Open();
+        TMainWindow &w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Action(QStringLiteral("aMainOptions"))->trigger();
         w.StatusLabel()->Show(U(u"Программа №1"));
