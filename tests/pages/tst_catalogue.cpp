@@ -297,6 +297,16 @@ private slots:
                     for (int a = 234; a <= 236; ++a)
                         image.Bytes[std::size_t(a)] = std::uint8_t(150 + random.bounded(7));
                 }
+                // The edges: no tachometer period (the thresholds show their coefficients
+                // alone), with and without the double-pulse flag, and each board in turn.
+                if (where == std::pair<int, int>(2, mlExt)) {
+                    if (round % 5 == 1) {
+                        image.Bytes[224] = std::uint8_t(round % 2 ? 0x80 : 0x00);
+                        image.Bytes[225] = 0;
+                    }
+                    static const std::uint8_t Boards[] = {0x04, 0x20, 0x22, 0x00};
+                    if (round % 3 == 0) image.Bytes[0] = Boards[std::size_t(round / 3 % 4)];
+                }
                 // The validator's role bytes mostly name a line (or none), as a module has them.
                 if (where == std::pair<int, int>(14, mlInt) && round % 2 == 0) {
                     for (int a : {57, 60, 69})
