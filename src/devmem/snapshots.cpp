@@ -42,40 +42,58 @@ QString WrittenWord()
 }
 
 // "0008:01FF 0040:AB": each range's first address and its bytes.
-QString WrittenLine(const TSnapshotMemory &m)
+// Bytes of one comment line, so that a whole flash memory does not make one line of 128 KB.
+constexpr int WrittenPerLine = 256;
+
+// "<memory>: записано 0008:01FF": a piece of a range, its first address and its bytes.
+QStringList WrittenLines(const TSnapshotMemory &m)
 {
-    QStringList parts;
+    QStringList lines;
     for (const auto &[address, count] : m.Ranges) {
-        const QByteArray run(reinterpret_cast<const char *>(m.Written.data() + address), count);
-        parts << QStringLiteral("%1:").arg(address, 4, 16, QLatin1Char('0')).toUpper() +
-                     QString::fromLatin1(run.toHex().toUpper());
+        for (int a = address; a < address + count; a += WrittenPerLine) {
+            const int n = std::min(WrittenPerLine, address + count - a);
+            const QByteArray run(reinterpret_cast<const char *>(m.Written.data() + a), n);
+            lines << m.Item->Name() + WrittenWord() +
+                         QStringLiteral("%1:").arg(a, 4, 16, QLatin1Char('0')).toUpper() +
+                         QString::fromLatin1(run.toHex().toUpper());
+        }
     }
-    return m.Item->Name() + WrittenWord() + parts.join(QLatin1Char(' '));
+    return lines;
 }
 
-// The written bytes of a memory from its comment; empty when there is none or it does not
-// fit the ranges exactly.
+// The written bytes of a memory from its comments; empty when there are none or they do not
+// cover the ranges exactly.
 std::vector<std::uint8_t> ParseWritten(const QStringList &comments, const TSnapshotMemory &m)
 {
     const QString prefix = m.Item->Name() + WrittenWord();
-    QString line;
-    for (const QString &c : comments)
-        if (c.startsWith(prefix, Qt::CaseInsensitive)) line = c.mid(prefix.size());
-    if (line.isEmpty()) return {};
     std::vector<std::uint8_t> written(m.Bytes.size(), 0);
-    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != static_cast<int>(m.Ranges.size())) return {};
-    for (int i = 0; i < parts.size(); ++i) {
-        const auto [address, count] = m.Ranges[std::size_t(i)];
-        const QStringList halves = parts[i].split(QLatin1Char(':'));
+    std::vector<bool> given(m.Bytes.size(), false);
+    bool any = false;
+    for (const QString &c : comments) {
+        if (!c.startsWith(prefix, Qt::CaseInsensitive)) continue;
+        any = true;
+        const QStringList halves = c.mid(prefix.size()).split(QLatin1Char(':'));
         bool ok = false;
-        if (halves.size() != 2 || halves[0].toInt(&ok, 16) != address || !ok) return {};
+        const int address = halves.size() == 2 ? halves[0].toInt(&ok, 16) : -1;
+        if (!ok) return {};
         const QByteArray hex = halves[1].toLatin1();
         const QByteArray bytes = QByteArray::fromHex(hex);
-        if (hex.size() != 2 * count || bytes.size() != count) return {};
-        std::copy(bytes.begin(), bytes.end(), written.begin() + address);
+        if (hex.size() != 2 * bytes.size() || address < 0 ||
+            address + bytes.size() > static_cast<qsizetype>(written.size()))
+            return {};
+        for (qsizetype k = 0; k < bytes.size(); ++k) {
+            if (given[std::size_t(address + k)]) return {};
+            given[std::size_t(address + k)] = true;
+            written[std::size_t(address + k)] = std::uint8_t(bytes[k]);
+        }
     }
-    return written;
+    if (!any) return {};
+    // Exactly the snapshot's bytes.
+    std::vector<bool> held(m.Bytes.size(), false);
+    for (const auto &[address, count] : m.Ranges)
+        for (int a = address; a < address + count; ++a)
+            held[std::size_t(a)] = true;
+    return given == held ? written : std::vector<std::uint8_t>{};
 }
 
 // A module name as part of a file name: characters a file system may refuse become "_".
@@ -133,7 +151,8 @@ QString TSnapshots::Save(const std::vector<TSnapshotMemory> &memories, const QDa
     WriteRangedFile(file, memories, RangesWord());
     for (const TSnapshotMemory &m : memories)
         if (m.Item && !m.Ranges.empty() && m.Written.size() == m.Bytes.size())
-            file.AddComment(m.Item->Device()->Name(), WrittenLine(m));
+            for (const QString &line : WrittenLines(m))
+                file.AddComment(m.Item->Device()->Name(), line);
     file.Flush();
 
     // The oldest go once more than Kept are there.

@@ -316,6 +316,33 @@ private slots:
         QCOMPARE(f.Snapshots.Last(), f.Devices.LastSnapshot());
     }
 
+    // What a write sent comes back from its snapshot, a long range over several comment
+    // lines; a damaged line of it leaves only that description out, never the snapshot.
+    void writtenBytesComeBack()
+    {
+        TSnapshotFixture f;
+        f.Devices.ReadDevice(f.Main, StorableMemories);
+        TSnapshotMemory memory;
+        memory.Item = f.Item(AddrMain, mlExt);
+        memory.Ranges = {{8, 1}, {100, 600}};
+        memory.Bytes.assign(std::size_t(memory.Item->Capacity()), 0);
+        memory.Written.assign(memory.Bytes.size(), 0);
+        for (int a = 100; a < 700; ++a)
+            memory.Written[std::size_t(a)] = std::uint8_t(a * 7);
+        memory.Written[8] = 0x5A;
+        const QString path = f.Snapshots.Save({memory});
+        QCOMPARE(TSnapshots::Load(path, f.Devices)[0].Written, memory.Written);
+
+        QByteArray bytes = ReadFile(path);
+        const QByteArray piece = QByteArray(":") + QByteArray(1, char(0x5A)).toHex().toUpper();
+        QVERIFY(bytes.contains("0008" + piece));
+        bytes.replace("0008" + piece, "0008:5");
+        WriteFile(path, bytes);
+        const std::vector<TSnapshotMemory> loaded = TSnapshots::Load(path, f.Devices);
+        QVERIFY(loaded[0].Written.empty());
+        QCOMPARE(loaded[0].Ranges, memory.Ranges);
+    }
+
     void damagedSnapshotIsReported_data()
     {
         QTest::addColumn<QByteArray>("from");
