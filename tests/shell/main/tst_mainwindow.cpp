@@ -46,6 +46,7 @@
 #include "shell/main/exceptionhandler.h"
 #include "shell/main/helpwindow.h"
 #include "shell/main/mainwindow.h"
+#include "windowtestenv.h"
 #include "shell/main/optionsdata.h"
 #include "shell/main/regdef.h"
 #include "shell/main/windowlayout.h"
@@ -200,7 +201,7 @@ private:
     // The test page of that component name.
     static TTestPage *Page(TMainWindow &w, const QString &name);
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    test::TWindowTestEnv env_;
     std::uint32_t tick_ = 0;
 };
 
@@ -211,22 +212,12 @@ void TstMainWindow::initTestCase()
 
 void TstMainWindow::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
-    // Snapshots and the file of unwritten changes start afresh with every test.
-    qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
-    sim::TSimOptions options;
-    options.BroadcastMs = 0;
-    options.PollMs = 0;
-    sim::Shared().Reset(options);
-    sim::Shared().ClearTrace();
+    QVERIFY(env_.Reset());
 }
 
 void TstMainWindow::cleanup()
 {
-    dir_.reset();
+    env_.Drop();
 }
 
 std::unique_ptr<TMainWindow> TstMainWindow::Open(const QString &adapter)
@@ -763,7 +754,7 @@ void TstMainWindow::savingRefusedOnPageOfAddressZero()
     QCOMPARE(w->CurrentPage()->objectName(), QStringLiteral("MainDiag"));
     QVERIFY(!w->CanSaveConfiguration());
     QVERIFY(!w->Action(QStringLiteral("aSave"))->isEnabled());
-    const QString file = dir_->filePath(QStringLiteral("refused.ini"));
+    const QString file = env_.Path(QStringLiteral("refused.ini"));
     TModalAnswer answer(TModalAnswer::Click(QMessageBox::Ok));
     w->SaveConfiguration(file);
     QVERIFY(!QFile::exists(file));
@@ -776,7 +767,7 @@ void TstMainWindow::savingWithCancelledSelectionLeavesFileAlone()
     QVERIFY(Show(*w));
     TKVCheckBox *box = nullptr;
     ShowMainPage(*w, &box);
-    const QString file = dir_->filePath(QStringLiteral("kept.ini"));
+    const QString file = env_.Path(QStringLiteral("kept.ini"));
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -801,7 +792,7 @@ void TstMainWindow::saveAndLoadConfiguration()
     const bool moduleBit = box->isChecked();
     // The file is to hold what the page shows, which is not what the module holds.
     box->click();
-    const QString file = dir_->filePath(QStringLiteral("saved.ini"));
+    const QString file = env_.Path(QStringLiteral("saved.ini"));
     QStringList chosen;
     {
         TModalAnswer accept([&](QWidget *modal) {
@@ -1360,7 +1351,7 @@ void TstMainWindow::failingCommandIsReported()
     auto w = Open();
     QVERIFY(Show(*w));
     // A file far too big for a configuration file cannot be opened.
-    const QString file = dir_->filePath(QStringLiteral("huge.ini"));
+    const QString file = env_.Path(QStringLiteral("huge.ini"));
     {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));

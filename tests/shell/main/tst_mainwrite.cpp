@@ -18,6 +18,7 @@
 #include "pages/pageset.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
+#include "windowtestenv.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
 
@@ -28,23 +29,12 @@ class TstMainWrite : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    test::TWindowTestEnv env_;
 
 private slots:
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
-        // Snapshots and the file of unwritten changes start afresh with every test.
-        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
-        sim::RegisterSimBackend();
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        sim::Shared().Reset(options);
-    }
+    void initTestCase() { sim::RegisterSimBackend(); }
+    void init() { QVERIFY(env_.Reset()); }
+    void cleanup() { env_.Drop(); }
 
     void incompletePinStopsTheWriteAndShowsItsPage()
     {

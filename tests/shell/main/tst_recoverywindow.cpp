@@ -21,6 +21,7 @@
 #include "modalanswer.h"
 #include "shell/frame/kvframe.h"
 #include "shell/main/mainwindow.h"
+#include "windowtestenv.h"
 #include "sim/simbackend.h"
 #include "sim/simprocess.h"
 #include "sim/simulator.h"
@@ -41,10 +42,10 @@ class TstRecoveryWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    test::TWindowTestEnv env_;
     std::uint32_t tick_ = 0;
 
-    QString RecoveryPath() const { return dir_->filePath(QStringLiteral("data/pending.ini")); }
+    QString RecoveryPath() const { return env_.Path(QStringLiteral("data/pending.ini")); }
 
     std::unique_ptr<TMainWindow> Open(const QString &adapter = QStringLiteral("sim"))
     {
@@ -98,21 +99,8 @@ class TstRecoveryWindow : public QObject
 private slots:
     void initTestCase() { sim::RegisterSimBackend(); }
 
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_->path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
-        qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("xdg")).toLocal8Bit());
-        sim::TSimOptions options;
-        options.BroadcastMs = 0;
-        options.PollMs = 0;
-        sim::Shared().Reset(options);
-        sim::Shared().ClearTrace();
-    }
-
-    void cleanup() { dir_.reset(); }
+    void init() { QVERIFY(env_.Reset()); }
+    void cleanup() { env_.Drop(); }
 
     // A change is in the file within a second; the next start offers it back as a pending
     // change, nothing is written until the user writes; the write clears the file.

@@ -30,6 +30,7 @@ public:
         options.BroadcastMs = 0;
         options.PollMs = 0;
         sim::Shared().Reset(options);
+        sim::Shared().ClearTrace();
         return true;
     }
     void Drop() { dir_.reset(); }
