@@ -223,13 +223,13 @@ void TFuncForm::Load(const TFuncValues &values)
     bootPort_->clear();
     bootPort_->addItems(BootPortChoices(values.BootPortName));
     bootPort_->setCurrentIndex(0);
-    updateHost_->setText(values.UpdateHost);
-    updateUser_->setText(values.UpdateUser);
-    updatePassword_->setText(values.UpdatePassword);
-    updateUseHttp_->setChecked(values.UpdateUseHttp);
-    updateVersionFile_->setText(values.UpdateVersionFile);
-    updatePage_->setText(values.UpdatePage);
-    updateTimeout_->setValue((values.UpdateTimeoutMs + 999) / 1000);
+    updateHost_->setText(values.Update.Host);
+    updateUser_->setText(values.Update.User);
+    updatePassword_->setText(values.Update.Password);
+    updateUseHttp_->setChecked(values.Update.UseHttp);
+    updateVersionFile_->setText(values.Update.VersionFile);
+    updatePage_->setText(values.Update.Page);
+    updateTimeout_->setValue((values.Update.TimeoutMs + 999) / 1000);
 }
 
 void TFuncForm::Apply(TFuncValues &values)
@@ -261,16 +261,16 @@ void TFuncForm::Apply(TFuncValues &values)
     // As with the adapter, an empty entry keeps the loader's port as it was.
     const QString bootPort = bootPort_->currentText().trimmed();
     if (!bootPort.isEmpty()) values.BootPortName = bootPort;
-    values.UpdateHost = updateHost_->text().trimmed();
-    values.UpdateUser = updateUser_->text();
-    values.UpdatePassword = updatePassword_->text();
-    values.UpdateUseHttp = updateUseHttp_->isChecked();
+    values.Update.Host = updateHost_->text().trimmed();
+    values.Update.User = updateUser_->text();
+    values.Update.Password = updatePassword_->text();
+    values.Update.UseHttp = updateUseHttp_->isChecked();
     // Empty file and page names fall back to the defaults the check knows.
     if (!updateVersionFile_->text().trimmed().isEmpty())
-        values.UpdateVersionFile = updateVersionFile_->text().trimmed();
+        values.Update.VersionFile = updateVersionFile_->text().trimmed();
     if (!updatePage_->text().trimmed().isEmpty())
-        values.UpdatePage = updatePage_->text().trimmed();
-    values.UpdateTimeoutMs = updateTimeout_->value() * 1000;
+        values.Update.Page = updatePage_->text().trimmed();
+    values.Update.TimeoutMs = updateTimeout_->value() * 1000;
 }
 
 } // namespace korvan

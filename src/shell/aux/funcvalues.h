@@ -12,6 +12,21 @@ namespace korvan {
 // integers or system colour codes), ModuleNameColor, ModuleNameGrColor, LogHeaderColor.
 // The boot loader's link and the update check's server are settings of their own, named as
 // the program reads them (BootPortName, Update*).
+
+// The update check's server as the settings keep it (UpdateHost, UpdateUser, UpdatePassword,
+// UpdateUseHttp, UpdateVersionFile, UpdatePage, UpdateTimeout); the update check reads and
+// writes it (TUpdateSettings), the dialog edits it.
+struct TUpdateValues
+{
+    QString Host;         // host name, optionally ":port"
+    QString User;
+    QString Password;
+    bool UseHttp = false; // plain HTTP instead of HTTPS
+    QString VersionFile = QStringLiteral("kv3_ver.html");
+    QString Page = QStringLiteral("/?an=kv3_update"); // on the same host
+    int TimeoutMs = 20000;
+};
+
 struct TFuncValues
 {
     static constexpr int ColorCount = 33;
@@ -25,13 +40,7 @@ struct TFuncValues
     int LogHeaderColor = 0;
 
     QString BootPortName;
-    QString UpdateHost;
-    QString UpdateUser;
-    QString UpdatePassword;
-    bool UpdateUseHttp = false;
-    QString UpdateVersionFile;
-    QString UpdatePage;
-    int UpdateTimeoutMs = 20000;
+    TUpdateValues Update;
 };
 
 } // namespace korvan

@@ -1071,17 +1071,7 @@ bool TMainWindow::ShowSettings()
     values.ModuleNameGrColor = options_.ModuleNameGrColor;
     values.LogHeaderColor = options_.LogHeaderColor;
     values.BootPortName = BootLinkDescription();
-    {
-        TRegDef reg;
-        const TUpdateSettings update = TUpdateSettings::Load(reg);
-        values.UpdateHost = update.Host;
-        values.UpdateUser = update.User;
-        values.UpdatePassword = update.Password;
-        values.UpdateUseHttp = update.UseHttp;
-        values.UpdateVersionFile = update.VersionFile;
-        values.UpdatePage = update.Page;
-        values.UpdateTimeoutMs = update.TimeoutMs;
-    }
+    values.Update = TUpdateSettings::Load(TRegDef());
     dialog.Load(values);
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.Apply(values);
@@ -1099,15 +1089,7 @@ bool TMainWindow::ShowSettings()
     {
         TRegDef reg;
         SetBootLinkDescription(reg, values.BootPortName);
-        TUpdateSettings update;
-        update.Host = values.UpdateHost;
-        update.User = values.UpdateUser;
-        update.Password = values.UpdatePassword;
-        update.UseHttp = values.UpdateUseHttp;
-        update.VersionFile = values.UpdateVersionFile;
-        update.Page = values.UpdatePage;
-        update.TimeoutMs = values.UpdateTimeoutMs;
-        update.Save(reg);
+        TUpdateSettings(values.Update).Save(reg);
         reg.Sync();
     }
     if (logForm_) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "shell/aux/funcvalues.h"
+
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -18,15 +20,10 @@ class TRegDef;
 
 // Where the update check asks. Everything comes from the settings; the password is never
 // written to a log or a message.
-struct TUpdateSettings
+struct TUpdateSettings : TUpdateValues
 {
-    QString Host;         // UpdateHost: host name, optionally ":port"
-    QString User;         // UpdateUser
-    QString Password;     // UpdatePassword
-    bool UseHttp = false; // UpdateUseHttp: plain HTTP instead of HTTPS
-    QString VersionFile = QStringLiteral("kv3_ver.html"); // UpdateVersionFile
-    QString Page = QStringLiteral("/?an=kv3_update");     // UpdatePage, on the same host
-    int TimeoutMs = 20000;                                // UpdateTimeout
+    TUpdateSettings() = default;
+    explicit TUpdateSettings(const TUpdateValues &values) : TUpdateValues(values) {}
 
     static TUpdateSettings Load(const TRegDef &reg);
     void Save(TRegDef &reg) const;
