@@ -33,6 +33,7 @@
 #include "common/plural.h"
 #include "monitor/decoder.h"
 #include "monitor/logger.h"
+#include "setnew.h"
 #include "showdiff.h"
 
 namespace korvan {
@@ -132,6 +133,15 @@ QString TCliApp::UsageText()
         "                                  category, setting, value, default/set/locked\n"
         "  diff A [B] [--module M]...      the settings that differ between files A and B, or A\n"
         "                                  and the modules; exit 0 same, 1 different, 2 trouble\n"
+        "  set FILE SETTING...             change settings of FILE by name; SETTING is a line of\n"
+        "                                  show as printed, or \"Модуль/Страница/[Категория/]\n"
+        "                                  Настройка=значение\" with the value text show prints;\n"
+        "                                  an unknown name, a value the setting cannot take or a\n"
+        "                                  locked setting refuses all of them: nothing written,\n"
+        "                                  exit 2\n"
+        "  new --module M... [--board A|B|C|BYTE] --out FILE\n"
+        "                                  a file of the modules' factory defaults; the board\n"
+        "                                  (default A) sets the main unit's layout\n"
         "  restore [SNAPSHOT] [--allow-model-change]\n"
         "                                  write a snapshot back (default: the newest)\n"
         "  snapshots                       list the snapshots, oldest first: time, module,\n"
@@ -235,6 +245,10 @@ int TCliApp::Run(const QStringList &arguments)
             return Send(rest);
         if (command == QLatin1String("upload"))
             return Upload(rest);
+        if (command == QLatin1String("set"))
+            return RunSet(rest, out_, err_);
+        if (command == QLatin1String("new"))
+            return RunNew(rest, out_, err_);
         if (command == QLatin1String("show") || command == QLatin1String("diff")) {
             TShowDiff settings(out_, err_,
                                [this] { return OpenAdapter() ? adapter_.get() : nullptr; });
@@ -460,7 +474,7 @@ std::vector<TRange> FileRanges(const TFileRW &file, const TDeviceMemoryItem *ite
 } // namespace
 
 // Resolves --module arguments: a bus address or a catalogue name.
-static TLanDevice *FindModule(TLanDevices &devices, const QString &text)
+TLanDevice *TCliApp::FindModule(TLanDevices &devices, const QString &text)
 {
     bool ok = false;
     const int address = text.toInt(&ok, 10);

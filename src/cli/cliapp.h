@@ -11,6 +11,7 @@
 namespace korvan {
 
 class TAdapter;
+class TLanDevice;
 class TLanDevices;
 class TLanRW;
 struct TWritePlan;
@@ -30,6 +31,8 @@ public:
     int Run(const QStringList &args);
 
     static QString UsageText();
+    // A module of the catalogue by bus address or name (any letter case); nullptr when none.
+    static TLanDevice *FindModule(TLanDevices &devices, const QString &text);
 
 private:
     int Usage(const QString &message);

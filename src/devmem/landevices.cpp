@@ -13,6 +13,7 @@
 #include "filerw.h"
 #include "landevice.h"
 #include "lanrw.h"
+#include "modulerules.h"
 #include "msgmemoryitem.h"
 #include "snapshots.h"
 #include "writejob.h"
@@ -468,6 +469,21 @@ void TLanDevices::InvalidateAll()
         device->InvalidateItems();
 }
 
+void TLanDevices::SaveLockFlags(TDeviceMemoryItem &item, TFileRW &channel) const
+{
+    // No control stores the flag bytes: they go with the settings as the module holds them,
+    // so that a file read back shows what the module locked. A flag byte not read from the
+    // module is left out (a 00 there would lock every setting it rules).
+    if (!rules_ || !item.IsValid()) return;
+    channel.SetItem(&item);
+    const auto lanAddr = static_cast<std::uint8_t>(item.Device()->Addr());
+    for (int flag : rules_->LockFlags(lanAddr, item.MemID())) {
+        if (flag >= item.Size() || !item.ModuleKnows(flag)) continue;
+        const std::uint8_t byte = item.ModuleByte(flag);
+        channel.Write(flag, 1, &byte);
+    }
+}
+
 void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
                              const TProgressHandler &handler)
 {
@@ -480,6 +496,7 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
         try {
             channel.SetDevice(item->Device());
             item->Transfer(&channel);
+            SaveLockFlags(*item, channel);
         } catch (const std::exception &) {
             const QString question = QString::fromUtf16(u"Элемент недоступен: ") + Quoted(*item) +
                                      QStringLiteral("\r\n") +

@@ -98,7 +98,8 @@ public:
     static TMemList ItemsOf(TLanDevice *device, TMemorySet set);
 
     // Writes the chosen items into the file channel, then replaces the file. Raises EFile
-    // when the file cannot be written; the old file stays as it was.
+    // when the file cannot be written; the old file stays as it was. Each item's read-only
+    // flag bytes (the rules' LockFlags) go with it as the module holds them.
     void SaveToFile(const TMemList &items, TFileRW &channel, const TProgressHandler &handler = {});
     // Reads the chosen items from the file channel; loaded bytes become dirty. An item not
     // read from its module yet is read first (it is skipped when that fails); only the bytes
@@ -131,6 +132,8 @@ public:
 
 private:
     bool CanOperate(TLanDevice *device) const;
+    // Adds the read-only flag bytes of a saved item that the module told (IModuleRules).
+    void SaveLockFlags(TDeviceMemoryItem &item, TFileRW &channel) const;
     // Sizes the main unit's settings memory by its variant before a write.
     void SizeForWrite(TLanDevice *device, int id);
     // A write pass; storeControls false sends the images as they are (a snapshot written

@@ -7,11 +7,6 @@ namespace {
 
 using namespace gsm;
 
-QString PhoneBytesText(std::span<const std::uint8_t> bytes)
-{
-    return PhonePartText(bytes);
-}
-
 constexpr std::uint8_t NoNumber[PhoneMainBytes] = {};
 
 // clang-format off
@@ -32,13 +27,13 @@ const TPanelRow Panels[] = {
     {.Name = "kvd" NAME, .Class = ccData, .Panel = PANEL, .Caption = CAPTION, .Addr = MAIN,       \
      .Type = stArray, .MaxVal = PhoneMainBytes, .OnLoad = "kvd" NAME "Load",                      \
      .OnStore = "kvd" NAME "Store", .OnSetDefault = "kvd" NAME "SetDefaultState",                 \
-     .Control = NAME, .BytesText = PhoneBytesText, .DefaultBytes = NoNumber,                      \
+     .Control = NAME, .BytesText = PhonePartText, .DefaultBytes = NoNumber,                      \
      .KeepOnClear = true},                                                                        \
     {.Name = "kvd" NAME "_con", .Class = ccData, .Panel = PANEL,                                  \
      .Caption = CAPTION u", цифры 12–14", .Addr = CON, .Type = stArray,                           \
      .MaxVal = PhoneContinuationBytes, .OnLoad = "kvd" NAME "_conLoad",                           \
      .OnStore = "kvd" NAME "_conStore", .OnSetDefault = "kvd" NAME "_conSetDefaultState",         \
-     .Control = NAME, .BytesText = PhoneBytesText, .DefaultBytes = NoNumber, .KeepOnClear = true}
+     .Control = NAME, .BytesText = PhonePartText, .DefaultBytes = NoNumber, .KeepOnClear = true}
 
 const TControlRow Controls[] = {
     {.Name = "Phone1Row", .Class = ccWidget, .Panel = "pnlPhone1"},
