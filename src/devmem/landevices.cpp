@@ -472,14 +472,15 @@ void TLanDevices::InvalidateAll()
 void TLanDevices::SaveLockFlags(TDeviceMemoryItem &item, TFileRW &channel) const
 {
     // No control stores the flag bytes: they go with the settings as the module holds them,
-    // so that a file read back shows what the module locked. A flag byte not read from the
-    // module is left out (a 00 there would lock every setting it rules).
+    // so that a file read back shows what the module locked. A flag byte the module did not
+    // tell is stored as 0xFF, which locks nothing: left out, it would read as 00 inside the
+    // span the save writes and lock every setting it rules.
     if (!rules_ || !item.IsValid()) return;
     channel.SetItem(&item);
     const auto lanAddr = static_cast<std::uint8_t>(item.Device()->Addr());
     for (int flag : rules_->LockFlags(lanAddr, item.MemID())) {
-        if (flag >= item.Size() || !item.ModuleKnows(flag)) continue;
-        const std::uint8_t byte = item.ModuleByte(flag);
+        if (flag >= item.Size()) continue;
+        const std::uint8_t byte = item.ModuleKnows(flag) ? item.ModuleByte(flag) : 0xFF;
         channel.Write(flag, 1, &byte);
     }
 }

@@ -5,7 +5,9 @@
 
 #include "simfixture.h"
 
+#include "catalogue/fileimage.h"
 #include "catalogue/modulelocks.h"
+#include "devmem/filerw.h"
 #include "devmem/devmemerrors.h"
 
 using namespace korvan;
@@ -143,6 +145,55 @@ private slots:
         f.Devices.WriteDevice(f.Main, StorableMemories);
         QCOMPARE(f.Module(AddrMain, mlExt, 0, 1), QByteArray(1, char(planned)));
         QVERIFY(!f.Item(AddrMain, mlExt)->IsModified());
+    }
+
+    // The window's save keeps the module's read-only flags with the settings, so a file read
+    // back locks what the module locked; a flag byte the module did not tell locks nothing.
+    void saveKeepsTheLockFlags()
+    {
+        TWindowFixture f;
+        // The light road (210) locked by its flag (258, bit 4); a page control carries the
+        // flag's place, so reading the page reads the flag. No control rules by flag 256.
+        QVERIFY(f.Sim->SetMemory(AddrMain, sim::TSimMem::Ext, 258, QByteArray(1, '\xEF')));
+        QVERIFY(f.Sim->SetMemory(AddrMain, sim::TSimMem::Ext, 256, QByteArray(1, '\x00')));
+        TTestControl &road = f.Control(AddrMain, mlExt, 210, stByte);
+        road.Binding().ReadOnlyAddr = 258;
+        road.Binding().ReadOnlyBit = sb4;
+        f.Control(AddrMain, mlExt, 193, stByte);
+        f.Devices.ReadDevice(f.Main, StorableMemories);
+        TDeviceMemoryItem *item = f.Item(AddrMain, mlExt);
+        QVERIFY(item->ModuleKnows(258));
+        QVERIFY(!item->ModuleKnows(256));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saved.ini"));
+        {
+            TFileRW file(path, true);
+            f.Devices.SaveToFile({item, f.Item(AddrMain, mlFlash)}, file);
+        }
+        TFileRW back(path, false);
+        const TMemoryImage image = FileImage(back, *item);
+        QCOMPARE(int(image.At(258)), 0xEF);
+        QCOMPARE(int(image.At(256)), 0xFF);
+        const TCatalogue &catalogue = TCatalogue::Program();
+        int lockedBy258 = 0;
+        int ruledBy256 = 0;
+        for (const TSetting *s : catalogue.SettingsOf(AddrMain, mlExt)) {
+            const TControlRow &row = s->Row();
+            if (row.ReadOnlyAddr == 258 && row.ReadOnlyBit == sb4) {
+                QVERIFY(s->IsLocked(image));
+                ++lockedBy258;
+            } else if (row.ReadOnlyAddr != 0) {
+                QVERIFY2(!s->IsLocked(image), qPrintable(s->Caption()));
+                ruledBy256 += row.ReadOnlyAddr == 256;
+            }
+        }
+        QVERIFY(lockedBy258 > 0);
+        QVERIFY(ruledBy256 > 0);
+        // Every other flag byte is stored too; the flash memory, which has none, gains nothing.
+        for (int flag : LockFlagAddresses(catalogue, AddrMain, mlExt))
+            QVERIFY(image.Holds(flag));
+        QVERIFY(LockFlagAddresses(catalogue, AddrMain, mlFlash).empty());
     }
 };
 
