@@ -66,7 +66,8 @@ void StorePosition(const TSetting &s, TMemoryImage &memory, int position)
         return;
     }
     int value = position;
-    if (row.ToMemory && (row.Class == ccTrackBar || row.Type == stByte)) value = row.ToMemory(value);
+    if (row.ToMemory && (row.Class == ccTrackBar || row.Type == stByte))
+        value = row.ToMemory(value);
     switch (row.Type) {
     case stBit:
         b = EncodeBit(b, row.Bit, row.Class == ccRadioGroup ? (value == 1 ? 1 : 0) : value);
@@ -287,8 +288,8 @@ QString StoreValueText(const TSetting &s, TMemoryImage &memory, const TOtherMemo
         TMemoryImage trial = memory;
         PutBytes(s, trial, *bytes);
         // What the memo would show of it must be the text itself.
-        if (TextIn(s, trial, other) != QString(text).replace(QLatin1String("\r\n"),
-                                                              QLatin1String("\n")))
+        if (TextIn(s, trial, other) !=
+            QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")))
             return U(u"такой текст поле не покажет: ") + TextIn(s, trial, other);
         memory = std::move(trial);
         return {};
@@ -328,8 +329,7 @@ bool StoreDefault(const TSetting &s, TMemoryImage &memory, const TOtherMemory &o
         return true;
     }
     if (row.DefaultBytes) {
-        PutBytes(s, memory,
-                 QByteArray(reinterpret_cast<const char *>(row.DefaultBytes), s.Size()));
+        PutBytes(s, memory, QByteArray(reinterpret_cast<const char *>(row.DefaultBytes), s.Size()));
         return true;
     }
     return StoreValueText(s, memory, other, s.DefaultValue(memory, other).Text).isEmpty();

@@ -279,9 +279,9 @@ int RunSet(const QStringList &args, QTextStream &out, QTextStream &err)
         const QString full = NamesOf(names, s).Full;
         const auto it = images.find({s.LanAddr(), int(s.Mem())});
         const auto bits = s.Bits();
-        if (it == images.end() ||
-            !std::all_of(bits.begin(), bits.end(),
-                         [&](const auto &b) { return it->second.Holds(b.first); })) {
+        if (it == images.end() || !std::all_of(bits.begin(), bits.end(), [&](const auto &b) {
+                return it->second.Holds(b.first);
+            })) {
             refusals << U(u"«%1»: в файле нет байтов этой настройки").arg(full);
             continue;
         }
@@ -336,7 +336,8 @@ int RunSet(const QStringList &args, QTextStream &out, QTextStream &err)
             const int chunk = a / TFileRW::ChunkSize;
             const QString chunkKey = item->Name() + QString::number(chunk);
             if (!chunks.count(chunk))
-                chunks[chunk] = ChunkBytes(file->Ini().Value(section, chunkKey).value_or(QString()));
+                chunks[chunk] =
+                    ChunkBytes(file->Ini().Value(section, chunkKey).value_or(QString()));
             QByteArray &bytes = chunks[chunk];
             const int offset = a % TFileRW::ChunkSize;
             if (offset >= bytes.size()) bytes.append(QByteArray(offset + 1 - bytes.size(), '\0'));
@@ -400,7 +401,8 @@ int RunNew(const QStringList &args, QTextStream &out, QTextStream &err)
             else if (ok && byte <= 0xFF)
                 board = static_cast<std::uint8_t>(byte);
             else
-                return UsageError(err, U(u"неизвестная плата: %1 (A, B, C или байт 0–255)").arg(value));
+                return UsageError(err,
+                                  U(u"неизвестная плата: %1 (A, B, C или байт 0–255)").arg(value));
         }
     }
     if (modules.empty()) return UsageError(err, QStringLiteral("new needs --module"));

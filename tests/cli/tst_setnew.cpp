@@ -212,22 +212,23 @@ private slots:
             << QStringList{QStringLiteral("new"), QStringLiteral("--module"), U(u"Тостер"),
                            QStringLiteral("--out"), out}
             << 2 << U(u"неизвестный модуль: Тостер");
-        QTest::newRow("bad board") << S({u"new", u"--module", u"2", u"--board", u"D", u"--out", u"OUT"})
-                                   << 2 << U(u"неизвестная плата: D");
+        QTest::newRow("bad board")
+            << S({u"new", u"--module", u"2", u"--board", u"D", u"--out", u"OUT"}) << 2
+            << U(u"неизвестная плата: D");
         QTest::newRow("board past a byte")
             << S({u"new", u"--module", u"2", u"--board", u"300", u"--out", u"OUT"}) << 2
             << U(u"неизвестная плата: 300");
         QTest::newRow("board without the main unit")
             << S({u"new", u"--module", u"3", u"--board", u"A", u"--out", u"OUT"}) << 2
             << U(u"--board относится к главному модулю");
-        QTest::newRow("no module") << S({u"new", u"--out", u"OUT"}) << 2
-                                   << QStringLiteral("new needs --module");
-        QTest::newRow("no output") << S({u"new", u"--module", u"2"}) << 2
-                                   << QStringLiteral("new needs --out FILE");
-        QTest::newRow("output is a folder") << S({u"new", u"--module", u"2", u"--out", u"DIR"})
-                                            << 1 << U(u"нельзя записать в");
-        QTest::newRow("output is a FIFO") << S({u"new", u"--module", u"2", u"--out", u"FIFO"}) << 1
-                                          << U(u"нельзя записать в");
+        QTest::newRow("no module")
+            << S({u"new", u"--out", u"OUT"}) << 2 << QStringLiteral("new needs --module");
+        QTest::newRow("no output")
+            << S({u"new", u"--module", u"2"}) << 2 << QStringLiteral("new needs --out FILE");
+        QTest::newRow("output is a folder")
+            << S({u"new", u"--module", u"2", u"--out", u"DIR"}) << 1 << U(u"нельзя записать в");
+        QTest::newRow("output is a FIFO")
+            << S({u"new", u"--module", u"2", u"--out", u"FIFO"}) << 1 << U(u"нельзя записать в");
     }
 
     void newRefusals()
@@ -271,8 +272,9 @@ private slots:
             << U(u"T x 2.50= 1999 об/мин") << U(u"T x 2.50= 1999 об/мин")
             << U(u"Главный модуль/Дистанционный запуск/Тахометр/Период импульсов тахометра (T)="
                  u"37.52  мс [  800 об/мин]");
-        QTest::newRow("two-byte value") << U(u"Главный модуль/Опции/Персональный код (ПИН)/ПИН")
-                                        << QStringLiteral("12-34") << QStringLiteral("12-34") << QString();
+        QTest::newRow("two-byte value")
+            << U(u"Главный модуль/Опции/Персональный код (ПИН)/ПИН") << QStringLiteral("12-34")
+            << QStringLiteral("12-34") << QString();
         QTest::newRow("assignment byte")
             << U(u"Главный модуль/Выходы/Выходы базового блока/Левый борт (плата A)")
             << U(u"не назначен") << U(u"не назначен") << QString();
@@ -281,14 +283,15 @@ private slots:
             << U(u"Тип 1, T1 = 1.00 c; по условиям: Охрана")
             << U(u"Тип 1, T1 = 1.00 c; по условиям: Охрана") << QString();
         QTest::newRow("phone") << U(u"GSM/Свойства/Телефон владельца/Телефон владельца")
-                               << QStringLiteral("79161234567") << QStringLiteral("79161234567") << QString();
+                               << QStringLiteral("79161234567") << QStringLiteral("79161234567")
+                               << QString();
         QTest::newRow("phone, digits 12-14")
             << U(u"GSM/Свойства/Телефон владельца/Телефон владельца, цифры 12–14")
             << QStringLiteral("12") << QStringLiteral("12") << QString();
         QTest::newRow("text") << Memo << U(u"Иванов, А123ВС") << U(u"Иванов, А123ВС") << QString();
         // show writes a line break and a backslash as escapes; set reads them back.
-        QTest::newRow("text with escapes")
-            << Memo << U(u"строка 1\\nстрока 2 \\\\ конец") << U(u"строка 1\\nстрока 2 \\\\ конец") << QString();
+        QTest::newRow("text with escapes") << Memo << U(u"строка 1\\nстрока 2 \\\\ конец")
+                                           << U(u"строка 1\\nстрока 2 \\\\ конец") << QString();
     }
 
     void setRoundTrip()
@@ -338,7 +341,9 @@ private slots:
         const TRun set = Cli(QStringList{QStringLiteral("set"), path} + wanted);
         QVERIFY2(set.Status == 0, qPrintable(set.Err));
         const QStringList got = Show(path);
-        const auto value = [](const QString &line) { return line.section(QLatin1Char('\t'), 0, 4); };
+        const auto value = [](const QString &line) {
+            return line.section(QLatin1Char('\t'), 0, 4);
+        };
         for (const QString &line : std::as_const(wanted))
             QCOMPARE(value(ShownLine(got, QStringList(line.split(QLatin1Char('\t')).mid(0, 4))
                                               .join(QLatin1Char('/')))),
@@ -356,7 +361,8 @@ private slots:
             << QStringList{U(u"нет такой настройки"), Horn} << false;
         QTest::newRow("ambiguous name")
             << QStringList{U(u"GSM/Свойства/Звонить=да")}
-            << QStringList{U(u"несколько настроек"), U(u"GSM/Свойства/Телефон №2/Звонить")} << false;
+            << QStringList{U(u"несколько настроек"), U(u"GSM/Свойства/Телефон №2/Звонить")}
+            << false;
         QTest::newRow("value a check box cannot take")
             << QStringList{Horn + U(u"=может быть")}
             << QStringList{U(u"допустимые значения: «нет», «да»")} << false;
@@ -392,8 +398,7 @@ private slots:
         const QString path = NewFile(QStringLiteral("refuse.ini"));
         QVERIFY(!path.isEmpty());
         // The memo's read-only flag (byte 267, bit 5) cleared: the module locked it.
-        if (locked)
-            PatchFile(path, 2, mlExt, {{267, 0xDF}});
+        if (locked) PatchFile(path, 2, mlExt, {{267, 0xDF}});
         const QByteArray before = test::FileBytes(path);
         const TRun r = Cli(QStringList{QStringLiteral("set"), path} + assignments);
         QCOMPARE(r.Status, 2);
