@@ -261,6 +261,10 @@ int RunSet(const QStringList &args, QTextStream &out, QTextStream &err)
     std::vector<TAssignment> pending;
     QStringList refusals;
     for (const QString &argument : args.mid(1)) {
+        if (!argument.contains(QLatin1Char('\t')) && !argument.contains(QLatin1Char('='))) {
+            refusals << U(u"«%1»: нет значения (Модуль/Страница/Настройка=значение)").arg(argument);
+            continue;
+        }
         TAssignment a = Resolve(argument, catalogue, names);
         if (a.Settings.empty()) {
             refusals << U(u"«%1»: нет такой настройки; похожие:%2")

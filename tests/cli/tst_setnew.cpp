@@ -363,6 +363,7 @@ private slots:
             << QStringList{U(u"GSM/Свойства/Звонить=да")}
             << QStringList{U(u"несколько настроек"), U(u"GSM/Свойства/Телефон №2/Звонить")}
             << false;
+        QTest::newRow("no value") << QStringList{Horn} << QStringList{U(u"нет значения")} << false;
         QTest::newRow("value a check box cannot take")
             << QStringList{Horn + U(u"=может быть")}
             << QStringList{U(u"допустимые значения: «нет», «да»")} << false;
