@@ -52,6 +52,7 @@ public:
             if (!box || box->objectName() != QLatin1String(name)) return;
             Text = box->text();
             Caption = box->windowTitle();
+            Note = box->informativeText();
             timer_.stop();
             box->button(button)->click();
         });
@@ -60,6 +61,7 @@ public:
     bool Seen() const { return !timer_.isActive(); }
     QString Text;
     QString Caption;
+    QString Note;
 
 private:
     QTimer timer_;
@@ -426,19 +428,26 @@ private slots:
     }
 
     // The battery-charge (or speed) function on the tachometer pin only works after a
-    // restart: OK writes the main unit and restarts it, Cancel keeps the change in memory.
+    // restart: OK writes the main unit's settings memory (not its flash memory), then the
+    // restart question comes, and its OK restarts the unit; Cancel keeps the change in memory.
     void restartQuestion_data()
     {
         QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("restart"); // the answer to the restart question
         QTest::addColumn<bool>("refused");
-        QTest::newRow("ok") << true << false;
-        QTest::newRow("cancel") << false << false;
-        QTest::newRow("ok, access refused") << true << true;
+        QTest::addColumn<bool>("flashChanged"); // a change of the flash memory is pending
+        QTest::newRow("ok, restart") << true << true << false << false;
+        QTest::newRow("ok, restart declined") << true << false << false << false;
+        QTest::newRow("ok, restart, flash change left") << true << true << false << true;
+        QTest::newRow("cancel") << false << false << false << false;
+        QTest::newRow("ok, access refused") << true << false << true << false;
     }
     void restartQuestion()
     {
         QFETCH(bool, ok);
+        QFETCH(bool, restart);
         QFETCH(bool, refused);
+        QFETCH(bool, flashChanged);
         QVERIFY(Start());
         f->Show(QStringLiteral("MainInputs"));
         io::TIoModel &model = ins->Model();
@@ -450,9 +459,20 @@ private slots:
             if (!task && model.TaskIn(id)->CanAssign(tacho)) task = model.TaskIn(id);
         QVERIFY2(task, "neither the charge nor the speed function is available on board C");
         const int before = f->Byte(InByte(task->Id));
+        TBaseDeviceMemoryItem *flash = f->Devices.ItemByAddr(TPagesFixture::Main, mlFlash);
+        if (flashChanged) {
+            // A byte of the flash memory changed elsewhere and not written yet.
+            QVERIFY(flash && flash->IsValid());
+            flash->SetByte(62464 + 2, std::uint8_t(flash->GetByte(62464 + 2) ^ 0xFF));
+            flash->SetModified(true);
+        }
+        // Block writes: command 80 + memory (settings memory 1, flash memory 3).
+        const int extWrites = Count(2, 80 + mlExt);
+        const int flashWrites = Count(2, 80 + mlFlash);
         const int restarts = Count(2, 0, QStringLiteral("80"));
         if (refused) QCOMPARE(f->Command(QStringLiteral("refuse 2 on")), QStringLiteral("ok"));
         TAnswer answer("SaveRestartQuestion", ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        TAnswer again("RestartQuestion", restart ? QMessageBox::Ok : QMessageBox::Cancel);
         TAnswer told("RestartRefused", QMessageBox::Ok);
         Click(ins->Grid(), 6, task->Column);
         QVERIFY(answer.Seen());
@@ -460,12 +480,27 @@ private slots:
         QCOMPARE(answer.Caption, U(u"Внимание, сохранение данных!!!"));
         QCOMPARE(answer.Text, U(u"Сдаланные изменения будут работать только после сохранения и "
                                 u"перезагрузки системы. Сделать это сейчас?"));
+        // The restart question comes after the settings memory was written.
+        QCOMPARE(again.Seen(), ok && !refused);
+        if (again.Seen()) {
+            QCOMPARE(again.Caption, U(u"Внимание, перезагрузка системы!!!"));
+            QCOMPARE(again.Text, U(u"Понадобится повторный вход в программирование!!!"));
+            QCOMPARE(again.Note, flashChanged ? TIoPage::FlashNotWrittenText() : QString());
+        }
+        // The flash memory is never part of this write.
+        QCOMPARE(Count(2, 80 + mlFlash), flashWrites);
+        QCOMPARE(flash && flash->IsModified(), flashChanged);
         if (ok && !refused) {
             QCOMPARE(f->Byte(InByte(task->Id)), 0x3C);
-            QTRY_COMPARE(Count(2, 0, QStringLiteral("80")), restarts + 1);
+            QVERIFY(Count(2, 80 + mlExt) > extWrites);
             QVERIFY(!Modified());
+            if (restart)
+                QTRY_COMPARE(Count(2, 0, QStringLiteral("80")), restarts + 1);
+            else
+                QCOMPARE(Count(2, 0, QStringLiteral("80")), restarts);
         } else {
             QCOMPARE(f->Byte(InByte(task->Id)), before);
+            QCOMPARE(Count(2, 80 + mlExt), extWrites);
             QCOMPARE(Count(2, 0, QStringLiteral("80")), restarts);
             QVERIFY(Modified());
             if (refused) QCOMPARE(told.Text, TIoPage::RestartRefusedText());
