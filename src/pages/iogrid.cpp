@@ -41,6 +41,7 @@ public:
         setSectionResizeMode(QHeaderView::Fixed);
         setMinimumSectionSize(1);
         setMouseTracking(true);
+        viewport()->setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
     }
 
@@ -100,7 +101,9 @@ TIoGrid::TIoGrid(int columns, QWidget *parent) : TKVGrid(1, columns, parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setShowGrid(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // By pixels, a row a step: per item, the hidden row 0 would count as a step and keep the
+    // last row out of reach.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     setItemDelegate(new TCellDelegate(this));
     for (int c = 0; c < columns; ++c)
@@ -321,10 +324,10 @@ void TIoGrid::wheelEvent(QWheelEvent *event)
     QScrollBar *bar = verticalScrollBar();
     const int delta = event->angleDelta().y();
     if (delta < 0 && bar->value() < bar->maximum()) {
-        bar->setValue(bar->value() + 1);
+        bar->setValue(bar->value() + CellSize);
         event->accept();
     } else if (delta > 0 && bar->value() > 0) {
-        bar->setValue(bar->value() - 1);
+        bar->setValue(bar->value() - CellSize);
         event->accept();
     } else {
         event->ignore();

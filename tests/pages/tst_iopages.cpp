@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +16,7 @@
 
 #include "common/timescale.h"
 #include "pages/iogrid.h"
+#include "pages/ioicons.h"
 #include "pages/maininputs.h"
 #include "pages/mainoutputs.h"
 #include "pagesfixture.h"
@@ -39,6 +42,26 @@ constexpr int colLeftSide = 1; // output function 2
 constexpr int colLock = 3;     // output function 4
 constexpr int colPager = 6;    // output function 7
 constexpr int colProgram1 = 16;
+
+int Luminance(QRgb c)
+{
+    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
+}
+
+// A pixel of an icon's colour, not of the greys a cell or a disabled icon is drawn in.
+bool Saturated(QRgb c)
+{
+    return QColor(c).hsvSaturation() > 80;
+}
+
+// The fixed row's cell of a column as the header paints it.
+QImage FixedCell(TIoGrid *grid, int column)
+{
+    QHeaderView *row = grid->FixedRow();
+    const QImage all = row->viewport()->grab().toImage();
+    return all.copy(row->sectionViewportPosition(column), 0, row->sectionSize(column),
+                    row->height());
+}
 
 // Presses a button of the next message box of that name while its loop runs.
 class TAnswer
@@ -152,6 +175,157 @@ private slots:
         QCOMPARE(ins->Status(), U(u"Полярность"));
         in->HoverAt(in->CellRect(0, 2).center());
         QCOMPARE(ins->Status(), U(u"Тип срабатывания"));
+    }
+
+    // The function row stays at the top while the rows scroll under it, and a click on it
+    // still reaches its function; the grid takes the height the page gives it.
+    void fixedRowAndHeight_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("A") << QStringLiteral("04") << 3;
+        QTest::newRow("B") << QStringLiteral("20") << 0;
+        QTest::newRow("C") << QStringLiteral("00") << 0;
+    }
+    void fixedRowAndHeight()
+    {
+        QFETCH(QString, board);
+        QFETCH(int, variant);
+        QVERIFY(Start({QStringLiteral("--board"), board}, variant));
+        for (const char *name : {"MainOutputs", "MainInputs"}) {
+            TIoPage *page = qobject_cast<TIoPage *>(f->Show(QLatin1String(name)));
+            QVERIFY(page);
+            TIoGrid *grid = page->Grid();
+            // The page as tall as a 1366 x 768 screen leaves it, then taller.
+            f->Host->resize(700, 560);
+            QTRY_COMPARE(page->height(), f->Host->Page(QLatin1String(name))->height());
+            QTRY_VERIFY(grid->height() > 0);
+            const int shortGrid = grid->height();
+            const int shortPage = page->height();
+            f->Host->resize(700, 860);
+            QTRY_VERIFY(page->height() > shortPage);
+            QTRY_COMPARE(grid->height() - shortGrid, page->height() - shortPage);
+            const int gap = page->height() - grid->mapTo(page, QPoint(0, grid->height())).y();
+            QVERIFY2(gap < 40, qPrintable(QStringLiteral("%1 px below the grid").arg(gap)));
+
+            // Short enough to scroll: to the end, and the function row is still above.
+            f->Host->resize(700, 180);
+            const int column = grid == outs->Grid() ? colLeftSide : 3;
+            const QImage before = FixedCell(grid, column);
+            if (grid->rowCount() - 1 > TIoGrid::MinimumRows) {
+                QTRY_VERIFY2(grid->verticalScrollBar()->maximum() > 0,
+                             qPrintable(QStringLiteral("%1 rows, %2 px")
+                                            .arg(grid->rowCount())
+                                            .arg(grid->viewport()->height())));
+                grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+                // Row 1 has gone up under the fixed row.
+                QTRY_VERIFY(grid->CellRect(1, 0).top() < 0);
+                // The last row is in view whole.
+                const QRect last = grid->CellRect(grid->rowCount() - 1, 0);
+                QVERIFY2(last.bottom() < grid->viewport()->height(),
+                         qPrintable(QStringLiteral("last row %1..%2 of %3 px")
+                                        .arg(last.top())
+                                        .arg(last.bottom())
+                                        .arg(grid->viewport()->height())));
+            }
+            QVERIFY(grid->FixedRow()->isVisible());
+            QCOMPARE(grid->FixedRow()->geometry().bottom() + 1, grid->viewport()->geometry().top());
+            QCOMPARE(FixedCell(grid, column), before);
+            QCOMPARE(grid->CellAt(grid->CellRect(0, column).center()),
+                     (TIoGrid::TCell{0, column}));
+            // The icon is there: not the plain cell.
+            int coloured = 0;
+            for (int y = 0; y < before.height(); ++y)
+                for (int x = 0; x < before.width(); ++x)
+                    coloured += Saturated(before.pixel(x, y));
+            QVERIFY(coloured > 20);
+            // A press and release on the row itself reach the function of its column.
+            QHeaderView *row = grid->FixedRow();
+            const QPoint at(row->sectionViewportPosition(column) + row->sectionSize(column) / 2,
+                            row->height() / 2);
+            QMouseEvent move(QEvent::MouseMove, at, row->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(row->viewport(), &move);
+            QCOMPARE(grid->Hover(), (TIoGrid::TCell{0, column}));
+            QCOMPARE(page->Status(), grid == outs->Grid()
+                                         ? outs->Model().Task(2)->Caption
+                                         : outs->Model().TaskIn(1)->Caption);
+            f->Host->resize(700, 900);
+        }
+        // A click on the outputs' fixed row after scrolling opens a program's editor.
+        f->Show(QStringLiteral("MainOutputs"));
+        f->Host->resize(700, 360);
+        TIoGrid *grid = outs->Grid();
+        QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        int opened = 0;
+        outs->EditProgram = [&](int program, TProgramRecords &) {
+            opened = program;
+            return false;
+        };
+        QHeaderView *row = grid->FixedRow();
+        QTest::mouseClick(row->viewport(), Qt::LeftButton, {},
+                          QPoint(row->sectionViewportPosition(colProgram1) + 5, 5));
+        QCOMPARE(opened, 1);
+    }
+
+    // The program numbers read on a light box in dark figures, on a program the main unit has
+    // and on one it lacks (drawn disabled: no colour of its own).
+    void programNumbersLegible()
+    {
+        QVERIFY(Start());
+        TIoGrid *grid = outs->Grid();
+        QVERIFY(outs->Model().Task(18)->Available);
+        QVERIFY(!outs->Model().Task(23)->Available); // program 6
+        for (int program : {1, 6}) {
+            const int column = colProgram1 + program - 1;
+            const QImage cell = FixedCell(grid, column);
+            const QRect box = io::NumberBox(QRect(0, 0, cell.width(), cell.height()));
+            int dark = 0, light = 0, darkest = 255, lightest = 0;
+            for (int y = box.top() + 1; y < box.bottom(); ++y) {
+                for (int x = box.left() + 1; x < box.right(); ++x) {
+                    const int l = Luminance(cell.pixel(x, y));
+                    dark += l < 110;
+                    light += l > 200;
+                    darkest = std::min(darkest, l);
+                    lightest = std::max(lightest, l);
+                }
+            }
+            QVERIFY2(dark >= 6, qPrintable(QStringLiteral("program %1: %2 dark pixels")
+                                               .arg(program)
+                                               .arg(dark)));
+            QVERIFY(light > dark); // the box is light, the figures on it thin
+            QVERIFY(lightest - darkest > 150);
+            int coloured = 0;
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x)
+                    coloured += Saturated(cell.pixel(x, y));
+            QCOMPARE(coloured > 20, program == 1);
+        }
+    }
+
+    // Programs the main unit lacks (6 to 8 on board B; their present flags clear): the header
+    // does not open the editor, changes nothing and its hint says why; program 5 opens.
+    void absentPrograms()
+    {
+        QVERIFY(Start({QStringLiteral("--board"), QStringLiteral("0x20")}));
+        int opened = 0;
+        outs->EditProgram = [&](int program, TProgramRecords &) {
+            opened = program;
+            return true;
+        };
+        TIoGrid *grid = outs->Grid();
+        for (int program = 6; program <= 8; ++program) {
+            const io::TTask *task = outs->Model().Task(io::TaskProgram1 + program - 1);
+            QVERIFY(!task->Available);
+            Click(grid, 0, task->Column);
+            QCOMPARE(opened, 0);
+            QVERIFY(!outs->Action("aTuneOut")->isEnabled());
+            QCOMPARE(outs->Status(), task->Caption + QLatin1Char(' ') + io::ProgramAbsentText());
+        }
+        QVERIFY(!Modified());
+        Click(grid, 0, colProgram1 + 4);
+        QCOMPARE(opened, 5);
     }
 
     // Mouse, keys and menu on the outputs grid, each written to the main unit.
