@@ -393,7 +393,12 @@ std::uint8_t TPCB::OptionMask(const TIn &in) const
 
 bool TTask::CanAssign(const TOut *out) const
 {
-    if (!Available || !out || out->Hidden) return false;
+    return Available && LayoutOffers(out);
+}
+
+bool TTask::LayoutOffers(const TOut *out) const
+{
+    if (!LayoutAllowed || !out || out->Hidden) return false;
     if (Id == TaskPager && !out->PagerCapable) return false;
     if (Id == TaskStarter && out->IsVirtual) return false;
     return true;
@@ -401,7 +406,12 @@ bool TTask::CanAssign(const TOut *out) const
 
 bool TTaskIn::CanAssign(const TIn *in) const
 {
-    if (!Available || !in || in->Hidden) return false;
+    return Available && LayoutOffers(in);
+}
+
+bool TTaskIn::LayoutOffers(const TIn *in) const
+{
+    if (!LayoutAllowed || !in || in->Hidden) return false;
     if (Id == InTaskTacho && !in->TachoCapable) return false;
     if (Id == InTaskSpeed && !in->SpeedCapable) return false;
     return true;
@@ -867,9 +877,11 @@ TIoModel::TMark TIoModel::OutputMark(int row, int column) const
     const TTask *task = TaskAtColumn(column);
     const TOut *out = pcb_.OutputAtRow(row);
     if (!task || !out) return TMark::None;
+    // What the memory holds is shown, even where the rules would not let the user put it.
+    if (task->Output == out) return TMark::Assigned;
     if (!task->CanAssign(out)) return TMark::NotAllowed;
     if (!task->Output || out->Tasks.empty()) return TMark::Free;
-    return task->Output == out ? TMark::Assigned : TMark::None;
+    return TMark::None;
 }
 
 TIoModel::TMark TIoModel::InputMark(int row, int column) const
@@ -877,23 +889,30 @@ TIoModel::TMark TIoModel::InputMark(int row, int column) const
     const TTaskIn *task = TaskInAtColumn(column);
     const TIn *in = pcb_.InputAtRow(row);
     if (!task || !in) return TMark::None;
+    if (task->Input == in) return TMark::Assigned;
     if (!task->CanAssign(in)) return TMark::NotAllowed;
     if (!task->Input || !in->Task) return TMark::Free;
-    return task->Input == in ? TMark::Assigned : TMark::None;
+    return TMark::None;
 }
 
 QString TIoModel::OutputHint(int row, int column) const
 {
     if (row == 0) {
         const TTask *task = column > 0 ? TaskAtColumn(column) : nullptr;
-        return task ? task->Caption : QString();
+        if (!task) return {};
+        if (IsProgram(*task) && !task->Available)
+            return task->Caption + QLatin1Char(' ') + ProgramAbsentText();
+        return task->Caption;
     }
     const TOut *out = pcb_.OutputAtRow(row);
     if (!out) return {};
     if (column == 0) return out->Description;
     const TTask *task = TaskAtColumn(column);
     if (!task || !task->Output) return {};
-    if (task->Output == out) return QStringLiteral("%1 => %2").arg(task->Caption, out->Description);
+    if (task->Output == out) {
+        const QString text = QStringLiteral("%1 => %2").arg(task->Caption, out->Description);
+        return task->LayoutOffers(out) ? text : text + QLatin1Char(' ') + NotOfferedText();
+    }
     if (task->CanAssign(out)) return QStringLiteral("%1 (%2)").arg(task->Caption, out->Description);
     return {};
 }
@@ -913,9 +932,27 @@ QString TIoModel::InputHint(int row, int column) const
     if (column == 2) return TriggerText(TriggerSet(*in));
     const TTaskIn *task = TaskInAtColumn(column);
     if (!task || !task->Input) return {};
-    if (task->Input == in) return QStringLiteral("%1 => %2").arg(task->Caption, in->Description);
+    if (task->Input == in) {
+        const QString text = QStringLiteral("%1 => %2").arg(task->Caption, in->Description);
+        return task->LayoutOffers(in) ? text : text + QLatin1Char(' ') + NotOfferedText();
+    }
     if (task->CanAssign(in)) return QStringLiteral("%1 (%2)").arg(task->Caption, in->Description);
     return {};
+}
+
+bool IsProgram(const TTask &task)
+{
+    return task.Id >= TaskProgram1 && task.Id <= TaskProgram8;
+}
+
+QString NotOfferedText()
+{
+    return U(u"(эта плата не предусматривает такого назначения)");
+}
+
+QString ProgramAbsentText()
+{
+    return U(u"(в этом главном модуле такой программы нет, настройка недоступна)");
 }
 
 QString PolarityText(bool set)

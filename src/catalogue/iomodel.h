@@ -145,7 +145,10 @@ struct TTask
     bool LayoutAllowed = true;
     bool Present = false;
 
+    // The user may put the function there: the main unit has it and the layout offers it.
     bool CanAssign(const TOut *out) const;
+    // The layout's rules alone: the board offers the function on that output.
+    bool LayoutOffers(const TOut *out) const;
     void UpdateAvailable() { Available = LayoutAllowed && Present; }
 };
 
@@ -164,6 +167,7 @@ struct TTaskIn
     bool Present = false;
 
     bool CanAssign(const TIn *in) const;
+    bool LayoutOffers(const TIn *in) const;
     void UpdateAvailable() { Available = LayoutAllowed && Present; }
 };
 
@@ -265,7 +269,9 @@ public:
     };
     TMark OutputMark(int row, int column) const;
     TMark InputMark(int row, int column) const;
-    // The hint of a grid cell, also shown in the status bar.
+    // A function the memory puts where the layout does not offer it is still shown Assigned.
+    // The hint of a grid cell, also shown in the status bar; such an assignment's hint says
+    // the board does not provide it, and an absent program's header says it cannot be set up.
     QString OutputHint(int row, int column) const;
     QString InputHint(int row, int column) const;
 
@@ -287,6 +293,13 @@ private:
     std::vector<std::unique_ptr<TTask>> tasks_;
     std::vector<std::unique_ptr<TTaskIn>> tasksIn_;
 };
+
+// One of the eight user programs (functions 18..25).
+bool IsProgram(const TTask &task);
+// Added to a hint: the memory assigns a function where the layout does not offer it.
+QString NotOfferedText();
+// Added to an absent program's header hint.
+QString ProgramAbsentText();
 
 // Texts shown for an input's option bits.
 QString PolarityText(bool set);

@@ -7,6 +7,7 @@
 #include "ioicons.h"
 #include "shell/frame/kvgrid.h"
 
+class QHeaderView;
 class QPainter;
 
 namespace korvan {
@@ -14,6 +15,12 @@ namespace korvan {
 // The owner-drawn grid of the outputs and inputs pages: the page paints every cell, the grid
 // keeps the hover and pressed cells, redraws only the cells whose look changed, tells the page
 // the hint of the cell under the mouse, and reports released clicks and the grid's keys.
+//
+// Row 0 (the functions' icons) is fixed: it is drawn by the horizontal header, above the
+// viewport, with the same painter, while the table's own row 0 stays hidden; the other rows
+// scroll under it. Viewport coordinates of row 0 are therefore negative (the header's band
+// just above the viewport): CellRect and CellAt use them, and the header hands its mouse to
+// the grid in them, so a cell of row 0 behaves as any other.
 class TIoGrid : public TKVGrid
 {
     Q_OBJECT
@@ -43,6 +50,8 @@ public:
 
     // Sets the row count and the rows' and columns' sizes (column 0 is wider).
     void SetRows(int rows);
+    // The fixed row's band.
+    QHeaderView *FixedRow() const;
     // Redraws one cell, or every cell.
     void UpdateCell(int row, int column);
     void UpdateAll();
@@ -55,6 +64,17 @@ public:
 
     static constexpr int CellSize = 26;
     static constexpr int FirstColumnWidth = 56;
+    // Fewest rows below the fixed one the grid keeps in view.
+    static constexpr int MinimumRows = 4;
+
+    QSize sizeHint() const override;
+
+    // Paints one cell with the button look its hover and pressed state ask for.
+    void PaintCell(QPainter &painter, const QRect &rect, int row, int column) const;
+    // Mouse gestures at viewport coordinates (row 0: the band above the viewport).
+    void PressAt(const QPoint &pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void ReleaseAt(const QPoint &pos, Qt::KeyboardModifiers modifiers, const QPoint &global);
+    void Leave();
 
 signals:
     // A click released over the cell it was pressed on.

@@ -234,6 +234,32 @@ void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled
     painter.drawPixmap(at, *it);
 }
 
+QRect NumberBox(const QRect &rect)
+{
+    constexpr int Side = 12;
+    const QPoint icon(rect.left() + (rect.width() - IconSize) / 2,
+                      rect.top() + (rect.height() - IconSize) / 2);
+    return {icon.x() + IconSize - Side + 1, icon.y() + IconSize - Side + 1, Side, Side};
+}
+
+void DrawNumber(QPainter &painter, const QRect &rect, int number, bool enabled)
+{
+    const QRect box = NumberBox(rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setBrush(QColor(0xFF, 0xFF, 0xF0));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(10);
+    painter.setFont(font);
+    // Dark on light whether the program is there or not; an absent one a little lighter.
+    painter.setPen(enabled ? QColor(0x10, 0x10, 0x10) : QColor(0x50, 0x50, 0x50));
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::number(number));
+    painter.restore();
+}
+
 void DrawWire(QPainter &painter, const QRect &rect, int index)
 {
     // Base colour and stripe of each wire picture.

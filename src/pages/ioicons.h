@@ -21,6 +21,11 @@ void DrawButton(QPainter &painter, const QRect &cell, TButtonState state);
 // Image `index` of the enabled or disabled list, centred in `rect`; an index without a
 // picture draws nothing.
 void DrawTaskImage(QPainter &painter, const QRect &rect, int index, bool enabled);
+// A program's number over its icon, centred in `rect`: single-line dark text on an opaque
+// light box at the icon's lower right, so it reads on any icon, enabled or greyed.
+void DrawNumber(QPainter &painter, const QRect &rect, int number, bool enabled);
+// The number's box for an icon centred in `rect`.
+QRect NumberBox(const QRect &rect);
 // A function cell by its mark: the not-allowed mark, a free button, or the function's image
 // `image` (drawn disabled unless `available`) on a button; nothing for a cell without a mark.
 void DrawMark(QPainter &painter, const QRect &cell, const QRect &content, TIoModel::TMark mark,

@@ -11,6 +11,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "iogrid.h"
+#include "shell/frame/systemrestart.h"
 
 namespace korvan {
 
@@ -42,11 +43,29 @@ QString TIoPage::RestartRefusedText()
                               u"они будут работать после записи и перезагрузки системы");
 }
 
+QString TIoPage::FlashNotWrittenText()
+{
+    return QString::fromUtf16(u"Изменения памяти настроек Flash главного модуля не записаны: "
+                              u"запишите их после повторного входа в программирование");
+}
+
 void TIoPage::CreateGrid(int columns, const char *name)
 {
     grid_ = new TIoGrid(columns, this);
     grid_->setObjectName(QLatin1String(name));
     connect(grid_, &TIoGrid::HintChanged, this, &TIoPage::SetStatus);
+}
+
+void TIoPage::FillPanelWithGrid()
+{
+    QWidget *panel = grid_ ? grid_->parentWidget() : nullptr;
+    auto *layout = panel ? qobject_cast<QBoxLayout *>(panel->layout()) : nullptr;
+    if (!layout) return;
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        if (layout->itemAt(i)->spacerItem()) delete layout->takeAt(i);
+    }
+    layout->setStretchFactor(grid_, 1);
+    panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
 void TIoPage::Activate()
@@ -109,28 +128,47 @@ bool TIoPage::WriteAndRestart()
     TLanDevices *devices = Devices();
     TLanDevice *main = devices ? devices->DeviceByAddr(MainAddress) : nullptr;
     TAdapter *adapter = devices ? devices->Adapter() : nullptr;
-    bool ready = false;
-    try {
-        ready = main && adapter && !adapter->IsOffline() && main->IsPresent() && main->HasAccess();
-    } catch (const std::exception &) {
-        ready = false;
-    }
-    if (ready) {
+    const auto ready = [&] {
         try {
-            devices->WriteDevice(main, StorableMemories);
-            const std::uint8_t data[1] = {RestartArgument};
-            adapter->Send(PcAddress, MainAddress, RestartCommand, 1, data, false, false);
-            return true;
+            return main && adapter && !adapter->IsOffline() && main->IsPresent() &&
+                   main->HasAccess();
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    // The main unit's write ("Главный модуль"): the settings memory, where the assignments
+    // that need the restart are kept (boards B and C).
+    bool written = false;
+    if (ready()) {
+        try {
+            devices->WriteDevice(main, MemoryBit(mlExt));
+            written = !main->AnyModified(MemoryBit(mlExt));
         } catch (const std::exception &) {
         }
     }
-    // The change stays in memory until the user writes it himself.
-    SetStatus(RestartRefusedText());
-    QMessageBox box(QMessageBox::Information, RestartCaptionText(), RestartRefusedText(),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("RestartRefused"));
-    box.exec();
-    return false;
+    if (!written) {
+        // The change stays in memory until the user writes it himself.
+        SetStatus(RestartRefusedText());
+        QMessageBox box(QMessageBox::Information, RestartCaptionText(), RestartRefusedText(),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("RestartRefused"));
+        box.exec();
+        return false;
+    }
+    // Then the restart, asked as the main window asks it. Changes of the flash memory are not
+    // part of this write: the question tells the user before the unit leaves programming
+    // (they stay marked unwritten).
+    const bool flashPending = main->AnyModified(MemoryBit(mlFlash));
+    // Declined, the settings stay written and the unit works on until it is restarted.
+    if (!AskSystemRestart(this, flashPending ? FlashNotWrittenText() : QString())) return false;
+    if (!ready()) return false;
+    const std::uint8_t data[1] = {RestartArgument};
+    try {
+        adapter->Send(PcAddress, MainAddress, RestartCommand, 1, data, false, false);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace korvan

@@ -25,8 +25,10 @@ public:
 
     void Activate() override;
 
-    // Writes the main unit's settings and restarts it, when it is on the bus and grants
-    // access; false (and the user told) otherwise.
+    // Writes the main unit's settings memory (the main window's "Главный модуль" write) and,
+    // after the restart question, restarts it, when it is on the bus and grants access; false
+    // (and the user told) when nothing was written, false when the restart was declined.
+    // Changes of the flash memory are not written here; the restart question says so.
     bool WriteAndRestart();
     // The save-and-restart question; true for OK.
     bool AskRestart();
@@ -34,12 +36,17 @@ public:
     static QString RestartQuestionText();
     static QString RestartCaptionText();
     static QString RestartRefusedText();
+    // The flash memory holds changes this write leaves out.
+    static QString FlashNotWrittenText();
 
 protected:
     // Flags the memory that holds the page's assignment bytes in this layout, through the
     // page's data item of that memory.
     void MarkModified(TMemoryLocation memory);
     void CreateGrid(int columns, const char *name);
+    // After the page is built: the grid takes all the height of its panel, and the panel
+    // (its category) the height the page has left.
+    void FillPanelWithGrid();
     TKVData *DataOf(TMemoryLocation memory) const;
     // Links the functions of the page again from the copy of the memory that holds the new
     // layout's assignments, when that copy is known. Applying the configuration byte drops

@@ -63,6 +63,7 @@ TMainInputs::TMainInputs(QWidget *owner, std::uint8_t deviceAddress) : TIoPage(o
     RegisterHandlers();
     TPageBuilder(*this, handlers_).Build(MainInputsTable());
     grid_->SetRows(model_->PCB().InRowCount);
+    FillPanelWithGrid();
 }
 
 TMainInputs::~TMainInputs()

@@ -56,6 +56,7 @@ TMainOutputs::TMainOutputs(QWidget *owner, std::uint8_t deviceAddress)
     RegisterHandlers();
     TPageBuilder(*this, handlers_).Build(MainOutputsTable());
     grid_->SetRows(model_->PCB().OutRowCount);
+    FillPanelWithGrid();
 }
 
 TMainOutputs::~TMainOutputs()
@@ -215,8 +216,10 @@ void TMainOutputs::CellReleased(int row, int column, Qt::MouseButton button, boo
     TOut *out = pcb.OutputAtRow(row);
     lastCell_ = {row, column};
     const int program = ProgramOfTask(task);
-    aTuneOut_->setEnabled(program != 0);
-    aTuneOut_->setData(program);
+    // A program the main unit lacks is not set up: its header is drawn disabled and its hint
+    // says so.
+    aTuneOut_->setEnabled(program != 0 && task->Available);
+    aTuneOut_->setData(aTuneOut_->isEnabled() ? program : 0);
     if (row > 0 && column > 0) {
         if (!task || !task->CanAssign(out)) return;
         if (button == Qt::LeftButton) {
@@ -240,7 +243,7 @@ void TMainOutputs::CellReleased(int row, int column, Qt::MouseButton button, boo
             aTuneOut_->trigger();
             return;
         }
-        if (!task) return;
+        if (!task || program != 0) return;
         model_->RestoreOutputDefaultAlone(task);
         Changed();
     }
@@ -274,14 +277,7 @@ void TMainOutputs::DrawCell(QPainter &p, const QRect &rect, int row, int column,
         if (!task) return;
         if (task->Available) DrawButton(p, rect, state);
         DrawTaskImage(p, content, task->ImageIndex, task->Available);
-        if (const int program = ProgramOfTask(task)) {
-            QFont font = p.font();
-            font.setBold(true);
-            font.setPixelSize(9);
-            p.setFont(font);
-            p.setPen(Qt::white);
-            p.drawText(content.adjusted(0, 4, 0, 0), Qt::AlignCenter, QString::number(program));
-        }
+        if (const int program = ProgramOfTask(task)) DrawNumber(p, content, program, task->Available);
         return;
     }
     const TOut *out = pcb.OutputAtRow(row);

@@ -43,6 +43,7 @@ TCategoryPanel *TCategoryPanels::AddCategory(const QString &caption, QWidget *co
     layout->insertWidget(layout->count() - 1, category);
     categories_.append(category);
     connect(category, &TCategoryPanel::CollapsedChanged, this, [this, category](bool collapsed) {
+        UpdateStretch();
         const int index = IndexOf(category);
         if (index >= 0) emit CategoryToggled(index, collapsed);
     });
@@ -52,7 +53,23 @@ TCategoryPanel *TCategoryPanels::AddCategory(const QString &caption, QWidget *co
     });
     if (categories_.size() == 1) setFocusProxy(category->Header());
     category->show();
+    UpdateStretch();
     return category;
+}
+
+void TCategoryPanels::UpdateStretch()
+{
+    auto *layout = static_cast<QVBoxLayout *>(column_->layout());
+    bool any = false;
+    for (TCategoryPanel *category : std::as_const(categories_)) {
+        const QWidget *content = category->Content();
+        const bool fills = !category->Collapsed() && content &&
+                           (content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+        layout->setStretchFactor(category, fills ? 1 : 0);
+        any = any || fills;
+    }
+    // The closing stretch keeps the categories packed at the top unless one fills the rest.
+    layout->setStretch(layout->count() - 1, any ? 0 : 1);
 }
 
 TCategoryPanel *TCategoryPanels::Category(int index) const

@@ -78,6 +78,9 @@ signals:
 
 private:
     void Restyle();
+    // An expanded category whose content grows vertically (its size policy expands) takes
+    // the height the list has left; otherwise the categories stay packed at the top.
+    void UpdateStretch();
 
     QWidget *column_;
     QList<TCategoryPanel *> categories_;

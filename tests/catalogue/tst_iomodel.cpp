@@ -876,6 +876,82 @@ private slots:
         QTEST(a.m.InputHint(row, column), "hint");
     }
 
+    // The memory may put a function where the layout does not offer it (another board's
+    // installation, another program): the grid shows it where it is, its hint says the board
+    // does not provide it, the user's gestures there still do nothing, and the byte is kept.
+    void assignedWhereTheLayoutDoesNotOffer_data()
+    {
+        QTest::addColumn<int>("config");
+        QTest::addColumn<bool>("input");
+        QTest::addColumn<int>("task");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("hint");
+        const QString no = QLatin1Char(' ') + NotOfferedText();
+        QTest::newRow("A: speed on the tachometer input")
+            << 0x04 << true << 9 << 0x39
+            << U(u"Датчик скорости автомобиля => вход тахометра") + no;
+        QTest::newRow("A: pager on the left side")
+            << 0x04 << false << 7 << 0x8C << U(u"Пейджер => выход на левый борт") + no;
+        QTest::newRow("B: engine speed, which B lacks")
+            << 0x20 << true << 10 << 0x24
+            << U(u"Датчик оборотов двигателя => вход датчиков дверей, 4, белый, основной "
+                 u"разъем") + no;
+        QTest::newRow("B: starter on a bus relay")
+            << 0x20 << false << 13 << 0x18
+            << U(u"Включение реле стартера => микроиммобилайзер") + no;
+        QTest::newRow("C: speed on the doors input")
+            << 0x00 << true << 9 << 0x04
+            << U(u"Датчик скорости автомобиля => вход датчиков дверей, 5, белый, основной "
+                 u"разъем") + no;
+        QTest::newRow("C: pager on the left side")
+            << 0x00 << false << 7 << 0x2A
+            << U(u"Пейджер => выход на левый борт, 18, серый с черным. Основной разъем, реле "
+                 u"15А") + no;
+    }
+    void assignedWhereTheLayoutDoesNotOffer()
+    {
+        QFETCH(int, config);
+        QFETCH(bool, input);
+        QFETCH(int, task);
+        QFETCH(int, code);
+        TFixture f{static_cast<std::uint8_t>(config)};
+        const TMemoryLocation mem = f.m.AssignmentMemory();
+        const int address = input ? InputByteAddress(task, mem) : OutputByteAddress(task, mem);
+        QVERIFY(f.m.LoadByte(mem, address, std::uint8_t(code), false));
+        if (input) {
+            TTaskIn *t = f.m.TaskIn(task);
+            QVERIFY(t->Input);
+            const int row = t->Input->Row;
+            QVERIFY(!t->CanAssign(f.In(row)));
+            QCOMPARE(f.m.InputMark(row, t->Column), TIoModel::TMark::Assigned);
+            QTEST(f.m.InputHint(row, t->Column), "hint");
+            // A click there changes nothing.
+            QVERIFY(!f.m.ToggleInput(t, f.In(row)));
+            QCOMPARE(t->Input, f.In(row));
+        } else {
+            TTask *t = f.m.Task(task);
+            QVERIFY(t->Output);
+            const int row = t->Output->Row;
+            QVERIFY(!t->CanAssign(f.Out(row)));
+            QCOMPARE(f.m.OutputMark(row, t->Column), TIoModel::TMark::Assigned);
+            QTEST(f.m.OutputHint(row, t->Column), "hint");
+            f.m.ToggleOutput(t, f.Out(row), true);
+            QCOMPARE(t->Output, f.Out(row));
+        }
+        QCOMPARE(f.m.StoreByte(mem, address), std::optional<std::uint8_t>(code));
+    }
+
+    // A program the main unit lacks says so in its header's hint.
+    void absentProgramHeader()
+    {
+        TFixture c(0x00);
+        // Program 6's present flag clear.
+        c.m.LoadOutput(c.m.Task(23), 0, true);
+        QCOMPARE(c.m.OutputHint(0, c.m.Task(23)->Column),
+                 U(u"Программа №6 ") + ProgramAbsentText());
+        QCOMPARE(c.m.OutputHint(0, c.m.Task(22)->Column), U(u"Программа №5"));
+    }
+
     // The configuration reload drops every link and calls the inputs page's hooks.
     void configReload()
     {

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -14,6 +16,7 @@
 
 #include "common/timescale.h"
 #include "pages/iogrid.h"
+#include "pages/ioicons.h"
 #include "pages/maininputs.h"
 #include "pages/mainoutputs.h"
 #include "pagesfixture.h"
@@ -40,6 +43,26 @@ constexpr int colLock = 3;     // output function 4
 constexpr int colPager = 6;    // output function 7
 constexpr int colProgram1 = 16;
 
+int Luminance(QRgb c)
+{
+    return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000;
+}
+
+// A pixel of an icon's colour, not of the greys a cell or a disabled icon is drawn in.
+bool Saturated(QRgb c)
+{
+    return QColor(c).hsvSaturation() > 80;
+}
+
+// The fixed row's cell of a column as the header paints it.
+QImage FixedCell(TIoGrid *grid, int column)
+{
+    QHeaderView *row = grid->FixedRow();
+    const QImage all = row->viewport()->grab().toImage();
+    return all.copy(row->sectionViewportPosition(column), 0, row->sectionSize(column),
+                    row->height());
+}
+
 // Presses a button of the next message box of that name while its loop runs.
 class TAnswer
 {
@@ -52,6 +75,7 @@ public:
             if (!box || box->objectName() != QLatin1String(name)) return;
             Text = box->text();
             Caption = box->windowTitle();
+            Note = box->informativeText();
             timer_.stop();
             box->button(button)->click();
         });
@@ -60,6 +84,7 @@ public:
     bool Seen() const { return !timer_.isActive(); }
     QString Text;
     QString Caption;
+    QString Note;
 
 private:
     QTimer timer_;
@@ -150,6 +175,157 @@ private slots:
         QCOMPARE(ins->Status(), U(u"Полярность"));
         in->HoverAt(in->CellRect(0, 2).center());
         QCOMPARE(ins->Status(), U(u"Тип срабатывания"));
+    }
+
+    // The function row stays at the top while the rows scroll under it, and a click on it
+    // still reaches its function; the grid takes the height the page gives it.
+    void fixedRowAndHeight_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("A") << QStringLiteral("04") << 3;
+        QTest::newRow("B") << QStringLiteral("20") << 0;
+        QTest::newRow("C") << QStringLiteral("00") << 0;
+    }
+    void fixedRowAndHeight()
+    {
+        QFETCH(QString, board);
+        QFETCH(int, variant);
+        QVERIFY(Start({QStringLiteral("--board"), board}, variant));
+        for (const char *name : {"MainOutputs", "MainInputs"}) {
+            TIoPage *page = qobject_cast<TIoPage *>(f->Show(QLatin1String(name)));
+            QVERIFY(page);
+            TIoGrid *grid = page->Grid();
+            // The page as tall as a 1366 x 768 screen leaves it, then taller.
+            f->Host->resize(700, 560);
+            QTRY_COMPARE(page->height(), f->Host->Page(QLatin1String(name))->height());
+            QTRY_VERIFY(grid->height() > 0);
+            const int shortGrid = grid->height();
+            const int shortPage = page->height();
+            f->Host->resize(700, 860);
+            QTRY_VERIFY(page->height() > shortPage);
+            QTRY_COMPARE(grid->height() - shortGrid, page->height() - shortPage);
+            const int gap = page->height() - grid->mapTo(page, QPoint(0, grid->height())).y();
+            QVERIFY2(gap < 40, qPrintable(QStringLiteral("%1 px below the grid").arg(gap)));
+
+            // Short enough to scroll: to the end, and the function row is still above.
+            f->Host->resize(700, 180);
+            const int column = grid == outs->Grid() ? colLeftSide : 3;
+            const QImage before = FixedCell(grid, column);
+            if (grid->rowCount() - 1 > TIoGrid::MinimumRows) {
+                QTRY_VERIFY2(grid->verticalScrollBar()->maximum() > 0,
+                             qPrintable(QStringLiteral("%1 rows, %2 px")
+                                            .arg(grid->rowCount())
+                                            .arg(grid->viewport()->height())));
+                grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+                // Row 1 has gone up under the fixed row.
+                QTRY_VERIFY(grid->CellRect(1, 0).top() < 0);
+                // The last row is in view whole.
+                const QRect last = grid->CellRect(grid->rowCount() - 1, 0);
+                QVERIFY2(last.bottom() < grid->viewport()->height(),
+                         qPrintable(QStringLiteral("last row %1..%2 of %3 px")
+                                        .arg(last.top())
+                                        .arg(last.bottom())
+                                        .arg(grid->viewport()->height())));
+            }
+            QVERIFY(grid->FixedRow()->isVisible());
+            QCOMPARE(grid->FixedRow()->geometry().bottom() + 1, grid->viewport()->geometry().top());
+            QCOMPARE(FixedCell(grid, column), before);
+            QCOMPARE(grid->CellAt(grid->CellRect(0, column).center()),
+                     (TIoGrid::TCell{0, column}));
+            // The icon is there: not the plain cell.
+            int coloured = 0;
+            for (int y = 0; y < before.height(); ++y)
+                for (int x = 0; x < before.width(); ++x)
+                    coloured += Saturated(before.pixel(x, y));
+            QVERIFY(coloured > 20);
+            // A press and release on the row itself reach the function of its column.
+            QHeaderView *row = grid->FixedRow();
+            const QPoint at(row->sectionViewportPosition(column) + row->sectionSize(column) / 2,
+                            row->height() / 2);
+            QMouseEvent move(QEvent::MouseMove, at, row->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(row->viewport(), &move);
+            QCOMPARE(grid->Hover(), (TIoGrid::TCell{0, column}));
+            QCOMPARE(page->Status(), grid == outs->Grid()
+                                         ? outs->Model().Task(2)->Caption
+                                         : outs->Model().TaskIn(1)->Caption);
+            f->Host->resize(700, 900);
+        }
+        // A click on the outputs' fixed row after scrolling opens a program's editor.
+        f->Show(QStringLiteral("MainOutputs"));
+        f->Host->resize(700, 360);
+        TIoGrid *grid = outs->Grid();
+        QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        int opened = 0;
+        outs->EditProgram = [&](int program, TProgramRecords &) {
+            opened = program;
+            return false;
+        };
+        QHeaderView *row = grid->FixedRow();
+        QTest::mouseClick(row->viewport(), Qt::LeftButton, {},
+                          QPoint(row->sectionViewportPosition(colProgram1) + 5, 5));
+        QCOMPARE(opened, 1);
+    }
+
+    // The program numbers read on a light box in dark figures, on a program the main unit has
+    // and on one it lacks (drawn disabled: no colour of its own).
+    void programNumbersLegible()
+    {
+        QVERIFY(Start());
+        TIoGrid *grid = outs->Grid();
+        QVERIFY(outs->Model().Task(18)->Available);
+        QVERIFY(!outs->Model().Task(23)->Available); // program 6
+        for (int program : {1, 6}) {
+            const int column = colProgram1 + program - 1;
+            const QImage cell = FixedCell(grid, column);
+            const QRect box = io::NumberBox(QRect(0, 0, cell.width(), cell.height()));
+            int dark = 0, light = 0, darkest = 255, lightest = 0;
+            for (int y = box.top() + 1; y < box.bottom(); ++y) {
+                for (int x = box.left() + 1; x < box.right(); ++x) {
+                    const int l = Luminance(cell.pixel(x, y));
+                    dark += l < 110;
+                    light += l > 200;
+                    darkest = std::min(darkest, l);
+                    lightest = std::max(lightest, l);
+                }
+            }
+            QVERIFY2(dark >= 6, qPrintable(QStringLiteral("program %1: %2 dark pixels")
+                                               .arg(program)
+                                               .arg(dark)));
+            QVERIFY(light > dark); // the box is light, the figures on it thin
+            QVERIFY(lightest - darkest > 150);
+            int coloured = 0;
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x)
+                    coloured += Saturated(cell.pixel(x, y));
+            QCOMPARE(coloured > 20, program == 1);
+        }
+    }
+
+    // Programs the main unit lacks (6 to 8 on board B; their present flags clear): the header
+    // does not open the editor, changes nothing and its hint says why; program 5 opens.
+    void absentPrograms()
+    {
+        QVERIFY(Start({QStringLiteral("--board"), QStringLiteral("0x20")}));
+        int opened = 0;
+        outs->EditProgram = [&](int program, TProgramRecords &) {
+            opened = program;
+            return true;
+        };
+        TIoGrid *grid = outs->Grid();
+        for (int program = 6; program <= 8; ++program) {
+            const io::TTask *task = outs->Model().Task(io::TaskProgram1 + program - 1);
+            QVERIFY(!task->Available);
+            Click(grid, 0, task->Column);
+            QCOMPARE(opened, 0);
+            QVERIFY(!outs->Action("aTuneOut")->isEnabled());
+            QCOMPARE(outs->Status(), task->Caption + QLatin1Char(' ') + io::ProgramAbsentText());
+        }
+        QVERIFY(!Modified());
+        Click(grid, 0, colProgram1 + 4);
+        QCOMPARE(opened, 5);
     }
 
     // Mouse, keys and menu on the outputs grid, each written to the main unit.
@@ -426,19 +602,26 @@ private slots:
     }
 
     // The battery-charge (or speed) function on the tachometer pin only works after a
-    // restart: OK writes the main unit and restarts it, Cancel keeps the change in memory.
+    // restart: OK writes the main unit's settings memory (not its flash memory), then the
+    // restart question comes, and its OK restarts the unit; Cancel keeps the change in memory.
     void restartQuestion_data()
     {
         QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("restart"); // the answer to the restart question
         QTest::addColumn<bool>("refused");
-        QTest::newRow("ok") << true << false;
-        QTest::newRow("cancel") << false << false;
-        QTest::newRow("ok, access refused") << true << true;
+        QTest::addColumn<bool>("flashChanged"); // a change of the flash memory is pending
+        QTest::newRow("ok, restart") << true << true << false << false;
+        QTest::newRow("ok, restart declined") << true << false << false << false;
+        QTest::newRow("ok, restart, flash change left") << true << true << false << true;
+        QTest::newRow("cancel") << false << false << false << false;
+        QTest::newRow("ok, access refused") << true << false << true << false;
     }
     void restartQuestion()
     {
         QFETCH(bool, ok);
+        QFETCH(bool, restart);
         QFETCH(bool, refused);
+        QFETCH(bool, flashChanged);
         QVERIFY(Start());
         f->Show(QStringLiteral("MainInputs"));
         io::TIoModel &model = ins->Model();
@@ -450,9 +633,20 @@ private slots:
             if (!task && model.TaskIn(id)->CanAssign(tacho)) task = model.TaskIn(id);
         QVERIFY2(task, "neither the charge nor the speed function is available on board C");
         const int before = f->Byte(InByte(task->Id));
+        TBaseDeviceMemoryItem *flash = f->Devices.ItemByAddr(TPagesFixture::Main, mlFlash);
+        if (flashChanged) {
+            // A byte of the flash memory changed elsewhere and not written yet.
+            QVERIFY(flash && flash->IsValid());
+            flash->SetByte(62464 + 2, std::uint8_t(flash->GetByte(62464 + 2) ^ 0xFF));
+            flash->SetModified(true);
+        }
+        // Block writes: command 80 + memory (settings memory 1, flash memory 3).
+        const int extWrites = Count(2, 80 + mlExt);
+        const int flashWrites = Count(2, 80 + mlFlash);
         const int restarts = Count(2, 0, QStringLiteral("80"));
         if (refused) QCOMPARE(f->Command(QStringLiteral("refuse 2 on")), QStringLiteral("ok"));
         TAnswer answer("SaveRestartQuestion", ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        TAnswer again("RestartQuestion", restart ? QMessageBox::Ok : QMessageBox::Cancel);
         TAnswer told("RestartRefused", QMessageBox::Ok);
         Click(ins->Grid(), 6, task->Column);
         QVERIFY(answer.Seen());
@@ -460,12 +654,27 @@ private slots:
         QCOMPARE(answer.Caption, U(u"Внимание, сохранение данных!!!"));
         QCOMPARE(answer.Text, U(u"Сдаланные изменения будут работать только после сохранения и "
                                 u"перезагрузки системы. Сделать это сейчас?"));
+        // The restart question comes after the settings memory was written.
+        QCOMPARE(again.Seen(), ok && !refused);
+        if (again.Seen()) {
+            QCOMPARE(again.Caption, U(u"Внимание, перезагрузка системы!!!"));
+            QCOMPARE(again.Text, U(u"Понадобится повторный вход в программирование!!!"));
+            QCOMPARE(again.Note, flashChanged ? TIoPage::FlashNotWrittenText() : QString());
+        }
+        // The flash memory is never part of this write.
+        QCOMPARE(Count(2, 80 + mlFlash), flashWrites);
+        QCOMPARE(flash && flash->IsModified(), flashChanged);
         if (ok && !refused) {
             QCOMPARE(f->Byte(InByte(task->Id)), 0x3C);
-            QTRY_COMPARE(Count(2, 0, QStringLiteral("80")), restarts + 1);
+            QVERIFY(Count(2, 80 + mlExt) > extWrites);
             QVERIFY(!Modified());
+            if (restart)
+                QTRY_COMPARE(Count(2, 0, QStringLiteral("80")), restarts + 1);
+            else
+                QCOMPARE(Count(2, 0, QStringLiteral("80")), restarts);
         } else {
             QCOMPARE(f->Byte(InByte(task->Id)), before);
+            QCOMPARE(Count(2, 80 + mlExt), extWrites);
             QCOMPARE(Count(2, 0, QStringLiteral("80")), restarts);
             QVERIFY(Modified());
             if (refused) QCOMPARE(told.Text, TIoPage::RestartRefusedText());

@@ -50,6 +50,7 @@
 #include "shell/aux/testform.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehost.h"
+#include "shell/frame/systemrestart.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
 #include "widgets/statustext.h"
@@ -1131,11 +1132,7 @@ void TMainWindow::MainUnitCommand(std::uint8_t code)
 void TMainWindow::RestartSystem()
 {
     if (!MainUnitReady()) return;
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf16(u"Внимание, перезагрузка системы!!!"),
-                    QString::fromUtf16(u"Понадобится повторный вход в программирование!!!"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("RestartQuestion"));
-    if (box.exec() != QMessageBox::Ok) return;
+    if (!AskSystemRestart(this)) return;
     if (!MainUnitReady()) return;
     const std::uint8_t data[1] = {RestartArgument};
     adapter_->Send(AddrPC, AddrMain, RestartCommand, 1, data, false, false);
