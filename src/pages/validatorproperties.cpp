@@ -691,7 +691,7 @@ void TValidatorProperties::DrawSlave()
         for (int c = 0; c < g->columnCount(); ++c) {
             QTableWidgetItem *item = Cell(g, row, c);
             if (line < 0) {
-                if (c == colCode && row == rowLearnCode) SetButton(item, U(u"Обучить"));
+                if (c == colCode && row == rowLearnCode) SetButton(item, QStringLiteral("\u25CF"));
                 if (c == colCode && row == rowCodeLearned) SetCheck(item, inputs_.CodeLearned);
                 continue;
             }
