@@ -1,6 +1,7 @@
 #include "kvradiogroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -164,11 +165,17 @@ QFont TKVRadioGroup::CaptionFont() const
 int TKVRadioGroup::CaptionReserve() const
 {
     if (caption_.isEmpty()) return 0;
-    if (itemsLeft_ > 0) return itemsLeft_;
-    // Measured bold, so the buttons do not move when the marker comes and goes.
-    QFont bold = font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(caption_) + CaptionGap;
+    // Measured in the widest form the caption takes (bold, bold italic), exactly rather than
+    // in whole pixels, so the buttons do not move when the markers come and go and the caption
+    // is never cut. A given room left of the buttons is kept unless the caption needs more.
+    qreal widest = 0;
+    for (const bool italic : {false, true}) {
+        QFont f = font();
+        f.setBold(true);
+        f.setItalic(italic);
+        widest = std::max(widest, QFontMetricsF(f).horizontalAdvance(caption_));
+    }
+    return std::max(itemsLeft_, int(std::ceil(widest)) + 1 + CaptionGap);
 }
 
 void TKVRadioGroup::Arrange()
