@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "bound/controls/controlhelpers.h"
@@ -128,6 +129,42 @@ private slots:
         }
         // The learning page is a grid without bound controls.
         if (marked > 0) QVERIFY(checked > 0);
+    }
+
+    // A radio group alone in a narrow column: wherever its caption sits and whatever room the
+    // page gives it, the marked caption is whole.
+    void radioGroupCaption_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("itemsLeft");
+        QTest::newRow("left, own width") << int(lpLeft) << 0;
+        QTest::newRow("left, given too little") << int(lpLeft) << 30;
+        QTest::newRow("right") << int(lpRight) << 0;
+        QTest::newRow("above") << int(lpAbove) << 0;
+        QTest::newRow("below") << int(lpBelow) << 0;
+    }
+    void radioGroupCaption()
+    {
+        QFETCH(int, position);
+        QFETCH(int, itemsLeft);
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        auto *group = new TKVRadioGroup;
+        layout->addWidget(group);
+        group->SetCaption(QString::fromUtf16(u"Число цифр номера телефона"));
+        group->SetItems({QStringLiteral("11"), QStringLiteral("12")});
+        group->SetLabelPosition(TLabelPosition(position));
+        group->SetItemsLeft(itemsLeft);
+        group->SetItemIndex(0);
+        group->SetDefaultValue(1);
+        group->SetUnwritten(true);
+        column.resize(60, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QVERIFY(group->CaptionFont().bold() && group->CaptionFont().italic());
+        QTRY_VERIFY2(Fits(group->CaptionFont(), group->Caption(), group->CaptionRect().width()),
+                     qPrintable(QString::number(group->CaptionRect().width())));
+        QVERIFY(group->rect().contains(group->CaptionRect()));
     }
 };
 

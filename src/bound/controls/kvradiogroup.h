@@ -98,6 +98,7 @@ private:
     void ButtonToggled(int id, bool checked);
     void Clicked();
     void UpdateCaptionStyle();
+    int CaptionWidth() const;
     int CaptionReserve() const;
 
     TComponentData binding_{this};
