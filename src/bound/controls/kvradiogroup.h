@@ -53,6 +53,8 @@ public:
     void SetUnwritten(bool on);
     bool Unwritten() const { return unwritten_; }
     TGroupButton *Button(int index) const;
+    // The width the caption needs in its widest form (bold, bold italic).
+    int CaptionWidth() const;
     // The caption's font as it is drawn now (bold, italic) and where it is drawn.
     QFont CaptionFont() const;
     QRect CaptionRect() const;
@@ -98,7 +100,6 @@ private:
     void ButtonToggled(int id, bool checked);
     void Clicked();
     void UpdateCaptionStyle();
-    int CaptionWidth() const;
     int CaptionReserve() const;
 
     TComponentData binding_{this};

@@ -324,10 +324,7 @@ void TPageBuilder::AlignCaptions(TKVPanel *panel)
     int width = 0;
     for (TKVRadioGroup *group : panel->findChildren<TKVRadioGroup *>()) {
         if (group->LabelPosition() != lpLeft || group->Caption().isEmpty()) continue;
-        QFont bold = group->font();
-        bold.setBold(true);
-        width =
-            std::max(width, QFontMetrics(bold).horizontalAdvance(group->Caption()) + CaptionGap);
+        width = std::max(width, group->CaptionWidth() + CaptionGap);
         groups << group;
     }
     for (TKVTrackBar *bar : panel->findChildren<TKVTrackBar *>()) {
