@@ -30,8 +30,7 @@ void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->save();
     if (const QVariant fill = index.data(Qt::BackgroundRole); fill.canConvert<QBrush>())
         painter->fillRect(cell, fill.value<QBrush>());
-    if (index.data(ButtonRole).toBool())
-        io::DrawButton(*painter, cell, io::TButtonState::Normal);
+    if (index.data(ButtonRole).toBool()) io::DrawButton(*painter, cell, io::TButtonState::Normal);
     const QVariant pen = index.data(Qt::ForegroundRole);
     painter->setPen(pen.canConvert<QBrush>() ? pen.value<QBrush>().color()
                                              : option.palette.color(QPalette::Text));

@@ -183,9 +183,9 @@ void TValidatorProperties::BuildSlaveGrid()
     dgSlave_->setItemDelegate(new TGridCellDelegate(dgSlave_));
     // The input type is told in words; the column takes the longer one.
     for (const char16_t *type : {u"Аналог.", u"Цифр."})
-        dgSlave_->setColumnWidth(
-            colType, std::max(dgSlave_->columnWidth(colType),
-                              dgSlave_->fontMetrics().horizontalAdvance(U(type)) + 10));
+        dgSlave_->setColumnWidth(colType,
+                                 std::max(dgSlave_->columnWidth(colType),
+                                          dgSlave_->fontMetrics().horizontalAdvance(U(type)) + 10));
     int width = 2 * dgSlave_->frameWidth();
     for (int c = 0; c < dgSlave_->columnCount(); ++c)
         width += dgSlave_->columnWidth(c);

@@ -15,11 +15,11 @@
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvmemo.h"
 #include "bound/controls/kvtrackbar.h"
-#include "widgets/categorypanels.h"
 #include "pages/maindiag.h"
 #include "pages/maingraph.h"
 #include "pages/mainrstart.h"
 #include "pagesfixture.h"
+#include "widgets/categorypanels.h"
 
 using namespace korvan;
 using namespace korvan::test;

@@ -194,7 +194,9 @@ private slots:
         // polarity picture differ from an empty cell of the same grid.
         TKVGrid *grid = page->SlaveGrid();
         const QImage shot = grid->viewport()->grab().toImage();
-        const auto cell = [&](int r, int c) { return grid->visualRect(grid->model()->index(r, c)); };
+        const auto cell = [&](int r, int c) {
+            return grid->visualRect(grid->model()->index(r, c));
+        };
         const QColor empty = shot.pixelColor(cell(7, 0).center());
         const QRect wire = cell(row, 0);
         QVERIFY(shot.pixelColor(wire.center().x(), wire.bottom() - 3) != empty);

@@ -89,8 +89,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // The editor lays its lines out again in its own resize handling, after this.
-        if (watched == memo_ && (event->type() == QEvent::Resize ||
-                                 event->type() == QEvent::FontChange))
+        if (watched == memo_ &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
             QMetaObject::invokeMethod(this, &TMemoFit::Fit, Qt::QueuedConnection);
         return false;
     }

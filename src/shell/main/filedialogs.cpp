@@ -27,8 +27,8 @@ QString SizeText(qint64 bytes)
         value /= 1024;
         ++unit;
     }
-    const QString number = unit == 0 ? Russian().toString(bytes)
-                                      : Russian().toString(value, 'f', value < 10 ? 2 : 1);
+    const QString number =
+        unit == 0 ? Russian().toString(bytes) : Russian().toString(value, 'f', value < 10 ? 2 : 1);
     return number + QLatin1Char(' ') + QString::fromUtf16(units[unit]);
 }
 
@@ -64,8 +64,8 @@ public:
 
 std::unique_ptr<QFileDialog> NewFileDialog(QWidget *parent, const TFileRequest &request)
 {
-    auto dialog = std::make_unique<QFileDialog>(parent, request.Caption, request.Folder,
-                                                request.Filter);
+    auto dialog =
+        std::make_unique<QFileDialog>(parent, request.Caption, request.Folder, request.Filter);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setLocale(Russian());
     dialog->setProxyModel(new TRussianFolderModel(dialog.get()));

@@ -45,11 +45,11 @@
 #include "shell/aux/funcform.h"
 #include "shell/aux/indicatorform.h"
 #include "shell/aux/progress.h"
-#include "updatecheck.h"
 #include "shell/aux/selectdevice.h"
 #include "shell/aux/testform.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehost.h"
+#include "updatecheck.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
 #include "widgets/statustext.h"
@@ -1006,12 +1006,12 @@ void TMainWindow::LoadConfiguration(const QString &fileName)
 void TMainWindow::SaveFileCommand()
 {
     if (!CanSaveConfiguration()) return;
-    const QString fileName = AskFileName(
-        this, {.Caption = QString::fromUtf16(u"Сохранить файл настроек"),
-               .Folder = options_.LastDir,
-               .Filter = FileFilter(),
-               .Mode = TFileRequest::Save,
-               .DefaultSuffix = QStringLiteral("ini")});
+    const QString fileName =
+        AskFileName(this, {.Caption = QString::fromUtf16(u"Сохранить файл настроек"),
+                           .Folder = options_.LastDir,
+                           .Filter = FileFilter(),
+                           .Mode = TFileRequest::Save,
+                           .DefaultSuffix = QStringLiteral("ini")});
     if (fileName.isEmpty()) return;
     SaveConfiguration(fileName);
 }

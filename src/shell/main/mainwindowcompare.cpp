@@ -13,10 +13,10 @@ namespace korvan {
 
 void TMainWindow::CompareFileCommand()
 {
-    const QString fileName =
-        AskFileName(this, {.Caption = QString::fromUtf16(u"Сравнить с файлом настроек"),
-                           .Folder = options_.LastDir,
-                           .Filter = QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)")});
+    const QString fileName = AskFileName(
+        this, {.Caption = QString::fromUtf16(u"Сравнить с файлом настроек"),
+               .Folder = options_.LastDir,
+               .Filter = QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)")});
     if (fileName.isEmpty()) return;
     CompareWithFile(fileName);
 }

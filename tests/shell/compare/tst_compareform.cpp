@@ -3,13 +3,13 @@
 // pages, and its place in the main window.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
-#include <QHeaderView>
 #include <QtTest>
 
 #include "bound/controls/kvcheckbox.h"

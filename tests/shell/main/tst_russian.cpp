@@ -3,9 +3,6 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QTreeView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include "catalogue/timecode.h"
