@@ -284,6 +284,13 @@ void DrawWire(QPainter &painter, const QRect &rect, int index)
         {0xF4F4F4, 0},        // 13 white
         {0x9AD840, 0},        // 14 light green
         {0xD02020, 0xF090B0}, // 15 red with pink
+        // 16..21: the six lines of the slave module and the validator
+        {0x8040B0, 0x202020}, // 16 violet with black
+        {0x2850C8, 0x202020}, // 17 blue with black
+        {0x8A5A2B, 0xF4F4F4}, // 18 brown with white
+        {0x2EA040, 0x202020}, // 19 green with black
+        {0xF2D22E, 0x202020}, // 20 yellow with black
+        {0xF4F4F4, 0xD02020}, // 21 white with red
     };
     if (index < 0 || index >= int(std::size(wires))) return;
     const QRectF r(rect.left() + 3, rect.top(), std::min(24, rect.width() - 6), 5);

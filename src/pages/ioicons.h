@@ -34,7 +34,7 @@ void DrawMark(QPainter &painter, const QRect &cell, const QRect &content, TIoMod
 // of its factory function (-1: none), the name in `text`.
 void DrawPin(QPainter &painter, const QRect &cell, const QRect &content, TButtonState state,
              const TInOut &pin, int defaultImage, bool defaultAvailable, const QColor &text);
-// Wire picture `index` (0..15) as a short striped wire across `rect`.
+// Wire picture `index` (0..21) as a short striped wire across `rect`.
 void DrawWire(QPainter &painter, const QRect &rect, int index);
 
 constexpr int IconSize = 20;

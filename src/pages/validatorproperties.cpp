@@ -16,10 +16,12 @@
 #include "bound/controls/kvtrackbar.h"
 #include "buslink/adapter.h"
 #include "buslink/korvanerror.h"
+#include "catalogue/iomodel.h"
 #include "catalogue/pagetables.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/msgmemoryitem.h"
+#include "gridcells.h"
 #include "monitor/logger.h"
 #include "shell/aux/learnwait.h"
 #include "shell/frame/errorreport.h"
@@ -81,8 +83,18 @@ QTableWidgetItem *Cell(QTableWidget *grid, int row, int column)
     item->setData(Qt::CheckStateRole, QVariant());
     item->setData(Qt::BackgroundRole, QVariant());
     item->setData(Qt::ForegroundRole, QVariant());
+    for (int role : {WireRole, ImageRole, ImageEnabledRole, ButtonRole, VerticalTextRole})
+        item->setData(role, QVariant());
     item->setText(QString());
     return item;
+}
+
+// Column 0 of dgAnalogDigital, rows 1..4.
+const QStringList &AnalogRowTitles()
+{
+    static const QStringList titles = {U(u"Номер аналогового входа"), U(u"Маска входа"),
+                                       U(u"Обучен входу"), U(u"Обучить входу")};
+    return titles;
 }
 
 void SetCheck(QTableWidgetItem *item, bool on)
@@ -94,6 +106,14 @@ void SetButton(QTableWidgetItem *item, const QString &text)
 {
     item->setText(text);
     item->setBackground(ButtonColor);
+}
+
+// A task image in the cell; a button when it can be clicked.
+void SetImage(QTableWidgetItem *item, int image, bool enabled, bool button)
+{
+    item->setData(ImageRole, image);
+    item->setData(ImageEnabledRole, enabled);
+    item->setData(ButtonRole, button);
 }
 
 void SetDisabled(QTableWidgetItem *item)
@@ -160,11 +180,12 @@ void TValidatorProperties::BuildSlaveGrid()
     dgSlave_->setColumnWidth(colPolarity, 22);
     dgSlave_->setColumnWidth(colRole, 350);
     dgSlave_->setRowHeight(0, 75);
-    // Room for the titles of the narrow columns, which the original shows rotated.
-    dgSlave_->setColumnWidth(colPolarity, 70);
-    dgSlave_->setColumnWidth(colInversion, 70);
-    dgSlave_->setColumnWidth(colType, 70);
-    dgSlave_->setColumnWidth(colCode, 60);
+    dgSlave_->setItemDelegate(new TGridCellDelegate(dgSlave_));
+    // The input type is told in words; the column takes the longer one.
+    for (const char16_t *type : {u"Аналог.", u"Цифр."})
+        dgSlave_->setColumnWidth(colType,
+                                 std::max(dgSlave_->columnWidth(colType),
+                                          dgSlave_->fontMetrics().horizontalAdvance(U(type)) + 10));
     int width = 2 * dgSlave_->frameWidth();
     for (int c = 0; c < dgSlave_->columnCount(); ++c)
         width += dgSlave_->columnWidth(c);
@@ -202,7 +223,11 @@ void TValidatorProperties::BuildAnalogGrid()
     for (int r = 0; r < dgAnalog_->rowCount(); ++r)
         dgAnalog_->setRowHeight(r, 26);
     dgAnalog_->setRowHeight(arLearned, 30);
-    dgAnalog_->setColumnWidth(0, 150);
+    // The row titles decide column 0, 150 pixels at least.
+    int titles = 150;
+    for (const QString &title : AnalogRowTitles())
+        titles = std::max(titles, dgAnalog_->fontMetrics().horizontalAdvance(title) + 12);
+    dgAnalog_->setColumnWidth(0, titles);
     dgAnalog_->setSpan(arTitle, 1, 1, ChannelCount);
     dgAnalog_->setSpan(arTitle, 1 + ChannelCount, 1, ChannelCount);
     int width = 2 * dgAnalog_->frameWidth();
@@ -656,14 +681,17 @@ void TValidatorProperties::DrawSlave()
     QTableWidget *g = dgSlave_;
     static const char16_t *titles[] = {u"Провод",    u"Полярность", u"Инверсия",
                                        u"Тип входа", u"Код",        u"Назначение входа(выхода)"};
-    for (int c = 0; c < 6; ++c)
-        Cell(g, 0, c)->setText(U(titles[c]));
+    for (int c = 0; c < 6; ++c) {
+        QTableWidgetItem *item = Cell(g, 0, c);
+        item->setText(U(titles[c]));
+        item->setData(VerticalTextRole, c != colRole);
+    }
     for (int row = 1; row < g->rowCount(); ++row) {
         const int line = LineOfRow(row);
         for (int c = 0; c < g->columnCount(); ++c) {
             QTableWidgetItem *item = Cell(g, row, c);
             if (line < 0) {
-                if (c == colCode && row == rowLearnCode) SetButton(item, U(u"Обучить"));
+                if (c == colCode && row == rowLearnCode) SetButton(item, QStringLiteral("\u25CF"));
                 if (c == colCode && row == rowCodeLearned) SetCheck(item, inputs_.CodeLearned);
                 continue;
             }
@@ -671,22 +699,23 @@ void TValidatorProperties::DrawSlave()
             switch (c) {
             case colWire:
                 item->setText(QString::number(row));
+                item->setData(WireRole, row + 15);
                 if (inputs_.IsActive(line))
                     item->setBackground(l.Polarity ? ActiveLamp : NegativeLamp);
                 break;
             case colPolarity:
-                item->setText(l.Polarity ? QStringLiteral("+") : QStringLiteral("\u2212"));
+                // The outputs' polarity is fixed: the negative picture, disabled.
                 if (l.PolaritySelectable)
-                    item->setBackground(ButtonColor);
+                    SetImage(item, io::ImagePolarityNegative - l.Polarity, true, true);
                 else
-                    SetDisabled(item);
+                    SetImage(item, io::ImagePolarityNegative, false, false);
                 break;
             case colInversion:
-                if (l.Inversion == NoInversion) {
+                // The switch picture: closed for a plain input, open for an inverted one.
+                if (l.Inversion == NoInversion)
                     item->setText(QStringLiteral("\u2014"));
-                } else {
-                    SetButton(item, l.Inversion ? U(u"Инв.") : U(u"Прям."));
-                }
+                else
+                    SetImage(item, io::ImageTriggerClose + l.Inversion, true, true);
                 break;
             case colType:
                 if (line == AnalogLine(0) || line == AnalogLine(1)) {
@@ -697,7 +726,9 @@ void TValidatorProperties::DrawSlave()
                 }
                 break;
             case colCode:
-                if (IsInputLine(line) && !l.Analog) SetCheck(item, (inputs_.EffectiveMask() >> l.Bit) & 1);
+                // A line holding a role is out of the code: no box.
+                if (IsInputLine(line) && !l.Analog && l.Function == EventInput)
+                    SetCheck(item, (inputs_.EffectiveMask() >> l.Bit) & 1);
                 break;
             case colRole:
                 item->setText(inputs_.RoleText(line));
@@ -716,11 +747,9 @@ void TValidatorProperties::DrawAnalog()
     Cell(g, arTitle, 0)->setText(U(u"Номер канала"));
     Cell(g, arTitle, 1)->setText(U(u"Аналоговый вход 1"));
     Cell(g, arTitle, 1 + ChannelCount)->setText(U(u"Аналоговый вход 2"));
-    static const char16_t *rowTitles[] = {u"Номер аналогового входа", u"Маска входа",
-                                          u"Обучен входу", u"Обучить входу"};
     for (int r = arNumber; r <= arLearn; ++r) {
         QTableWidgetItem *item = Cell(g, r, 0);
-        item->setText(U(rowTitles[r - 1]));
+        item->setText(AnalogRowTitles().at(r - 1));
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     for (int column = 1; column <= 2 * ChannelCount; ++column) {

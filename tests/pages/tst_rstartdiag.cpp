@@ -19,6 +19,7 @@
 #include "pages/maingraph.h"
 #include "pages/mainrstart.h"
 #include "pagesfixture.h"
+#include "widgets/categorypanels.h"
 
 using namespace korvan;
 using namespace korvan::test;
@@ -219,6 +220,27 @@ private slots:
         f->Write();
         QCOMPARE(f->Memory(2, "ext", 176, 4), QByteArray::fromHex("0b0f0d00"));
         QCOMPARE(f->Memory(2, "ext", 432, 3), QByteArray("Ok\0", 3));
+    }
+
+    // Every memo shows all its lines without scroll bars: the records, and the one-line user
+    // text also when its longest text wraps.
+    void diagMemosFit()
+    {
+        QVERIFY(f->Set(2, "ext", 176, QByteArray::fromHex("0b0f0d01")));
+        QVERIFY(f->Set(2, "ext", 432, QByteArray(63, 'W') + QByteArray(1, '\0')));
+        QVERIFY(f->Show(Diag));
+        auto *page = f->Host->Page(Diag);
+        for (auto *panels : page->findChildren<TCategoryPanels *>())
+            panels->ExpandAll();
+        for (const char *name : {"KVMemo1", "KVMemo2", "KVMemo3", "KVMemo4", "KVMemo5"}) {
+            auto *memo = Find<TKVMemo>(Diag, name);
+            QVERIFY(memo);
+            QTRY_VERIFY(memo->isVisible());
+            QTRY_VERIFY2(!memo->verticalScrollBar()->isVisible(), name);
+            QVERIFY2(!memo->horizontalScrollBar()->isVisible(), name);
+            QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+            QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        }
     }
 
     void diagDates_data()

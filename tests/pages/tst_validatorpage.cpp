@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,10 +17,12 @@
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvtrackbar.h"
 #include "buslink/korvanerror.h"
+#include "catalogue/iomodel.h"
 #include "common/timescale.h"
 #include "devmem/msgmemoryitem.h"
 #include "modalwatcher.h"
 #include "monitor/logger.h"
+#include "pages/gridcells.h"
 #include "pages/validatorproperties.h"
 #include "pagesfixture.h"
 #include "shell/aux/learnwait.h"
@@ -65,6 +68,11 @@ class TstValidatorPage : public QObject
     {
         QTableWidgetItem *item = page->SlaveGrid()->item(row, column);
         return item ? item->text() : QString();
+    }
+    QVariant SlaveData(int row, int column, int role) const
+    {
+        QTableWidgetItem *item = page->SlaveGrid()->item(row, column);
+        return item ? item->data(role) : QVariant();
     }
     QString AnalogText(int row, int column) const
     {
@@ -129,12 +137,12 @@ private slots:
         QCOMPARE(SlaveText(1, 5), QString::fromUtf16(u"Выход на пасивную блокировку"));
         QCOMPARE(SlaveText(6, 5), QString::fromUtf16(u"Выход выключен "));
         for (int row = 2; row <= 5; ++row)
-            QCOMPARE(SlaveText(row, 1), QStringLiteral("\u2212"));
+            QCOMPARE(SlaveData(row, 1, ImageRole).toInt(), int(io::ImagePolarityNegative));
         // The line with a role is out of the code, while the byte stays as the module has it.
         QCOMPARE(int(page->Inputs().EffectiveMask()), 0x37);
         QCOMPARE(int(page->Inputs().CodeMask), 0x3F);
-        QVERIFY(page->SlaveGrid()->item(2, 4)->data(Qt::CheckStateRole).toInt() == Qt::Unchecked);
-        QVERIFY(page->SlaveGrid()->item(3, 4)->data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        QVERIFY(!SlaveData(2, 4, Qt::CheckStateRole).isValid());
+        QVERIFY(SlaveData(3, 4, Qt::CheckStateRole).toInt() == Qt::Checked);
         QCOMPARE(Bar5()->Position(), 20);
         QTRY_VERIFY(!CheckBox1()->isChecked());
         // No analog input: the channel columns are empty.
@@ -152,6 +160,86 @@ private slots:
         const int closed = Count(Validator, 0, QStringLiteral("00"));
         QVERIFY(f->Show(QStringLiteral("MainProperties")));
         QCOMPARE(Count(Validator, 0, QStringLiteral("00")), closed + 1);
+    }
+
+    // What the lines' cells show by the kind of line: the wire picture and number in column 0,
+    // the polarity picture (fixed and disabled on the outputs), the code mask box only on a
+    // plain input. Factory contents: input 2 holds the activation role.
+    void slaveGridCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("polarityButton");
+        QTest::addColumn<bool>("maskBox");
+        QTest::newRow("output 1") << 1 << false << false;
+        QTest::newRow("input with a role") << 2 << true << false;
+        QTest::newRow("plain input") << 3 << true << true;
+        QTest::newRow("plain input 5") << 5 << true << true;
+        QTest::newRow("output 6") << 6 << false << false;
+    }
+    void slaveGridCells()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, polarityButton);
+        QFETCH(bool, maskBox);
+        QVERIFY(ShowPage());
+        QCOMPARE(SlaveText(row, 0), QString::number(row));
+        QCOMPARE(SlaveData(row, 0, WireRole).toInt(), row + 15);
+        QCOMPARE(SlaveData(row, 1, ImageRole).toInt(), int(io::ImagePolarityNegative));
+        QCOMPARE(SlaveData(row, 1, ImageEnabledRole).toBool(), polarityButton);
+        QCOMPARE(SlaveData(row, 1, ButtonRole).toBool(), polarityButton);
+        QCOMPARE(SlaveText(row, 1), QString());
+        QCOMPARE(SlaveData(row, 4, Qt::CheckStateRole).isValid(), maskBox);
+
+        // The pictures are painted: the wire's strip at the bottom of column 0 and the
+        // polarity picture differ from an empty cell of the same grid.
+        TKVGrid *grid = page->SlaveGrid();
+        const QImage shot = grid->viewport()->grab().toImage();
+        const auto cell = [&](int r, int c) {
+            return grid->visualRect(grid->model()->index(r, c));
+        };
+        const QColor empty = shot.pixelColor(cell(7, 0).center());
+        const QRect wire = cell(row, 0);
+        QVERIFY(shot.pixelColor(wire.center().x(), wire.bottom() - 3) != empty);
+        QVERIFY(shot.pixelColor(cell(row, 1).center() + QPoint(4, 4)) != empty);
+    }
+
+    // Every title of the grids fits: the turned ones in the header row's height, the others
+    // in their columns.
+    void gridTitlesFit()
+    {
+        QVERIFY(ShowPage());
+        TKVGrid *grid = page->SlaveGrid();
+        QCOMPARE(grid->rowHeight(0), 75);
+        const QFontMetrics metrics(grid->font());
+        int turned = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString text = SlaveText(0, c);
+            QVERIFY(!text.isEmpty());
+            const int width = metrics.horizontalAdvance(text);
+            if (SlaveData(0, c, VerticalTextRole).toBool()) {
+                ++turned;
+                // Turned, and made smaller as far as it is still readable where it must.
+                const int room = grid->rowHeight(0) - 2 * TGridCellDelegate::TextPadding;
+                const QFont font = TGridCellDelegate::TurnedFont(grid->font(), text, room);
+                QVERIFY2(QFontMetrics(font).horizontalAdvance(text) <= room, qPrintable(text));
+                QVERIFY(QFontInfo(font).pixelSize() >= TGridCellDelegate::MinTextPixels);
+                QVERIFY2(QFontMetrics(font).height() <= grid->columnWidth(c), qPrintable(text));
+            } else {
+                QVERIFY2(width + 8 <= grid->columnWidth(c), qPrintable(text));
+            }
+        }
+        QCOMPARE(turned, 5);
+        TKVGrid *analog = page->AnalogGrid();
+        for (int r = 0; r < analog->rowCount(); ++r) {
+            const QString text = AnalogText(r, 0);
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(QFontMetrics(analog->font()).horizontalAdvance(text) + 8 <=
+                         analog->columnWidth(0),
+                     qPrintable(text));
+        }
+        // The grids show all their columns.
+        for (TKVGrid *g : {grid, analog})
+            QVERIFY(g->horizontalHeader()->length() <= g->viewport()->width());
     }
 
     void hintsOfTheGrids_data()
@@ -197,7 +285,7 @@ private slots:
         ChooseRole(6, "pmOut6", 1);
         ChooseRole(1, "pmOut1", 1);
         QCOMPARE(SlaveText(6, 5), QString::fromUtf16(u"Выход на реле клаксона"));
-        QCOMPARE(SlaveText(3, 1), QStringLiteral("+"));
+        QCOMPARE(SlaveData(3, 1, ImageRole).toInt(), int(io::ImagePolarityPositive));
         QVERIFY(Modified());
         Write();
         QCOMPARE(Byte(1), 0xFB);

@@ -1,6 +1,7 @@
 #include "kvradiogroup.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -161,14 +162,27 @@ QFont TKVRadioGroup::CaptionFont() const
     return f;
 }
 
+int TKVRadioGroup::CaptionWidth() const
+{
+    if (caption_.isEmpty()) return 0;
+    // Measured in the widest form the caption takes (bold, bold italic), exactly rather than
+    // in whole pixels, so the buttons do not move when the markers come and go and the caption
+    // is never cut.
+    qreal widest = 0;
+    for (const bool italic : {false, true}) {
+        QFont f = font();
+        f.setBold(true);
+        f.setItalic(italic);
+        widest = std::max(widest, QFontMetricsF(f).horizontalAdvance(caption_));
+    }
+    return int(std::ceil(widest)) + 1;
+}
+
 int TKVRadioGroup::CaptionReserve() const
 {
     if (caption_.isEmpty()) return 0;
-    if (itemsLeft_ > 0) return itemsLeft_;
-    // Measured bold, so the buttons do not move when the marker comes and goes.
-    QFont bold = font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(caption_) + CaptionGap;
+    // A given room left of the buttons is kept unless the caption needs more.
+    return std::max(itemsLeft_, CaptionWidth() + CaptionGap);
 }
 
 void TKVRadioGroup::Arrange()
@@ -195,6 +209,9 @@ void TKVRadioGroup::Arrange()
         break;
     }
     grid_->setContentsMargins(m);
+    // Above or below the buttons the caption needs the group at least as wide as itself.
+    const bool over = labelPosition_ == lpAbove || labelPosition_ == lpBelow;
+    setMinimumWidth(over ? CaptionWidth() : 0);
 
     const int count = static_cast<int>(buttons_.size());
     if (count == 0) return;

@@ -42,7 +42,8 @@ public:
     void SetColumns(int columns); // 1 .. 16
     TLabelPosition LabelPosition() const { return labelPosition_; }
     void SetLabelPosition(TLabelPosition position);
-    // Room left of the buttons for a caption on the left; 0 means the caption's width.
+    // Room left of the buttons for a caption on the left, widened when the caption needs more;
+    // 0 means the caption's width.
     int ItemsLeft() const { return itemsLeft_; }
     void SetItemsLeft(int pixels);
     int Default() const { return default_; }
@@ -52,6 +53,11 @@ public:
     void SetUnwritten(bool on);
     bool Unwritten() const { return unwritten_; }
     TGroupButton *Button(int index) const;
+    // The width the caption needs in its widest form (bold, bold italic).
+    int CaptionWidth() const;
+    // The caption's font as it is drawn now (bold, italic) and where it is drawn.
+    QFont CaptionFont() const;
+    QRect CaptionRect() const;
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
     // Asked by the buttons before the selection may change; always allowed.
     virtual bool CanModify() const { return true; }
@@ -94,9 +100,7 @@ private:
     void ButtonToggled(int id, bool checked);
     void Clicked();
     void UpdateCaptionStyle();
-    QFont CaptionFont() const;
     int CaptionReserve() const;
-    QRect CaptionRect() const;
 
     TComponentData binding_{this};
     TValueMark *mark_;

@@ -3,9 +3,12 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "bound/controls/kvdata.h"
@@ -52,7 +55,8 @@ TCompareForm::TCompareForm(TPageHost &pages, TLanDevices &devices, QWidget *pare
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(U(u"Сравнение с файлом"));
     setModal(false);
-    resize(900, 560);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(OpeningGeometry(screen->availableGeometry()));
 
     auto *filters = new QHBoxLayout;
     auto *moduleLabel = new QLabel(U(u"Модуль:"));
@@ -79,7 +83,9 @@ TCompareForm::TCompareForm(TPageHost &pages, TLanDevices &devices, QWidget *pare
     rows_->header()->setSectionResizeMode(colSetting, QHeaderView::Stretch);
     rows_->header()->setStretchLastSection(false);
     for (int c = colModule; c < ColumnCount; ++c)
-        rows_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        rows_->header()->setSectionResizeMode(c, QHeaderView::Interactive);
+    rows_->setTextElideMode(Qt::ElideRight);
+    rows_->viewport()->installEventFilter(this);
 
     note_->setObjectName(QStringLiteral("CompareNote"));
     note_->setWordWrap(true);
@@ -122,6 +128,40 @@ TCompareForm::TCompareForm(TPageHost &pages, TLanDevices &devices, QWidget *pare
     };
     connect(rows_, &QTreeWidget::itemSelectionChanged, this, selectionChanged);
     selectionChanged();
+}
+
+QRect TCompareForm::OpeningGeometry(const QRect &available)
+{
+    const QSize size(available.width() * 9 / 10, available.height() * 17 / 20);
+    return QRect(available.topLeft() + QPoint((available.width() - size.width()) / 2,
+                                              (available.height() - size.height()) / 2),
+                 size);
+}
+
+bool TCompareForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == rows_->viewport() && event->type() == QEvent::Resize) FitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCompareForm::FitColumns()
+{
+    QHeaderView *header = rows_->header();
+    const int cap = rows_->viewport()->width() / 5;
+    // The item view's margins around a cell's text, and some room to spare.
+    const int padding =
+        2 * (rows_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows_) + 1) + 6;
+    for (int c = colModule; c < ColumnCount; ++c) {
+        int wanted = header->sectionSizeHint(c);
+        for (int r = 0; r < rows_->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem *item = rows_->topLevelItem(r);
+            if (item->isHidden()) continue;
+            wanted = std::max(wanted, QFontMetrics(item->font(c)).horizontalAdvance(item->text(c)) +
+                                          padding);
+            if (wanted >= cap) break;
+        }
+        header->resizeSection(c, std::min(wanted, cap));
+    }
 }
 
 void TCompareForm::Open(const QString &fileName)
@@ -249,6 +289,9 @@ void TCompareForm::Fill()
         item->setText(colModule, row.Module);
         item->setText(colFile, row.File);
         item->setText(colDefault, row.Default);
+        // A text too long for its column is cut; the hint has all of it.
+        for (int c = colSetting; c < ColumnCount; ++c)
+            item->setToolTip(c, item->text(c));
         Mark(item, colModule, row.Module != row.File);
         Mark(item, colFile, row.File != row.Module);
         Mark(item, colDefault, row.Default != row.Module);
@@ -301,6 +344,7 @@ void TCompareForm::ApplyFilters()
         item->setHidden(!shown);
         if (!shown) item->setSelected(false);
     }
+    FitColumns();
 }
 
 int TCompareForm::TakeFromFile()

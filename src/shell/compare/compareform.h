@@ -61,6 +61,9 @@ public:
     int TakeFromFile();
     int TakeDefaults();
 
+    // Where the view opens on a screen with this free area: most of it, in its middle.
+    static QRect OpeningGeometry(const QRect &available);
+
     // Shows a setting's control on its (shown) page: its category opened, scrolled into view,
     // focused.
     static void FocusSetting(TKVFrame *page, const QString &component);
@@ -68,6 +71,9 @@ public:
 signals:
     // The user asks for the setting (page component name, control component name).
     void GoTo(const QString &page, const QString &component);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct TRow
@@ -84,6 +90,9 @@ private:
     // The memories of the file's modules as the program holds them now.
     TMemoryImages ModuleImages() const;
     void Fill();
+    // The value columns as wide as their texts, each at most a fifth of the list, so every
+    // column stays in view; the setting column takes the rest.
+    void FitColumns();
     void ApplyFilters();
     void RefillFilters();
     int Take(bool defaults);

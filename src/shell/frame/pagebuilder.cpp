@@ -1,7 +1,11 @@
 #include "pagebuilder.h"
 
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QTextDocument>
 
 #include "bound/controls/kvcheckbox.h"
 #include "bound/controls/kvdata.h"
@@ -63,13 +67,51 @@ QString DataText(TKVData &data, TBytesText text)
                                       static_cast<std::size_t>(bytes.size())));
 }
 
-// A memo tall enough for the given number of lines.
-void FitLines(TKVMemo *memo, int lines)
+// Keeps a memo as tall as its lines: `lines` at least, more while its text wraps to more, up
+// to MaxLines; only beyond that a scroll bar. Lines wrap at the memo's width, so it never
+// scrolls sideways.
+class TMemoFit : public QObject
 {
-    const QFontMetrics fm(memo->font());
-    const int margin = 2 * memo->frameWidth() + 2 * int(memo->document()->documentMargin());
-    memo->setFixedHeight(fm.lineSpacing() * lines + margin);
-}
+public:
+    static constexpr int MaxLines = 8;
+
+    TMemoFit(TKVMemo *memo, int lines) : QObject(memo), memo_(memo), lines_(lines)
+    {
+        memo->ensurePolished();
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->installEventFilter(this);
+        connect(memo->document()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this, &TMemoFit::Fit);
+        Fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The editor lays its lines out again in its own resize handling, after this.
+        if (watched == memo_ &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+            QMetaObject::invokeMethod(this, &TMemoFit::Fit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        const qreal wrapped = memo_->document()->documentLayout()->documentSize().height();
+        const int shown = std::clamp(int(std::ceil(wrapped)), lines_, std::max(lines_, MaxLines));
+        // The editor counts the last line as shown only with the document's margin above and
+        // below it, the margin once more and a pixel to spare.
+        const int margin =
+            2 * memo_->frameWidth() + 3 * int(memo_->document()->documentMargin()) + 1;
+        // Lines are laid out at the font's exact (fractional) spacing.
+        const qreal spacing = QFontMetricsF(memo_->font()).lineSpacing();
+        memo_->setFixedHeight(int(std::ceil(spacing * shown)) + margin);
+    }
+
+    TKVMemo *memo_;
+    int lines_;
+};
 
 } // namespace
 
@@ -212,7 +254,7 @@ void TPageBuilder::AddControl(const TControlRow &row)
         if (row.Type == stString) memo->SetMaxLength(row.MaxVal);
         Assign(memo->OnLoad, handlers_, row.OnLoad);
         Assign(memo->OnChange, handlers_, row.OnChange);
-        FitLines(memo, row.Type == stArray ? std::clamp(row.MaxVal, 1, 8) : 1);
+        new TMemoFit(memo, row.Type == stArray ? std::clamp(row.MaxVal, 1, 8) : 1);
         bound = memo;
         component = memo;
         break;
@@ -282,10 +324,7 @@ void TPageBuilder::AlignCaptions(TKVPanel *panel)
     int width = 0;
     for (TKVRadioGroup *group : panel->findChildren<TKVRadioGroup *>()) {
         if (group->LabelPosition() != lpLeft || group->Caption().isEmpty()) continue;
-        QFont bold = group->font();
-        bold.setBold(true);
-        width =
-            std::max(width, QFontMetrics(bold).horizontalAdvance(group->Caption()) + CaptionGap);
+        width = std::max(width, group->CaptionWidth() + CaptionGap);
         groups << group;
     }
     for (TKVTrackBar *bar : panel->findChildren<TKVTrackBar *>()) {

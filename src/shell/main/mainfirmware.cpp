@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "buslink/adapter.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
+#include "filedialogs.h"
 #include "regdef.h"
 #include "updatecheck.h"
 #include "uploadform.h"
@@ -88,12 +88,14 @@ bool TMainWindow::OfferSaveBeforeFirmware(const QString &bootLink)
 
     // Read what is not read yet, then let the user choose what goes into the file.
     ReadAll();
-    QFileDialog dialog(this, Text(u"Сохранить файл настроек"), options_.LastDir, FileFilter());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("ini"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString fileName = AskFileName(this, {.Caption = Text(u"Сохранить файл настроек"),
+                                                .Folder = options_.LastDir,
+                                                .Filter = FileFilter(),
+                                                .Mode = TFileRequest::Save,
+                                                .DefaultSuffix = QStringLiteral("ini")});
+    if (fileName.isEmpty()) return false;
     // Nothing saved: no upload either, the user wanted the settings kept first.
-    return SaveModulesToFile(dialog.selectedFiles().constFirst());
+    return SaveModulesToFile(fileName);
 }
 
 void TMainWindow::FirmwareCommand()
@@ -108,13 +110,11 @@ void TMainWindow::FirmwareCommand()
 
     if (!OfferSaveBeforeFirmware(bootLink)) return;
 
-    QFileDialog dialog(this, Text(u"Файл ПО"), QFileInfo(lastFile).absolutePath(),
-                       Text(u"Файлы ПО (*.hex);;Все файлы (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.selectFile(QFileInfo(lastFile).fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString fileName = dialog.selectedFiles().constFirst();
+    const QString fileName = AskFileName(this, {.Caption = Text(u"Файл ПО"),
+                                                .Folder = QFileInfo(lastFile).absolutePath(),
+                                                .Filter = Text(u"Файлы ПО (*.hex);;Все файлы (*)"),
+                                                .File = QFileInfo(lastFile).fileName()});
+    if (fileName.isEmpty()) return;
     {
         TRegDef reg;
         reg.WriteString(kFirmwareFile, fileName);

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +35,7 @@
 #include "devmem/recoverykeeper.h"
 #include "devmem/snapshots.h"
 #include "exceptionhandler.h"
+#include "filedialogs.h"
 #include "helpwindow.h"
 #include "messageboxquestions.h"
 #include "monitor/logger.h"
@@ -45,12 +45,12 @@
 #include "shell/aux/funcform.h"
 #include "shell/aux/indicatorform.h"
 #include "shell/aux/progress.h"
-#include "updatecheck.h"
 #include "shell/aux/selectdevice.h"
 #include "shell/aux/testform.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehost.h"
 #include "shell/frame/systemrestart.h"
+#include "updatecheck.h"
 #include "widgets/categorypanel.h"
 #include "widgets/categorypanels.h"
 #include "widgets/statustext.h"
@@ -970,8 +970,10 @@ bool TMainWindow::CanSaveConfiguration() const
 
 void TMainWindow::LoadFileCommand()
 {
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QString::fromUtf16(u"Открыть файл настроек"), options_.LastDir, FileFilter());
+    const QString fileName =
+        AskFileName(this, {.Caption = QString::fromUtf16(u"Открыть файл настроек"),
+                           .Folder = options_.LastDir,
+                           .Filter = FileFilter()});
     if (fileName.isEmpty()) return;
     LoadConfiguration(fileName);
 }
@@ -1005,12 +1007,14 @@ void TMainWindow::LoadConfiguration(const QString &fileName)
 void TMainWindow::SaveFileCommand()
 {
     if (!CanSaveConfiguration()) return;
-    QFileDialog dialog(this, QString::fromUtf16(u"Сохранить файл настроек"), options_.LastDir,
-                       FileFilter());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("ini"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    SaveConfiguration(dialog.selectedFiles().constFirst());
+    const QString fileName =
+        AskFileName(this, {.Caption = QString::fromUtf16(u"Сохранить файл настроек"),
+                           .Folder = options_.LastDir,
+                           .Filter = FileFilter(),
+                           .Mode = TFileRequest::Save,
+                           .DefaultSuffix = QStringLiteral("ini")});
+    if (fileName.isEmpty()) return;
+    SaveConfiguration(fileName);
 }
 
 void TMainWindow::SaveConfiguration(const QString &fileName)

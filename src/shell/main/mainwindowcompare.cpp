@@ -3,9 +3,9 @@
 #include "mainwindow.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 
+#include "filedialogs.h"
 #include "shell/compare/compareform.h"
 #include "shell/frame/pagehost.h"
 
@@ -13,9 +13,10 @@ namespace korvan {
 
 void TMainWindow::CompareFileCommand()
 {
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QString::fromUtf16(u"Сравнить с файлом настроек"), options_.LastDir,
-        QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)"));
+    const QString fileName = AskFileName(
+        this, {.Caption = QString::fromUtf16(u"Сравнить с файлом настроек"),
+               .Folder = options_.LastDir,
+               .Filter = QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)")});
     if (fileName.isEmpty()) return;
     CompareWithFile(fileName);
 }

@@ -3,6 +3,7 @@
 // pages, and its place in the main window.
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -185,6 +186,50 @@ private slots:
         const int reads = f->RW.ReadsOf(2, mlExt);
         form->Open(file);
         QCOMPARE(f->RW.ReadsOf(2, mlExt), reads);
+    }
+
+    // At 1366 x 768 the view opens inside the screen with every column in view, however long a
+    // value's text (masks listing many events); a cut text has all of itself in its hint.
+    void columnsInView()
+    {
+        const QString file = Path("inverted.ini");
+        QByteArray inverted = factory;
+        for (char &b : inverted)
+            b = char(~b);
+        MakeFile(file, inverted);
+        const QRect screen(0, 0, 1366, 768);
+        auto form = std::make_unique<TCompareForm>(*f->Host, f->Devices);
+        form->ReadMemory = [this](int address, TMemoryLocation mem) {
+            f->Devices.ReadDevice(f->Devices.DeviceByAddr(address), MemoryBit(mem));
+        };
+        form->setGeometry(TCompareForm::OpeningGeometry(screen));
+        form->Open(file);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(screen.contains(form->frameGeometry()));
+        QVERIFY(form->width() >= screen.width() * 3 / 4);
+
+        QTreeWidget *rows = form->Rows();
+        QVERIFY(rows->topLevelItemCount() > 10);
+        QHeaderView *header = rows->header();
+        for (int c = 0; c < TCompareForm::ColumnCount; ++c) {
+            QVERIFY2(header->sectionSize(c) > 40, qPrintable(QString::number(c)));
+            QTRY_VERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <=
+                             rows->viewport()->width(),
+                         qPrintable(QString::number(c)));
+        }
+        // Some value is longer than its column: it is cut, and its hint has it whole.
+        int cut = 0;
+        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
+            QTreeWidgetItem *item = rows->topLevelItem(r);
+            for (int c = TCompareForm::colModule; c < TCompareForm::ColumnCount; ++c) {
+                if (rows->fontMetrics().horizontalAdvance(item->text(c)) <= header->sectionSize(c))
+                    continue;
+                ++cut;
+                QCOMPARE(item->toolTip(c), item->text(c));
+            }
+        }
+        QVERIFY(cut > 0);
     }
 
     void filters()

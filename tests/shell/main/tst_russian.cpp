@@ -2,6 +2,7 @@
 // Qt's translations, and numbers with the decimal comma.
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +10,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 #include "catalogue/timecode.h"
+#include "shell/main/filedialogs.h"
 #include "shell/main/russian.h"
 
 using namespace korvan;
@@ -84,6 +89,69 @@ private slots:
         for (QPushButton *b : buttons) {
             if (b->isVisible() && !b->text().isEmpty())
                 QVERIFY2(IsRussian(b->text()), qPrintable(b->text()));
+        }
+    }
+
+    // The program's own file dialogs speak Russian under an English system and default locale:
+    // their locale, the folder list's types, sizes and dates.
+    void programFileDialogs_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("open") << int(TFileRequest::Open);
+        QTest::newRow("save") << int(TFileRequest::Save);
+    }
+    void programFileDialogs()
+    {
+        QFETCH(int, mode);
+        QVERIFY(QLocale::system().language() != QLocale::Russian);
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(russian); });
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        QFile file(folder.filePath(QStringLiteral("a.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(2000, 'x')), 2000);
+        file.close();
+        // Stamped after the write is flushed.
+        const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        file.close();
+
+        const std::unique_ptr<QFileDialog> dialog = NewFileDialog(
+            nullptr, {.Caption = QString::fromUtf16(u"Открыть файл настроек"),
+                      .Folder = folder.path(),
+                      .Filter = QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)"),
+                      .Mode = TFileRequest::TMode(mode)});
+        QCOMPARE(dialog->locale(), russian);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        const auto row = [&](const QString &name) {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->index(r, 0, root).data().toString() == name) return r;
+            return -1;
+        };
+        QTRY_VERIFY(row(QStringLiteral("sub")) >= 0 && row(QStringLiteral("a.ini")) >= 0);
+        const auto text = [&](const QString &name, int column) {
+            return model->index(row(name), column, view->rootIndex()).data().toString();
+        };
+        QCOMPARE(text(QStringLiteral("sub"), 2), QString::fromUtf16(u"Папка"));
+        QCOMPARE(text(QStringLiteral("a.ini"), 2), QString::fromUtf16(u"Файл ini"));
+        QCOMPARE(text(QStringLiteral("a.ini"), 1), QString::fromUtf16(u"1,95 КБ"));
+        QCOMPARE(text(QStringLiteral("a.ini"), 3), russian.toString(stamp, QLocale::ShortFormat));
+        QCOMPARE(text(QStringLiteral("a.ini"), 3), QStringLiteral("05.03.2024 14:07"));
+        for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(IsRussian(title), qPrintable(title));
         }
     }
 
