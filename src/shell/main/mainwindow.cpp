@@ -1222,6 +1222,8 @@ void TMainWindow::UpdateTimerTick()
             if (!recovery_->Held().empty()) linkLost_ = true;
         }
         devices_->InvalidateAll();
+        // What the page shows was read over the link that is gone.
+        if (central_) central_->LinkLost();
         updateTimer_->start(OfflineIntervalMs);
         adapter_->PostReconnect();
         emit reconnectRequested();
