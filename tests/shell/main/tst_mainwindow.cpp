@@ -1183,12 +1183,12 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(w->width() <= first.width() + 40);
         QVERIFY(available.contains(w->frameGeometry()));
         // No category states stored yet: the modules window's own (information, GSM and
-        // validator open, the others closed).
+        // validator open, the others closed, the transceiver last).
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
         QVERIFY(elements);
         const std::vector<bool> states = elements->CollapsedStates();
-        QCOMPARE(states,
-                 (std::vector<bool>{false, true, false, true, true, true, true, true, false}));
+        QCOMPARE(states, (std::vector<bool>{false, true, false, true, true, true, true, true,
+                                            false, true}));
         std::vector<bool> changed = states;
         changed[0] = false;
         changed[2] = false;
