@@ -95,6 +95,7 @@ TGSMDiag::TGSMDiag(QWidget *owner, std::uint8_t deviceAddress)
     handlers_.Add<TLoadDataEvent>(
         "KVData2Load", [this](QObject *, std::uint8_t src, int i) { MeasurementsLoad(src, i); });
     handlers_.Add<TOnSetEnableEvent>("KVData2SetEnableEvent", [this](QObject *, bool on) {
+        on = on && moduleAvailable_;
         grid_->setEnabled(on);
         for (QPushButton *b : {signal_, charge_, restartModem_, restartModule_})
             b->setEnabled(on);
@@ -134,6 +135,7 @@ QString TGSMDiag::Cell(int row, int column) const
 
 void TGSMDiag::MeasurementsLoad(std::uint8_t src, int index)
 {
+    if (!moduleAvailable_) return;
     measured_[std::size_t(index)] = src;
     if (index == 5) {
         measuredKnown_ = true;
@@ -150,7 +152,12 @@ void TGSMDiag::ShowMeasurements()
                                      : U(u"Напряжение батареи"));
     grid_->item(3, 0)->setText(pager ? U(u"Ток заряда (только в GSM-модуле)") : U(u"Ток заряда"));
     grid_->item(4, 0)->setText(U(u"Уровень сигнала"));
-    if (!measuredKnown_) return;
+    if (!measuredKnown_) {
+        for (int r = 0; r < grid_->rowCount(); ++r)
+            grid_->item(r, 1)->setText(QString());
+        bar_->hide();
+        return;
+    }
     const auto &b = measured_;
     grid_->item(0, 1)->setText(gsm::ModuleTemperatureText(b[0]));
     grid_->item(1, 1)->setText(gsm::SupplyText(b[1]));
@@ -200,7 +207,24 @@ void TGSMDiag::Activate()
     TGsmPage::Activate();
     ApplyVariant();
     firstAsk_ = true;
-    askTimer_->start();
+    if (moduleAvailable_) askTimer_->start();
+}
+
+void TGSMDiag::ModuleAvailability(std::uint8_t address, bool available)
+{
+    if (address != Address) return;
+    moduleAvailable_ = available;
+    if (available) return;
+    askTimer_->stop();
+    signalHeld_ = false;
+    measuredKnown_ = false;
+    ShowMeasurements();
+    for (TKVLabel *lamp : lamps_)
+        if (lamp) lamp->SetActive(false);
+    grid_->setEnabled(false);
+    for (QPushButton *b : {signal_, charge_, restartModem_, restartModule_})
+        b->setEnabled(false);
+    log_->setEnabled(false);
 }
 
 void TGSMDiag::Deactivate()
@@ -227,7 +251,7 @@ void TGSMDiag::ApplyVariant()
     }
     if (pager) charge_->setEnabled(false);
     log_->setVisible(!pager);
-    log_->setEnabled(!pager);
+    log_->setEnabled(!pager && moduleAvailable_);
     if (QWidget *panel = log_->parentWidget()) {
         if (pager)
             panel->setEnabled(false);

@@ -32,6 +32,9 @@ public:
     void AfterCreate() override;
     void Activate() override;
     void Deactivate() override;
+    // While the module cannot be asked: no measurements, no lamp lit, every control disabled
+    // (the event log, read from its settings memory, stays as read), and no request.
+    void ModuleAvailability(std::uint8_t address, bool available) override;
 
     // One tick of the measurement request.
     void Ask();
@@ -70,6 +73,7 @@ private:
     std::array<std::uint8_t, 256> logBytes_{};
     bool firstAsk_ = false;
     bool signalHeld_ = false;
+    bool moduleAvailable_ = false;
 };
 
 } // namespace korvan

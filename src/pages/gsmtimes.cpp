@@ -38,13 +38,14 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
         TimerBox(timer);
 
     handlers_.Add<TLoadDataEvent>("kvdCurTimeLoad", [this](QObject *, std::uint8_t src, int i) {
+        if (!moduleAvailable_) return;
         clock_[static_cast<std::size_t>(i)] = src;
         if (i != 6) return;
         time_->setText(gsm::ClockTimeText(clock_[0], clock_[1], clock_[2]));
         date_->setText(gsm::ClockDateText(clock_[5], clock_[4], clock_[3], clock_[6]));
     });
     handlers_.Add<TOnSetEnableEvent>("kvdCurTimeSetEnableEvent", [this](QObject *, bool on) {
-        clockAvailable_ = on;
+        clockAvailable_ = on && moduleAvailable_;
         ApplyEnabled();
     });
     for (int timer = 1; timer <= 2; ++timer) {
@@ -52,14 +53,15 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
         handlers_.Add<TLoadDataEvent>(
             name + "Load",
             [this, timer](QObject *, std::uint8_t src, int i) { TimerLoad(timer, src, i); });
-        handlers_.Add<TOnSetEnableEvent>(name + "SetEnableEvent",
-                                         [this, timer](QObject *, bool on) {
-                                             groups_[std::size_t(timer - 1)].Available = on;
-                                             ApplyEnabled();
-                                         });
+        handlers_.Add<TOnSetEnableEvent>(
+            name + "SetEnableEvent", [this, timer](QObject *, bool on) {
+                groups_[std::size_t(timer - 1)].Available = on && moduleAvailable_;
+                ApplyEnabled();
+            });
     }
     // Address 41: state and the next start.
     handlers_.Add<TLoadDataEvent>("kvdNextStartLoad", [this](QObject *, std::uint8_t src, int i) {
+        if (!moduleAvailable_) return;
         TGroup &g = groups_[2];
         if (i == 0) g.State->setText(gsm::TimerStateText(src));
         if (i == 1) g.Hour = src;
@@ -67,11 +69,12 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
     });
     // Address 45: the interval.
     handlers_.Add<TLoadDataEvent>("kvdIntervalLoad", [this](QObject *, std::uint8_t src, int i) {
+        if (!moduleAvailable_) return;
         if (i == 1) intervalHours_ = src;
-        if (i == 2) groups_[2].Picker->setTime(QTime(intervalHours_ % 24, src % 60));
+        if (i == 2) groups_[2].Picker->ShowTime(QTime(intervalHours_ % 24, src % 60));
     });
     handlers_.Add<TOnSetEnableEvent>("kvdTimer3SetEnableEvent", [this](QObject *, bool on) {
-        groups_[2].Available = on;
+        groups_[2].Available = on && moduleAvailable_;
         ApplyEnabled();
     });
 
@@ -80,6 +83,7 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
     for (const char *name : {"ClockBox", "Timer1Box", "Timer2Box", "Timer3Box"})
         all_ << qobject_cast<QWidget *>(builder.Component(name));
     all_ << qobject_cast<QWidget *>(builder.Component("KVCheckBox1"));
+    ShowNothing();
 }
 
 QWidget *TGSMTimes::ClockBox()
@@ -114,7 +118,7 @@ QWidget *TGSMTimes::TimerBox(int timer)
     box->setObjectName(QStringLiteral("Timer%1Box").arg(timer));
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
-    g.Picker = new QTimeEdit(box);
+    g.Picker = new TUnreadEdit<QTimeEdit>(box);
     g.Picker->setObjectName(QStringLiteral("dtTimer%1").arg(timer));
     g.Picker->setDisplayFormat(QStringLiteral("HH:mm"));
     g.State = new QLabel(box);
@@ -134,7 +138,6 @@ QWidget *TGSMTimes::TimerBox(int timer)
         for (int day = 0; day < 7; ++day) {
             auto *item = new QListWidgetItem(gsm::DayName(day), g.Days);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
         }
         g.Days->setFixedHeight(g.Days->sizeHintForRow(0) * 7 + 2 * g.Days->frameWidth());
         grid->addWidget(timeCaption, 0, 0);
@@ -168,6 +171,7 @@ QWidget *TGSMTimes::TimerBox(int timer)
 
 void TGSMTimes::TimerLoad(int timer, std::uint8_t src, int index)
 {
+    if (!moduleAvailable_) return;
     TGroup &g = groups_[std::size_t(timer - 1)];
     switch (index) {
     case 0:
@@ -177,7 +181,7 @@ void TGSMTimes::TimerLoad(int timer, std::uint8_t src, int index)
         g.Hour = src;
         break;
     case 2:
-        g.Picker->setTime(QTime(g.Hour % 24, src % 60));
+        g.Picker->ShowTime(QTime(g.Hour % 24, src % 60));
         break;
     case 3:
         for (int day = 0; day < 7; ++day)
@@ -239,7 +243,35 @@ void TGSMTimes::Activate()
 {
     TGsmPage::Activate();
     ApplyEnabled();
-    clockTimer_->start();
+    if (moduleAvailable_) clockTimer_->start();
+}
+
+void TGSMTimes::ModuleAvailability(std::uint8_t address, bool available)
+{
+    if (address != Address) return;
+    moduleAvailable_ = available;
+    if (available) return;
+    clockTimer_->stop();
+    clockAvailable_ = false;
+    for (TGroup &g : groups_)
+        g.Available = false;
+    ShowNothing();
+    ApplyEnabled();
+}
+
+void TGSMTimes::ShowNothing()
+{
+    time_->clear();
+    date_->clear();
+    nextStart_->clear();
+    for (TGroup &g : groups_) {
+        g.State->clear();
+        g.Picker->Forget();
+        if (!g.Days) continue;
+        // No check box at all: neither ticked nor clear is known.
+        for (int day = 0; day < g.Days->count(); ++day)
+            g.Days->item(day)->setData(Qt::CheckStateRole, QVariant());
+    }
 }
 
 void TGSMTimes::Deactivate()

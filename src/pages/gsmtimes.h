@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "gsmpage.h"
+#include "widgets/unreadedit.h"
 
 class QLabel;
 class QListWidget;
@@ -17,7 +18,10 @@ namespace korvan {
 // The GSM module's clock and timers ("Время"): the clock as the module reports it (asked
 // every second while the page is shown and the adapter online), setting it from the PC, the
 // two engine-start timers (time and days) and the periodic warm-up (interval, next start).
-// After each command the page is shown again, so the module's new state is asked.
+// After each command the page is shown again, so the module's new state is asked. While the
+// module cannot be asked (the link gone, access refused) the clock, the timers' states and
+// their pickers and days show nothing and are disabled, and the clock poll stops; a picker
+// shows nothing until the module's timer has been read.
 class TGSMTimes : public TGsmPage
 {
     Q_OBJECT
@@ -29,6 +33,7 @@ public:
 
     void Activate() override;
     void Deactivate() override;
+    void ModuleAvailability(std::uint8_t address, bool available) override;
 
     // The time "Синхронизовать с временем компьютера" sends; the PC's clock unless replaced.
     std::function<QDateTime()> Now;
@@ -45,7 +50,10 @@ public:
     QLabel *DateLabel() const { return date_; }
     QLabel *StateLabel(int timer) const { return groups_.at(std::size_t(timer - 1)).State; }
     QLabel *NextStart() const { return nextStart_; }
-    QTimeEdit *Picker(int timer) const { return groups_.at(std::size_t(timer - 1)).Picker; }
+    TUnreadEdit<QTimeEdit> *Picker(int timer) const
+    {
+        return groups_.at(std::size_t(timer - 1)).Picker;
+    }
     QListWidget *Days(int timer) const { return groups_.at(std::size_t(timer - 1)).Days; }
 
 protected:
@@ -54,7 +62,7 @@ protected:
 private:
     struct TGroup
     {
-        QTimeEdit *Picker = nullptr;
+        TUnreadEdit<QTimeEdit> *Picker = nullptr;
         QListWidget *Days = nullptr;
         QLabel *State = nullptr;
         QPushButton *Set = nullptr;
@@ -69,6 +77,8 @@ private:
     QWidget *TimerBox(int timer);
     void TimerLoad(int timer, std::uint8_t src, int index);
     void ApplyEnabled();
+    // Nothing read is shown: the module's values are unknown.
+    void ShowNothing();
 
     QTimer *clockTimer_;
     QLabel *time_ = nullptr;
@@ -76,6 +86,8 @@ private:
     QLabel *nextStart_ = nullptr;
     QList<QWidget *> clockWidgets_;
     bool clockAvailable_ = true;
+    // The module can be asked (as the page host last told).
+    bool moduleAvailable_ = false;
     std::array<std::uint8_t, 7> clock_{};
     std::array<TGroup, 3> groups_;
     std::uint8_t intervalHours_ = 0;

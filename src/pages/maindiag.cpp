@@ -28,8 +28,9 @@ QString DateText(const QDate &date)
 } // namespace
 
 TMainDiag::TMainDiag(QWidget *owner, std::uint8_t deviceAddress)
-    : TKVFrame(owner, deviceAddress), production_(new QLabel), installation_(new QDateEdit),
-      setClock_(new QPushButton), askClock_(new QPushButton)
+    : TKVFrame(owner, deviceAddress), production_(new QLabel),
+      installation_(new TUnreadEdit<QDateEdit>), setClock_(new QPushButton),
+      askClock_(new QPushButton)
 {
     auto *row = new QWidget(this);
     row->setObjectName(QStringLiteral("DatesRow"));
@@ -51,7 +52,6 @@ TMainDiag::TMainDiag(QWidget *owner, std::uint8_t deviceAddress)
     // Shown, not edited: the module's date is never written from here.
     installation_->setReadOnly(true);
     installation_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    installation_->setDate(QDate::currentDate());
     installationCaption->setBuddy(installation_);
     grid->addWidget(installationCaption, 1, 0);
     grid->addWidget(installation_, 1, 1);
@@ -85,10 +85,10 @@ TMainDiag::TMainDiag(QWidget *owner, std::uint8_t deviceAddress)
     handlers_.Add<TLoadDataEvent>("KVData2Load", [this](QObject *, std::uint8_t src, int index) {
         InstallationLoad(src, index);
     });
-    // The default shows today and leaves the module's bytes as they are.
-    handlers_.Add<TSetDefaultEvent>(
-        "KVData2SetDefaultState",
-        [this](QObject *, std::uint8_t &, int) { installation_->setDate(QDate::currentDate()); });
+    // The date is the module's own: the default leaves its bytes, and the date shown, as they
+    // are.
+    handlers_.Add<TSetDefaultEvent>("KVData2SetDefaultState",
+                                    [](QObject *, std::uint8_t &, int) {});
 
     TPageBuilder builder(*this, handlers_);
     builder.Build(MainDiagTable());
@@ -118,7 +118,11 @@ void TMainDiag::InstallationLoad(std::uint8_t src, int index)
     }
     if (index != 1) return;
     const QDate date = ModuleDate(installationDay_, src);
-    installation_->setDate(date.isValid() ? date : QDate::currentDate());
+    // A module without a date shows none, never a date of the PC's.
+    if (date.isValid())
+        installation_->ShowDate(date);
+    else
+        installation_->Forget();
 }
 
 void TMainDiag::SetClock()

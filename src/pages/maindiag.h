@@ -7,6 +7,7 @@
 
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehandlers.h"
+#include "widgets/unreadedit.h"
 
 class QDateEdit;
 class QLabel;
@@ -16,7 +17,8 @@ namespace korvan {
 
 // The main unit's diagnostics: its stored alarm, overload, disabled-sensor and start records
 // as event texts, the owner's text, the production and installation dates, and two hidden
-// buttons that set and ask the module's clock.
+// buttons that set and ask the module's clock. The dates show nothing until read (from the
+// module or a file).
 class TMainDiag : public TKVFrame
 {
     Q_OBJECT
@@ -42,7 +44,7 @@ private:
 
     TPageHandlers handlers_;
     QLabel *production_;
-    QDateEdit *installation_;
+    TUnreadEdit<QDateEdit> *installation_;
     QPushButton *setClock_;
     QPushButton *askClock_;
     std::uint8_t productionDay_ = 0;

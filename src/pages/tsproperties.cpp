@@ -42,13 +42,9 @@ QWidget *ReadOutRows(QWidget *parent, const char *name, std::initializer_list<TR
     grid->setContentsMargins(0, 0, 0, 0);
     int line = 0;
     for (const TReadOut &r : rows) {
-        // The three of the modem show "?" at first; the others their own name.
-        QString first = QLatin1String(r.Name);
-        if (r.Caption) {
-            grid->addWidget(new QLabel(QString::fromUtf16(r.Caption), holder), line, 0);
-            first = QStringLiteral("?");
-        }
-        auto *label = new QLabel(first, holder);
+        if (r.Caption) grid->addWidget(new QLabel(QString::fromUtf16(r.Caption), holder), line, 0);
+        // Nothing until the registers it is computed from are loaded.
+        auto *label = new QLabel(holder);
         label->setObjectName(QLatin1String(r.Name));
         label->setTextFormat(Qt::PlainText);
         grid->addWidget(label, line++, 1);

@@ -47,6 +47,7 @@ const TModuleRow Modules[] = {
     {TVersionInfo::catTilt, "pnlTilt", "LTiltExist", "lblTiltVersion", "kvdTiltV", 23},
     {TVersionInfo::catValidator, "pnlValidator", "LValidatorExist", "lblValidatorVersion",
      "kvdValidatorV", 14},
+    {TVersionInfo::catTS, "pnlTS", "LTSExist", "lblTSVersion", "kvdTSV", 5},
 };
 
 } // namespace
@@ -218,9 +219,32 @@ void TVersionInfo::Refresh()
 
 void TVersionInfo::Activate()
 {
-    UpdateLamps();
-    AwaitVersions();
+    TLanDevices *devices = Devices();
+    TAdapter *adapter = devices ? devices->Adapter() : nullptr;
+    if (adapter && adapter->IsOffline()) {
+        LinkLost();
+    } else {
+        for (int i = 0; i < CategoryCount; ++i) {
+            versions_[i]->setEnabled(true);
+            lamps_[i]->setEnabled(true);
+        }
+        UpdateLamps();
+        AwaitVersions();
+    }
     TKVFrame::Activate();
+}
+
+void TVersionInfo::LinkLost()
+{
+    answerTimer_.stop();
+    awaited_.fill(false);
+    for (int i = 0; i < CategoryCount; ++i) {
+        versions_[i]->clear();
+        versions_[i]->setEnabled(false);
+        lamps_[i]->SetActive(false);
+        lamps_[i]->setText(QString());
+        lamps_[i]->setEnabled(false);
+    }
 }
 
 void TVersionInfo::contextMenuEvent(QContextMenuEvent *event)

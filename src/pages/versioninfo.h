@@ -26,7 +26,8 @@ class TLanDevices;
 // Each time the page is shown the present modules are asked again: their version texts are
 // empty until the answer arrives, and read "нет ответа" when the bus has gone quiet without
 // one. The zero bytes the message memories hold before an answer are never shown as a
-// version. An absent module keeps its last text.
+// version. An absent module keeps its last text. Without the link (lost while shown, or gone
+// when shown) no module's presence or version is known: lamps dark and versions empty.
 class TVersionInfo : public TKVFrame
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
         catRadar2,
         catTilt,
         catValidator,
+        catTS,
         CategoryCount
     };
 
@@ -62,6 +64,7 @@ public:
 
     void Activate() override;
     void Deactivate() override;
+    void LinkLost() override;
 
     // Time the bus stays quiet after the last poll went out before a present module's
     // missing version reads "нет ответа".

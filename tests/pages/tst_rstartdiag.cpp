@@ -243,39 +243,43 @@ private slots:
         }
     }
 
+    // A module without an installation date shows none (never the PC's date).
     void diagDates_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("production");
-        QTest::addColumn<QDate>("installation");
-        const QDate today = QDate::currentDate();
-        QTest::newRow("5 March 2009") << QByteArray::fromHex("04620e64")
-                                      << QStringLiteral("05.03.2009") << QDate(2009, 5, 15);
+        QTest::addColumn<QString>("installation");
+        QTest::newRow("5 March 2009")
+            << QByteArray::fromHex("04620e64") << QStringLiteral("05.03.2009")
+            << QStringLiteral("15.05.2009");
         QTest::newRow("none") << QByteArray::fromHex("00000000")
-                              << QString::fromUtf16(u"неизвестна") << today;
+                              << QString::fromUtf16(u"неизвестна") << QString();
         QTest::newRow("impossible")
-            << QByteArray::fromHex("1e611e6c") << QString::fromUtf16(u"неизвестна") << today;
+            << QByteArray::fromHex("1e611e6c") << QString::fromUtf16(u"неизвестна") << QString();
     }
     void diagDates()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, production);
-        QFETCH(QDate, installation);
+        QFETCH(QString, installation);
+        auto *picker = Find<QDateEdit>(Diag, "DateTimePicker1");
+        // Nothing before the read.
+        QCOMPARE(picker->text(), QString());
         // Another date first: an impossible one must not leave it shown.
         QVERIFY(f->Set(2, "ext", 504, QByteArray::fromHex("0a650a65")));
         QVERIFY(f->Show(Diag));
         auto *label = Find<QLabel>(Diag, "lblMainProduction");
         QCOMPARE(label->text(), QStringLiteral("11.06.2009"));
+        QCOMPARE(picker->text(), QStringLiteral("11.06.2009"));
         QVERIFY(f->Set(2, "ext", 504, bytes));
         f->Read();
         QCOMPARE(label->text(), production);
-        auto *picker = Find<QDateEdit>(Diag, "DateTimePicker1");
-        QCOMPARE(picker->date(), installation);
+        QCOMPARE(picker->text(), installation);
         QVERIFY(picker->isReadOnly());
 
-        // Defaults show today but keep the module's bytes.
+        // Defaults keep the module's bytes and the date shown.
         f->Defaults();
-        QCOMPARE(picker->date(), QDate::currentDate());
+        QCOMPARE(picker->text(), installation);
         f->Write();
         QCOMPARE(f->Memory(2, "ext", 504, 4), bytes);
     }

@@ -264,9 +264,9 @@ private slots:
         QVERIFY(f->Set(TS, "int", 7, QByteArray::fromHex("04")));
         auto *page = qobject_cast<TTSProperties *>(f->Host->Page(Radio));
         QVERIFY(page);
-        // Before anything is loaded.
-        QCOMPARE(Text("Label2"), QStringLiteral("?"));
-        QCOMPARE(Text("Label7"), QStringLiteral("Label7"));
+        // Before anything is loaded, nothing (neither a placeholder nor a label's own name).
+        for (const char *readOut : {"Label2", "Label4", "Label6", "Label7", "Label8", "Label10"})
+            QVERIFY2(Text(readOut).isEmpty(), readOut);
         QVERIFY(f->Show(Radio));
 
         QCOMPARE(Find<TKVRadioGroup>(Radio, "CHANBW_E")->ItemIndex(), 3);

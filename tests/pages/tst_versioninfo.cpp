@@ -53,10 +53,15 @@ private slots:
         TVersionInfo *page = Page();
         QVERIFY(page);
         QCOMPARE(page->DeviceAddress(), 0);
-        const QStringList captions = {U(u"Главный модуль"),       U(u"GSM"),
-                                      U(u"Slave-модуль"),         U(u"Датчик удара"),
-                                      U(u"Микроволновый датчик"), U(u"Микроволновый датчик 2"),
-                                      U(u"Датчик наклона"),       QStringLiteral("Validator")};
+        const QStringList captions = {U(u"Главный модуль"),
+                                      U(u"GSM"),
+                                      U(u"Slave-модуль"),
+                                      U(u"Датчик удара"),
+                                      U(u"Микроволновый датчик"),
+                                      U(u"Микроволновый датчик 2"),
+                                      U(u"Датчик наклона"),
+                                      QStringLiteral("Validator"),
+                                      U(u"Трансивер")};
         QCOMPARE(page->CategoryPanels()->Count(), captions.size());
         for (int i = 0; i < captions.size(); ++i) {
             QCOMPARE(Caption(i), captions.at(i));
@@ -88,7 +93,8 @@ private slots:
         const std::pair<TVersionInfo::TCategory, const char *> versions[] = {
             {TVersionInfo::catSlave, "5.16"}, {TVersionInfo::catShock, "1.4"},
             {TVersionInfo::catRadar, "2.1"},  {TVersionInfo::catRadar2, "2.1"},
-            {TVersionInfo::catTilt, "1.2"},   {TVersionInfo::catValidator, "1.2"}};
+            {TVersionInfo::catTilt, "1.2"},   {TVersionInfo::catValidator, "1.2"},
+            {TVersionInfo::catTS, "1.3"}};
         for (const auto &[category, text] : versions)
             QTRY_COMPARE(Version(category), QLatin1String(text));
         for (int i = 0; i < TVersionInfo::CategoryCount; ++i) {
@@ -138,6 +144,18 @@ private slots:
         QCOMPARE(f->Command(QStringLiteral("send 3 1 48 ") + data), QStringLiteral("ok"));
         QTRY_COMPARE(Version(TVersionInfo::catGSM), text);
         QCOMPARE(Caption(TVersionInfo::catGSM), caption);
+    }
+
+    // The transceiver's answer to the version query, as any other module's two bytes.
+    void transceiverAnswer()
+    {
+        QVERIFY(Start());
+        QVERIFY(f->Show(QStringLiteral("VersionInfo")));
+        QTRY_COMPARE(Version(TVersionInfo::catTS), QStringLiteral("1.3"));
+        QVERIFY(Page()->Lamp(TVersionInfo::catTS)->Active());
+        QCOMPARE(f->Command(QStringLiteral("send 5 1 48 0a03")), QStringLiteral("ok"));
+        QTRY_COMPARE(Version(TVersionInfo::catTS), QStringLiteral("10.3"));
+        QCOMPARE(Caption(TVersionInfo::catTS), U(u"Трансивер"));
     }
 
     void gsmPagerModule()

@@ -14,6 +14,7 @@ const TPanelRow Panels[] = {
     {.Name = "pnlRadar2", .Caption = u"Микроволновый датчик 2"},
     {.Name = "pnlTilt", .Caption = u"Датчик наклона"},
     {.Name = "pnlValidator", .Caption = u"Validator"},
+    {.Name = "pnlTS", .Caption = u"Трансивер"},
 };
 
 // The lamps belong to no module (the page drives them); the data items take the version
@@ -35,6 +36,8 @@ const TControlRow Controls[] = {
     {.Name = "lblTiltVersionRow", .Class = ccWidget, .Panel = "pnlTilt"},
     {.Name = "LValidatorExist", .Class = ccLabel, .Panel = "pnlValidator", .Caption = u"Подключен"},
     {.Name = "lblValidatorVersionRow", .Class = ccWidget, .Panel = "pnlValidator"},
+    {.Name = "LTSExist", .Class = ccLabel, .Panel = "pnlTS", .Caption = u"Подключен"},
+    {.Name = "lblTSVersionRow", .Class = ccWidget, .Panel = "pnlTS"},
     {.Name = "kvdMainVersion", .Class = ccData, .LanAddr = 2, .Mem = mlMsg, .Addr = 130,
      .Type = stArray, .MaxVal = 5, .OnLoad = "kvdMainVersionLoad"},
     {.Name = "KVData1", .Class = ccData, .LanAddr = 2, .Mem = mlExt, .Addr = 0, .Type = stArray,
@@ -53,6 +56,8 @@ const TControlRow Controls[] = {
      .MaxVal = 2, .OnLoad = "mrdRadar2VLoad"},
     {.Name = "kvdTiltV", .Class = ccData, .LanAddr = 23, .Mem = mlMsg, .Addr = 0, .Type = stArray,
      .MaxVal = 2, .OnLoad = "kvdTiltVLoad"},
+    {.Name = "kvdTSV", .Class = ccData, .LanAddr = 5, .Mem = mlMsg, .Addr = 0, .Type = stArray,
+     .MaxVal = 2, .OnLoad = "kvdTSVLoad"},
 };
 // clang-format on
 

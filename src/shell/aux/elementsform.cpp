@@ -58,6 +58,8 @@ const TCategoryDef Categories[] = {
     {22, u"МКВ датчик 2", true, {{"aShockProperties", nullptr}, {"aShockDiag", nullptr}}},
     {23, u"Датчик наклона", true, {{"aTiltOptions", nullptr}}},
     {14, u"Validator", false, {{"aValidatorProperties", nullptr}}},
+    // Last, so that the collapsed states saved before it existed still fit their categories.
+    {5, u"Трансивер", true, {{"aTSProperties", nullptr}}},
 };
 
 QAction *FindAction(const QList<QAction *> &actions, const QString &name)
@@ -153,8 +155,10 @@ TActionButton *TElementsForm::ButtonOf(const QAction *action) const
 bool TElementsForm::Select(const QAction *action)
 {
     TActionButton *button = ButtonOf(action);
-    if (!button) return false;
+    // The page shown has no button: no other page's button stays selected.
     if (selected_ && selected_ != button) selected_->SetSelected(false);
+    selected_ = nullptr;
+    if (!button) return false;
     selected_ = button;
     button->SetSelected(true);
     if (TCategoryPanel *category = selector_->CategoryOf(button)) category->SetCollapsed(false);

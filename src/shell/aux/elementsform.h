@@ -35,7 +35,7 @@ public:
     ~TElementsForm() override;
 
     // Makes the first button of the action the selected one, expands its category and
-    // scrolls it into view. False when no button shows the action.
+    // scrolls it into view. False when no button shows the action (then none is selected).
     bool Select(const QAction *action);
     TActionButton *SelectedButton() const { return selected_; }
     TActionButton *ButtonOf(const QAction *action) const;

@@ -39,6 +39,19 @@ public:
     virtual void Activate();
     // Another page is about to be shown instead.
     virtual void Deactivate() {}
+    // Whether the module at that bus address can be asked (present, granting access, the link
+    // there): told by the page host for each module the page's bound controls show, each time
+    // the page is shown, before its memories are read or refreshed. While a module cannot be
+    // asked, what the page shows of it beside its bound controls shows nothing and is
+    // disabled, and its polls stop.
+    virtual void ModuleAvailability(std::uint8_t address, bool available)
+    {
+        Q_UNUSED(address);
+        Q_UNUSED(available);
+    }
+    // The link is gone while the page is shown: after ModuleAvailability(…, false) for each of
+    // its modules. For what a page knows of the modules besides its modules' own state.
+    virtual void LinkLost() {}
 
     // The page's bound controls (and data items), in the page's order.
     QList<QObject *> BoundComponents() const;

@@ -126,6 +126,7 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
                 available = false;
                 fail(e);
             }
+            if (device) page.ModuleAvailability(device->Addr(), available);
         }
         auto *data = qobject_cast<TKVData *>(component);
         const TMemoryLocation kind = item->MemID();
@@ -173,6 +174,31 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
         }
         if (TKVPanel *panel = PanelOf(widget)) panel->setEnabled(available);
     }
+}
+
+void TPageHost::LinkLost()
+{
+    TKVFrame *page = current_;
+    if (!page) return;
+    std::set<std::uint8_t> modules;
+    for (QObject *component : page->BoundComponents()) {
+        auto *control = dynamic_cast<IBoundControl *>(component);
+        auto *item = control ? dynamic_cast<TDeviceMemoryItem *>(control->GetMem()) : nullptr;
+        if (!item || !item->Device()) continue;
+        modules.insert(item->Device()->Addr());
+        QWidget *widget = qobject_cast<QWidget *>(component);
+        auto *data = qobject_cast<TKVData *>(component);
+        if (widget) {
+            widget->setEnabled(false);
+        } else if (data && data->Control()) {
+            data->SetControlEnabled(false);
+            widget = data->Control();
+        }
+        if (TKVPanel *panel = PanelOf(widget)) panel->setEnabled(false);
+    }
+    for (std::uint8_t address : modules)
+        page->ModuleAvailability(address, false);
+    page->LinkLost();
 }
 
 void TPageHost::resizeEvent(QResizeEvent *event)

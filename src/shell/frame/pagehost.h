@@ -45,7 +45,8 @@ struct TShowContext
 //  1. a name without a page changes nothing and returns false;
 //  2. the current page gets Deactivate (also when it is shown again);
 //  3. for each bound control of the page with a memory item: the module's availability
-//     (IsPresent and HasAccess, asked once for consecutive controls of one module); an unread
+//     (IsPresent and HasAccess, asked once for consecutive controls of one module, and told to
+//     the page through ModuleAvailability); an unread
 //     settings memory (mlInt, mlExt, mlFlash) of an available module is read once through
 //     Read; a message memory of an available module is refreshed once; each control is
 //     enabled when its module is available and its value not read-only, and the panel holding
@@ -69,6 +70,11 @@ public:
 
     bool ShowPage(const QString &componentName, const TShowContext &context = {});
     bool ShowPageForAction(const QString &actionName, const TShowContext &context = {});
+    // The link is gone: what the current page shows is no longer the modules'. Its controls
+    // are disabled as for modules that cannot be asked, and the page is told
+    // (ModuleAvailability false for each of its modules, then LinkLost). Showing it again
+    // prepares it afresh.
+    void LinkLost();
 
 signals:
     void PageShown(TKVFrame *page);

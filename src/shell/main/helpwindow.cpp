@@ -63,9 +63,11 @@ QString THelpWindow::TopicPath(const QString &topic)
 QString THelpWindow::DialogTopic(const QString &dialogName)
 {
     static const std::pair<const char *, const char *> Topics[] = {
-        {"FuncForm", "settings"},    {"SelectDevice", "files"},  {"TestForm", "commands"},
-        {"HistoryDialog", "history"}, {"UploadForm", "firmware"}, {"UpdaterForm", "mainwindow"},
-        {"ProgOuts", "ProgOuts"},
+        {"FuncForm", "settings"},     {"SelectDevice", "files"},   {"TestForm", "commands"},
+        {"HistoryDialog", "history"}, {"UploadForm", "firmware"},  {"UpdaterForm", "mainwindow"},
+        {"ProgOuts", "ProgOuts"},     {"MainGraph", "MainGraph"},  {"CompareForm", "compare"},
+        {"LogForm", "log"},           {"ElementsForm", "modules"}, {"IndicatorForm", "indicator"},
+        {"LearnWait", "learning"},
     };
     for (const auto &[dialog, topic] : Topics)
         if (dialogName == QLatin1String(dialog)) return QLatin1String(topic);

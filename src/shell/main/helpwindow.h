@@ -18,7 +18,7 @@ public:
     // Shows the topic's page, or the contents when there is none for it.
     void ShowTopic(const QString &topic);
     static bool HasTopic(const QString &topic);
-    // The topic of a dialog, by its object name ("index" for a dialog without one).
+    // The topic of a dialog or tool window, by its object name ("index" for one without).
     static QString DialogTopic(const QString &dialogName);
     static QString TopicPath(const QString &topic);
     QString CurrentTopic() const;

@@ -61,6 +61,14 @@ namespace korvan {
 
 namespace {
 
+// Whether the window belongs to the owner, through any number of parent windows.
+bool IsAncestorOf(const QWidget *owner, const QWidget *window)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget())
+        if (w == owner) return true;
+    return false;
+}
+
 constexpr std::uint8_t MainUnitCommandCode = 114;
 constexpr std::uint8_t RestartCommand = 0;
 constexpr std::uint8_t RestartArgument = 128;
@@ -1144,6 +1152,15 @@ void TMainWindow::RestartSystem()
 
 void TMainWindow::ShowHelp()
 {
+    // The docked window holding the focus (the log, the modules, the indicator) has its own.
+    for (QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (!qobject_cast<QDockWidget *>(w)) continue;
+        const QString topic = THelpWindow::DialogTopic(w->objectName());
+        if (THelpWindow::HasTopic(topic) && topic != QLatin1String("index")) {
+            ShowHelpTopic(topic);
+            return;
+        }
+    }
     ShowHelpTopic(currentPage_ && THelpWindow::HasTopic(currentPage_->objectName())
                       ? currentPage_->objectName()
                       : QStringLiteral("mainwindow"));
@@ -1155,8 +1172,16 @@ bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
         !shutDown_) {
         QWidget *modal = QApplication::activeModalWidget();
         auto *target = qobject_cast<QWidget *>(watched);
-        if (modal && modal != this && target && (target == modal || modal->isAncestorOf(target))) {
-            ShowHelpTopic(THelpWindow::DialogTopic(modal->objectName()));
+        QWidget *owner = nullptr;
+        if (modal && modal != this && target && (target == modal || modal->isAncestorOf(target)))
+            owner = modal;
+        // A window of its own beside this one (the compare view, a floating tool window): the
+        // window's shortcut does not reach it, so its F1 is taken here.
+        else if (!modal && target && target->window() != this && target->window() != help_ &&
+                 IsAncestorOf(this, target->window()))
+            owner = target->window();
+        if (owner) {
+            ShowHelpTopic(THelpWindow::DialogTopic(owner->objectName()));
             return true;
         }
     }
@@ -1198,6 +1223,8 @@ void TMainWindow::UpdateTimerTick()
             if (!recovery_->Held().empty()) linkLost_ = true;
         }
         devices_->InvalidateAll();
+        // What the page shows was read over the link that is gone.
+        if (central_) central_->LinkLost();
         updateTimer_->start(OfflineIntervalMs);
         adapter_->PostReconnect();
         emit reconnectRequested();

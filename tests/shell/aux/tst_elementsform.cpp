@@ -39,6 +39,7 @@ const char *const PageActions[] = {
     "aShockDiag",
     "aTiltOptions",
     "aValidatorProperties",
+    "aTSProperties",
 };
 
 // The main window's page actions, captioned after their names.
@@ -102,7 +103,7 @@ private slots:
             QStringLiteral("GSM "),         QStringLiteral("Slave-модуль"),
             QStringLiteral("Датчик удара"), QStringLiteral("МКВ датчик 1"),
             QStringLiteral("МКВ датчик 2"), QStringLiteral("Датчик наклона"),
-            QStringLiteral("Validator")};
+            QStringLiteral("Validator"),    QStringLiteral("Трансивер")};
         QCOMPARE(selector->Count(), captions.size());
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(selector->Category(i)->Caption(), captions.at(i));
@@ -121,14 +122,15 @@ private slots:
         QCOMPARE(ButtonNames(selector->Category(7)), QStringList{QStringLiteral("aTiltOptions")});
         QCOMPARE(ButtonNames(selector->Category(8)),
                  QStringList{QStringLiteral("aValidatorProperties")});
+        QCOMPARE(ButtonNames(selector->Category(9)), QStringList{QStringLiteral("aTSProperties")});
     }
 
     void initialCollapsedStates()
     {
         TActions actions;
         TElementsForm form(actions.list);
-        const std::vector<bool> expected = {false, true, false, true, true,
-                                            true,  true, true,  false};
+        const std::vector<bool> expected = {false, true, false, true,  true,
+                                            true,  true, true,  false, true};
         QCOMPARE(form.CollapsedStates(), expected);
     }
 
@@ -199,7 +201,8 @@ private slots:
     {
         TActions actions({QStringLiteral("aMainTX"), QStringLiteral("aTiltOptions")});
         TElementsForm form(actions.list);
-        QCOMPARE(form.Buttons().size(), 21 + 6 - 2);
+        // 22 pages, the three sensors sharing two buttons each, less the two missing.
+        QCOMPARE(form.Buttons().size(), 22 + 6 - 2);
         QVERIFY(!ButtonNames(form.Selector()->Category(1)).contains(QStringLiteral("aMainTX")));
         QVERIFY(ButtonNames(form.Selector()->Category(7)).isEmpty());
     }
@@ -240,9 +243,18 @@ private slots:
         QCOMPARE(selector->CategoryOf(form.SelectedButton()), selector->Category(4));
         QVERIFY(selector->Category(5)->Collapsed());
 
+        // The transceiver's page has its button like every other module's.
+        QAction *ts = actions["aTSProperties"];
+        QVERIFY(form.Select(ts));
+        QCOMPARE(selector->CategoryOf(form.SelectedButton()), selector->Category(9));
+        QVERIFY(!form.ButtonOf(shock)->Selected());
+
+        // A page without a button leaves no other page's button selected.
         QAction other(QStringLiteral("aOther"));
         QVERIFY(!form.Select(&other));
-        QCOMPARE(form.SelectedButton(), form.ButtonOf(shock));
+        QCOMPARE(form.SelectedButton(), nullptr);
+        for (const TActionButton *b : form.Buttons())
+            QVERIFY2(!b->Selected(), qPrintable(b->Action()->objectName()));
     }
 
     void categoryColours()
@@ -259,12 +271,15 @@ private slots:
         QTest::addColumn<std::vector<bool>>("stored");
         QTest::addColumn<std::vector<bool>>("expected");
         QTest::newRow("all given")
-            << std::vector<bool>{false, false, true, false, true, false, true, false, true}
-            << std::vector<bool>{false, false, true, false, true, false, true, false, true};
+            << std::vector<bool>{false, false, true, false, true, false, true, false, true, false}
+            << std::vector<bool>{false, false, true, false, true, false, true, false, true, false};
         QTest::newRow("missing entries collapse")
             << std::vector<bool>{false, false}
-            << std::vector<bool>{false, false, true, true, true, true, true, true, true};
-        QTest::newRow("nothing stored") << std::vector<bool>{} << std::vector<bool>(9, true);
+            << std::vector<bool>{false, false, true, true, true, true, true, true, true, true};
+        QTest::newRow("saved before the transceiver's category")
+            << std::vector<bool>{false, false, true, false, true, false, true, false, false}
+            << std::vector<bool>{false, false, true, false, true, false, true, false, false, true};
+        QTest::newRow("nothing stored") << std::vector<bool>{} << std::vector<bool>(10, true);
     }
 
     void collapsedStatesRoundTrip()

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -20,6 +21,7 @@
 #include "pages/mainoptions.h"
 #include "pages/pagesfixture.h"
 #include "shell/compare/compareform.h"
+#include "shell/main/helpwindow.h"
 #include "shell/main/mainwindow.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
@@ -520,6 +522,17 @@ private slots:
         emit form->Rows()->itemDoubleClicked(row, 0);
         QVERIFY(w.CurrentPage());
         QCOMPARE(w.CurrentPage()->objectName(), QStringLiteral("MainProperties"));
+
+        // F1 in the view (a window of its own beside the main window) opens the view's help.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->Rows()->setFocus();
+        QTest::keyClick(form->Rows(), Qt::Key_F1);
+        QVERIFY(w.HelpWindow());
+        QTRY_VERIFY(w.HelpWindow()->isVisible());
+        QCOMPARE(w.HelpWindow()->CurrentTopic(), QStringLiteral("compare"));
+        QVERIFY(w.HelpWindow()->Browser()->toPlainText().contains(
+            QString::fromUtf16(u"Сравнение с файлом")));
 
         // Every page the catalogue names is called as its showing action is.
         for (const TPageTable *table : TCatalogue::Program().Pages()) {

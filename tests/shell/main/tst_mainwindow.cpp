@@ -1183,12 +1183,12 @@ void TstMainWindow::optionsRoundTripAndCleanDefaults()
         QVERIFY(w->width() <= first.width() + 40);
         QVERIFY(available.contains(w->frameGeometry()));
         // No category states stored yet: the modules window's own (information, GSM and
-        // validator open, the others closed).
+        // validator open, the others closed, the transceiver last).
         auto *elements = qobject_cast<TElementsForm *>(w->DockForm(TDockForm::Elements));
         QVERIFY(elements);
         const std::vector<bool> states = elements->CollapsedStates();
-        QCOMPARE(states,
-                 (std::vector<bool>{false, true, false, true, true, true, true, true, false}));
+        QCOMPARE(states, (std::vector<bool>{false, true, false, true, true, true, true, true,
+                                            false, true}));
         std::vector<bool> changed = states;
         changed[0] = false;
         changed[2] = false;
@@ -1567,8 +1567,7 @@ void TstMainWindow::pageNamesAgreeEverywhere()
             QCOMPARE(button->text(), caption);
             buttonFound = true;
         }
-        // The transceiver's page is reached from the menu and its shortcut only.
-        QVERIFY2(buttonFound == (page != QLatin1String("TSProperties")), qPrintable(page));
+        QVERIFY2(buttonFound, qPrintable(page));
         // The page's own help is headed with the name.
         QFile help(THelpWindow::TopicPath(page));
         QVERIFY2(help.open(QIODevice::ReadOnly), qPrintable(page));
@@ -1581,7 +1580,8 @@ void TstMainWindow::pageNamesAgreeEverywhere()
                  qPrintable(caption));
         ++pages;
     }
-    QCOMPARE(pages, 10);
+    // Every page of the program is in the contents.
+    QCOMPARE(pages, int(TPageRegistry::Catalogue().size()));
     // The program's settings keep their own name, not a page's.
     QCOMPARE(w.Action(QStringLiteral("aShowFunc"))->text(), U(u"Настройки"));
     for (QAction *page : w.PageActions())
