@@ -243,6 +243,9 @@ QString TMainWindow::StartPage() const
 {
     const QString fallback = QStringLiteral("VersionInfo");
     if (storedPage_.isEmpty() || !central_->PageNames().contains(storedPage_)) return fallback;
+    // Changes left by an earlier run come back into the memories as they are: no settings
+    // page reads and corrects them first.
+    if (leftoverUnanswered_ || (recovery_ && !recovery_->Held().empty())) return fallback;
     return storedPage_;
 }
 
