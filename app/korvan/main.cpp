@@ -11,6 +11,7 @@
 #include "shell/main/mainwindow.h"
 #include "shell/main/russian.h"
 #include "shell/main/singleinstance.h"
+#include "shell/main/startupprobe.h"
 #include "sim/simbackend.h"
 #include "sim/simbootloader.h"
 
@@ -123,6 +124,7 @@ int main(int argc, char **argv)
     korvan::RegisterPages(start.Pages);
     korvan::TMainWindow window(start);
     instance.SetWindow(&window);
+    korvan::TStartupProbe::Watch(&window);
     window.show();
     splash.reset();
     return QApplication::exec();

@@ -43,24 +43,51 @@ TPageHost::TPageHost(QWidget *parent) : QWidget(parent) {}
 
 void TPageHost::CreatePages(const TPageRegistry &registry, const QColor &color)
 {
-    for (const TPageRegistry::TEntry &entry : registry.Entries()) {
-        TKVFrame *page = entry.Factory(this, entry.DeviceAddress);
-        if (!page) continue;
-        page->setObjectName(entry.ComponentName);
-        page->FinishCreate(color);
-        page->setGeometry(rect());
-        page->hide();
-        connect(page, &TKVFrame::PageRequested, this, &TPageHost::PageRequested);
-        pages_ << page;
-    }
+    entries_ = registry.Entries();
+    color_ = color;
+    built_ = false;
+}
+
+void TPageHost::SetDevices(TLanDevices &devices, const TBindHandler &handler)
+{
+    devices_ = &devices;
+    bindHandler_ = handler;
 }
 
 void TPageHost::Bind(TLanDevices &devices, const TBindHandler &handler)
 {
-    devices.BindControls(this, handler);
+    SetDevices(devices, handler);
+    if (built_)
+        devices.BindControls(this, handler);
+    else
+        BuildPages();
 }
 
-QList<TKVFrame *> TPageHost::Pages() const
+void TPageHost::BuildPages() const
+{
+    // A page's constructor may ask for the pages again (through the window): it finds them
+    // as far as they are built.
+    if (built_ || building_) return;
+    building_ = true;
+    auto *self = const_cast<TPageHost *>(this);
+    for (const TPageRegistry::TEntry &entry : entries_) {
+        TKVFrame *page = entry.Factory(self, entry.DeviceAddress);
+        if (!page) continue;
+        page->setObjectName(entry.ComponentName);
+        page->FinishCreate(color_);
+        page->setGeometry(rect());
+        page->hide();
+        connect(page, &TKVFrame::PageRequested, self, &TPageHost::PageRequested);
+        pages_ << page;
+    }
+    entries_.clear();
+    if (devices_) devices_->BindControls(self, bindHandler_);
+    building_ = false;
+    built_ = true;
+    emit self->PagesBuilt();
+}
+
+QList<TKVFrame *> TPageHost::BuiltPages() const
 {
     QList<TKVFrame *> pages;
     for (const QPointer<TKVFrame> &page : pages_)
@@ -68,11 +95,28 @@ QList<TKVFrame *> TPageHost::Pages() const
     return pages;
 }
 
+QList<TKVFrame *> TPageHost::Pages() const
+{
+    BuildPages();
+    return BuiltPages();
+}
+
 TKVFrame *TPageHost::Page(const QString &componentName) const
 {
+    BuildPages();
     for (const QPointer<TKVFrame> &page : pages_)
         if (page && page->objectName() == componentName) return page;
     return nullptr;
+}
+
+QStringList TPageHost::PageNames() const
+{
+    QStringList names;
+    for (const TPageRegistry::TEntry &entry : entries_)
+        names << entry.ComponentName;
+    for (const TKVFrame *page : BuiltPages())
+        names << page->objectName();
+    return names;
 }
 
 bool TPageHost::ShowPageForAction(const QString &actionName, const TShowContext &context)
@@ -92,7 +136,7 @@ bool TPageHost::ShowPage(const QString &componentName, const TShowContext &conte
         Prepare(*page, context);
         page->show();
         page->raise();
-        for (TKVFrame *other : Pages())
+        for (TKVFrame *other : BuiltPages())
             if (other != page) other->hide();
     }
     page->Activate();
@@ -204,7 +248,7 @@ void TPageHost::LinkLost()
 void TPageHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (TKVFrame *page : Pages())
+    for (TKVFrame *page : BuiltPages())
         page->setGeometry(rect());
 }
 

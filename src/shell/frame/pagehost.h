@@ -10,11 +10,11 @@
 #include "bound/boundtypes.h"
 #include "devmem/landevices.h"
 #include "kvframe.h"
+#include "pageregistry.h"
 
 namespace korvan {
 
 class TLanDevice;
-class TPageRegistry;
 
 // What showing a page needs from the main window.
 struct TShowContext
@@ -29,13 +29,20 @@ struct TShowContext
 // The main window's central panel: it owns every page, shows one at a time and prepares each
 // page it shows.
 //
-// Life of the pages: CreatePages creates every registered page (hidden, in registry order);
-// Bind attaches their bound controls to the memory items once; ShowPage brings one to the
-// front; a page is hidden only when another is shown, and keeps its values.
+// Life of the pages: CreatePages takes the registered pages; Bind builds them (hidden, in
+// registry order) and attaches their bound controls to the memory items once. A window that
+// builds them later names the device list with SetDevices instead: BuildPages, which Pages()
+// and Page() run first, then builds and binds them all together. Never only some: a memory
+// item reads, clears and writes just the bytes its bound controls cover, so nothing may use
+// the device list before the pages are built. ShowPage brings one page to the front; a page
+// is hidden only when another is shown, and keeps its values.
 //
 //     auto *host = new TPageHost(mainWindow);          // the central panel
-//     host->CreatePages(registry, generalColor);
-//     host->Bind(devices, statusText);                 // "Загрузка элементов: ..."
+//     host->CreatePages(registry, generalColor);       // nothing built yet
+//     host->Bind(devices, statusText);                 // built, "Загрузка элементов: ..."
+//  or
+//     host->SetDevices(devices, statusText);           // still nothing built
+//     host->BuildPages();                              // when the window is on the screen
 //     TShowContext context;
 //     context.Read = [&](TLanDevice &d, TMemoryLocation kind) { /* run the read actions */ };
 //     if (host->ShowPageForAction(action->objectName(), context))
@@ -60,12 +67,25 @@ class TPageHost : public QWidget
 public:
     explicit TPageHost(QWidget *parent = nullptr);
 
+    // Takes the pages to build; none is built yet.
     void CreatePages(const TPageRegistry &registry, const QColor &color);
-    // Attaches every page's bound controls to their memory items.
+    // The device list the pages' bound controls are attached to when they are built; nothing
+    // is built now.
+    void SetDevices(TLanDevices &devices, const TBindHandler &handler = {});
+    // Builds every page not built yet and attaches every page's bound controls to their
+    // memory items, now.
     void Bind(TLanDevices &devices, const TBindHandler &handler = {});
+    // The device list goes away: pages built from now on stay unbound.
+    void Unbind() { devices_ = nullptr; }
+    // Builds every page not built yet and binds it; PagesBuilt follows the first time.
+    void BuildPages() const;
+    bool PagesReady() const { return built_; }
 
+    // Every page (built first).
     QList<TKVFrame *> Pages() const;
     TKVFrame *Page(const QString &componentName) const;
+    // The component names of the pages, in creation order, whether built or not.
+    QStringList PageNames() const;
     TKVFrame *Current() const { return current_; }
 
     bool ShowPage(const QString &componentName, const TShowContext &context = {});
@@ -77,6 +97,8 @@ public:
     void LinkLost();
 
 signals:
+    // Every page now exists and is bound.
+    void PagesBuilt();
     void PageShown(TKVFrame *page);
     // A page asked for another page (TKVFrame::PageRequested).
     void PageRequested(const QString &actionName, int tag);
@@ -87,7 +109,16 @@ protected:
 private:
     void Prepare(TKVFrame &page, const TShowContext &context);
 
-    QList<QPointer<TKVFrame>> pages_;
+    QList<TKVFrame *> BuiltPages() const;
+
+    // The pages are built on first use, by whoever asks first.
+    mutable std::vector<TPageRegistry::TEntry> entries_;
+    QColor color_;
+    TLanDevices *devices_ = nullptr;
+    TBindHandler bindHandler_;
+    mutable bool built_ = false;
+    mutable bool building_ = false;
+    mutable QList<QPointer<TKVFrame>> pages_;
     QPointer<TKVFrame> current_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "mainwindow.h"
 
+#include <algorithm>
+
 #include <set>
 
 #include <QAction>
@@ -126,7 +128,12 @@ void TMainWindow::CreateActions()
 
 void TMainWindow::CreatePageActions()
 {
-    // A page registered outside the program's catalogue gets an action of its own.
+    // A page registered outside the program's catalogue gets an action of its own, captioned
+    // with the page's title: such pages are built at once.
+    const QStringList names = central_->PageNames();
+    if (std::all_of(names.begin(), names.end(),
+                    [this](const QString &name) { return Action(QLatin1Char('a') + name); }))
+        return;
     QMenu *others = nullptr;
     for (TKVFrame *page : central_->Pages()) {
         const QString name = QLatin1Char('a') + page->objectName();

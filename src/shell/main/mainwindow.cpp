@@ -10,12 +10,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "actiontables.h"
 #include "bound/controls/controlhelpers.h"
@@ -176,17 +178,13 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
 
     progress_ = new TProgress(this);
 
-    // Every page, created hidden, then bound once.
+    // The pages are built (hidden) and bound once the window is on the screen: they are most
+    // of the work of a start.
+    connect(central_, &TPageHost::PagesBuilt, this, &TMainWindow::PagesBuilt);
     central_->CreatePages(start_.Pages, ToQColor(options_.GeneralColor()));
+    if (devices_)
+        central_->SetDevices(*devices_, [this](const QString &text) { BindStatus(text); });
     CreatePageActions();
-    // A page that sent a command to its module is shown again, so its memories are asked
-    // anew; the history does not change.
-    for (TKVFrame *page : central_->Pages()) {
-        connect(page, &TKVFrame::ShowAgain, this, [this, page] {
-            if (currentPage_ == page)
-                ShowPage(Action(QLatin1Char('a') + page->objectName()), false, -1);
-        });
-    }
     connect(central_, &TPageHost::PageRequested, this, [this](const QString &name, int tag) {
         QAction *action = Action(name);
         if (!action) return;
@@ -195,7 +193,6 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
         else
             ShowPage(action, true, tag);
     });
-    if (devices_) central_->Bind(*devices_, [this](const QString &text) { BindStatus(text); });
     // The indicator's data item is bound like a page's controls.
     if (devices_ && indicatorForm_)
         devices_->BindControls(indicatorForm_, [this](const QString &text) { BindStatus(text); });
@@ -232,6 +229,46 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
     qApp->installEventFilter(this);
     // The wheel scrolls the pages; it changes a value only of the control with focus.
     qApp->installEventFilter(new TWheelGuard(this));
+}
+
+void TMainWindow::EnsurePages() const
+{
+    if (central_) central_->BuildPages();
+}
+
+void TMainWindow::PagesBuilt()
+{
+    // A page that sent a command to its module is shown again, so its memories are asked
+    // anew; the history does not change.
+    for (TKVFrame *page : central_->Pages()) {
+        connect(page, &TKVFrame::ShowAgain, this, [this, page] {
+            if (currentPage_ == page)
+                ShowPage(Action(QLatin1Char('a') + page->objectName()), false, -1);
+        });
+    }
+}
+
+QString TMainWindow::StartPage() const
+{
+    const QString fallback = QStringLiteral("VersionInfo");
+    if (storedPage_.isEmpty() || !central_->PageNames().contains(storedPage_)) return fallback;
+    // Changes left by an earlier run come back into the memories as they are: no settings
+    // page reads and corrects them first.
+    if (leftoverUnanswered_ || (recovery_ && !recovery_->Held().empty())) return fallback;
+    return storedPage_;
+}
+
+void TMainWindow::FinishStart()
+{
+    if (startFinished_ || shutDown_) return;
+    startFinished_ = true;
+    EnsurePages();
+    // A page already shown, or being shown (its read lets this run), by a command that came
+    // first stays; so does a device operation under way.
+    if (currentPage_ || showingPage_ || !isEnabled() || busyDepth_ > 0) return;
+    QAction *action = Action(QLatin1Char('a') + StartPage());
+    if (!action) return;
+    Guarded(this, [&] { ShowPage(action, false, -1); });
 }
 
 QString TMainWindow::ProgramTitle()
@@ -305,7 +342,10 @@ void TMainWindow::Run(const std::function<void()> &command)
     // A command while a device operation runs (a shortcut or a floating window's button
     // reached through the progress callback's event processing) waits for the user again.
     if (busyDepth_ > 0 || shutDown_) return;
-    Guarded(this, command);
+    Guarded(this, [&] {
+        EnsurePages();
+        command();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -724,6 +764,7 @@ int TMainWindow::PageAddress(const TKVFrame *page)
 
 void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
 {
+    EnsurePages();
     // The page has just found the module present and granting access, so its actions are
     // available now, whatever an earlier scan found (the alarm may have been put into
     // programming mode since).
@@ -740,6 +781,7 @@ void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
 
 void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
 {
+    EnsurePages();
     if (!action) return;
     const QString name = TPageRegistry::PageNameForAction(action->objectName());
     TKVFrame *page = FindPage(name);
@@ -752,6 +794,9 @@ void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
         historyPos_ = static_cast<int>(history_.size()) - 1;
         UpdateHistoryActions();
     }
+    const bool wasShowing = showingPage_;
+    showingPage_ = true;
+    const auto restore = qScopeGuard([&] { showingPage_ = wasShowing; });
     TShowContext context;
     context.Read = [this](TLanDevice &device, TMemoryLocation kind) {
         ReadForPage(device.Addr(), kind);
@@ -840,6 +885,7 @@ void TMainWindow::ConnectAdapter(bool report)
 
 void TMainWindow::ReadAll()
 {
+    EnsurePages();
     if (!devices_) return;
     TBusyScope busy(*this);
     struct TScan
@@ -853,6 +899,7 @@ void TMainWindow::ReadAll()
 
 void TMainWindow::ReadDevice(QAction *action)
 {
+    EnsurePages();
     if (!devices_ || !action) return;
     const int tag = ActionTag(action);
     TBusyScope busy(*this);
@@ -868,6 +915,7 @@ void TMainWindow::ReadDevice(QAction *action)
 
 void TMainWindow::WriteAll()
 {
+    EnsurePages();
     if (!devices_) return;
     TBusyScope busy(*this);
     struct TRecheck
@@ -884,6 +932,7 @@ void TMainWindow::WriteAll()
 
 void TMainWindow::WriteDevice(QAction *action)
 {
+    EnsurePages();
     if (!devices_ || !action) return;
     const int tag = ActionTag(action);
     TBusyScope busy(*this);
@@ -919,6 +968,7 @@ void TMainWindow::ShowingInvalidValue(const std::function<void()> &operation)
 
 void TMainWindow::DefaultsOfDevice(QAction *action)
 {
+    EnsurePages();
     if (!devices_ || !action) return;
     const int tag = ActionTag(action);
     TBusyScope busy(*this);
@@ -951,6 +1001,7 @@ bool TMainWindow::PageHasUnsavedChanges() const
 
 void TMainWindow::Refresh()
 {
+    EnsurePages();
     if (!adapter_ || !devices_) return;
     if (adapter_->IsOffline()) ConnectAdapter(true);
     if (adapter_->IsOffline() || !currentPage_) return;
@@ -988,6 +1039,7 @@ void TMainWindow::LoadFileCommand()
 
 void TMainWindow::LoadConfiguration(const QString &fileName)
 {
+    EnsurePages();
     if (!devices_) return;
     if (options_.DataLostNotification && HasUnsavedChanges() &&
         !AskDataLoss(QString::fromUtf16(LoadQuestion)))
@@ -1033,6 +1085,7 @@ void TMainWindow::SaveConfiguration(const QString &fileName)
 
 bool TMainWindow::SaveModulesToFile(const QString &fileName)
 {
+    EnsurePages();
     if (!devices_) return false;
     TMemList items;
     {
@@ -1168,6 +1221,9 @@ void TMainWindow::ShowHelp()
 
 bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && !startFinished_ && windowHandle() &&
+        watched == windowHandle() && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, &TMainWindow::FinishStart);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1 &&
         !shutDown_) {
         QWidget *modal = QApplication::activeModalWidget();
@@ -1262,6 +1318,10 @@ TLayoutForms TMainWindow::LayoutForms() const
             if (log) log->SaveState(reg.Settings());
         };
     }
+    // Before the first page is up, the page of the last run is still the one to come back to.
+    forms.CurrentPage = [this] {
+        return currentPage_ ? currentPage_->objectName() : storedPage_;
+    };
     return forms;
 }
 
@@ -1293,9 +1353,16 @@ void TMainWindow::showEvent(QShowEvent *event)
             RestoreLayout(false);
         else
             TWindowLayout::ApplyDefault(*this, LayoutForms());
+        if (options_.SaveLayout) {
+            TRegDef reg;
+            storedPage_ = TWindowLayout::StoredPage(reg);
+        }
         updateTimer_->start(OnlineIntervalMs);
         SetScanPending();
         QTimer::singleShot(0, this, &TMainWindow::OfferRecovery);
+        // The pages are built once the window has been painted on the screen (the first
+        // expose), or after a second when no expose comes.
+        QTimer::singleShot(1000, this, &TMainWindow::FinishStart);
     }
     QMainWindow::showEvent(event);
 }
@@ -1343,6 +1410,7 @@ void TMainWindow::Shutdown()
         recovery_->Flush();
         recovery_.reset();
     }
+    if (central_) central_->Unbind();
     if (devices_) {
         devices_->SetRW(nullptr);
         devices_->OnModified = nullptr;

@@ -100,7 +100,13 @@ public:
     void SetBootTimeouts(const TBootTimeouts &timeouts) { bootTimeouts_ = timeouts; }
     static QString BootLinkDescription();
     static void SetBootLinkDescription(TRegDef &reg, const QString &description);
-    TLanDevices *Devices() const { return devices_.get(); }
+    // The memories read, clear and write the bytes of their bound controls: the device list
+    // is handed out with every page built.
+    TLanDevices *Devices() const
+    {
+        EnsurePages();
+        return devices_.get();
+    }
     TLanRW *Channel() const { return channel_.get(); }
     TOptionsData &Options() { return options_; }
     const TOptionsData &Options() const { return options_; }
@@ -157,8 +163,13 @@ public:
     // The status bar's temporary text (binding, docking).
     void BindStatus(const QString &text);
 
-    // Pages.
+    // Pages. They are built once the window is first on the screen, or before, all at once,
+    // when something needs them (a command, a page, the device list).
+    void EnsurePages() const;
     TPageHost *CentralPanel() const { return central_; }
+    // The page shown when the window opens: the page open when it last closed (with the
+    // layout kept), or "Сведения".
+    QString StartPage() const;
     TKVFrame *FindPage(const QString &name) const;
     TKVFrame *CurrentPage() const { return currentPage_; }
     static int PageAddress(const TKVFrame *page);
@@ -259,6 +270,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The pages exist: their own connections.
+    void PagesBuilt();
+    // After the first paint: the pages, then the first of them.
+    void FinishStart();
     void CreateDeviceActions();
     void CreateActions();
     void CreateMenus();
@@ -369,6 +384,10 @@ private:
     bool scanRunning_ = false;
     int scanPosition_ = 0;
     bool layoutRestored_ = false;
+    bool startFinished_ = false;
+    bool showingPage_ = false;
+    // The page the stored layout names (empty: none).
+    QString storedPage_;
     bool shutDown_ = false;
 };
 

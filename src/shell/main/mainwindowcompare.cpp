@@ -23,6 +23,7 @@ void TMainWindow::CompareFileCommand()
 
 void TMainWindow::CompareWithFile(const QString &fileName)
 {
+    EnsurePages();
     if (!devices_ || !central_) return;
     if (!compare_) {
         compare_ = new TCompareForm(*central_, *devices_, this);

@@ -116,6 +116,7 @@ void TMainWindow::RetryHeldChanges()
 
 void TMainWindow::ApplyHeldChanges(bool quiet)
 {
+    EnsurePages();
     if (!recovery_ || !devices_ || shutDown_ || recovery_->Held().empty()) return;
     if (leftoverUnanswered_) return;
     // A device operation owns the bus; come back when it has ended.

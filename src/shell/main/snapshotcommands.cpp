@@ -65,6 +65,7 @@ QString RestoreChanges(const std::vector<TSnapshotMemory> &memories)
 
 void TMainWindow::UndoLastWrite()
 {
+    EnsurePages();
     if (!snapshots_) return;
     const QString last = snapshots_->Last();
     if (last.isEmpty()) {
@@ -77,6 +78,7 @@ void TMainWindow::UndoLastWrite()
 
 void TMainWindow::ShowWriteHistory()
 {
+    EnsurePages();
     if (!snapshots_ || !devices_) return;
     THistoryDialog dialog(*snapshots_, *devices_, this);
     if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().isEmpty())
@@ -85,6 +87,7 @@ void TMainWindow::ShowWriteHistory()
 
 void TMainWindow::RestoreSnapshot(const QString &path)
 {
+    EnsurePages();
     if (!devices_ || !snapshots_) return;
     // A damaged snapshot is reported before anything is asked or sent.
     const std::vector<TSnapshotMemory> memories = TSnapshots::Load(path, *devices_);

@@ -34,6 +34,7 @@ QString InfoName(const QDockWidget &form)
 }
 
 const QString kSelector = QStringLiteral("Selector");
+const QString kPage = QStringLiteral("Page");
 
 void RestoreInfo(QDockWidget *form, const TRegDef &reg, bool defaultRequested)
 {
@@ -189,6 +190,12 @@ void TWindowLayout::Save(const QMainWindow &window, const TLayoutForms &forms, T
     SaveInfo(window, forms.Log, reg);
     SaveInfo(window, forms.Indicator, reg);
     if (forms.SaveLogValues) forms.SaveLogValues(reg);
+    if (forms.CurrentPage) reg.WriteString(kPage, forms.CurrentPage());
+}
+
+QString TWindowLayout::StoredPage(TRegDef &reg)
+{
+    return reg.ReadString(kPage, QString());
 }
 
 } // namespace korvan

@@ -27,11 +27,13 @@ struct TLayoutForms
     // The log window's own values.
     std::function<void(TRegDef &)> RestoreLogValues;
     std::function<void(TRegDef &)> SaveLogValues;
+    // The component name of the page shown (empty: none), kept as `Page`.
+    std::function<QString()> CurrentPage;
 };
 
 // Size and position of the main window (Width, Height, Left, Top), the docking layout
 // (dockData), one window info per tool window (<name>Info), the modules window's category
-// states (Selector) and the log window's own values.
+// states (Selector), the log window's own values and the page shown (Page).
 class TWindowLayout
 {
 public:
@@ -46,6 +48,8 @@ public:
     static void Restore(QMainWindow &window, const TLayoutForms &forms, TRegDef &reg,
                         bool defaultRequested);
     static void Save(const QMainWindow &window, const TLayoutForms &forms, TRegDef &reg);
+    // The page shown when the layout was saved (empty: none).
+    static QString StoredPage(TRegDef &reg);
     // The layout of a first start: the first-start place and the default docking.
     static void ApplyDefault(QMainWindow &window, const TLayoutForms &forms);
     // Where the window opens at the first start on a screen with that available area:
