@@ -261,11 +261,20 @@ QString TMainWindow::StartPage() const
 void TMainWindow::FinishStart()
 {
     if (startFinished_ || shutDown_) return;
-    startFinished_ = true;
     EnsurePages();
     // A page already shown, or being shown (its read lets this run), by a command that came
-    // first stays; so does a device operation under way.
-    if (currentPage_ || showingPage_ || !isEnabled() || busyDepth_ > 0) return;
+    // first stays.
+    if (currentPage_ || showingPage_) {
+        startFinished_ = true;
+        return;
+    }
+    // A command, a question or a device operation under way comes first: the start page
+    // waits until it is over (it would otherwise read modules from within its event loop).
+    if (commandDepth_ > 0 || busyDepth_ > 0 || !isEnabled() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(StartRetryMs, this, &TMainWindow::FinishStart);
+        return;
+    }
+    startFinished_ = true;
     QAction *action = Action(QLatin1Char('a') + StartPage());
     if (!action) return;
     Guarded(this, [&] { ShowPage(action, false, -1); });
@@ -342,10 +351,12 @@ void TMainWindow::Run(const std::function<void()> &command)
     // A command while a device operation runs (a shortcut or a floating window's button
     // reached through the progress callback's event processing) waits for the user again.
     if (busyDepth_ > 0 || shutDown_) return;
+    ++commandDepth_;
     Guarded(this, [&] {
         EnsurePages();
         command();
     });
+    --commandDepth_;
 }
 
 // ---------------------------------------------------------------------------------------

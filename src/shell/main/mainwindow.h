@@ -82,6 +82,8 @@ public:
     using TDeviceHandler = std::function<void(QAction *)>;
 
     static constexpr int OnlineIntervalMs = 50;
+    // How soon the start page is tried again while a command or a question is under way.
+    static constexpr int StartRetryMs = 200;
     static constexpr int OfflineIntervalMs = 2000;
     // How often the modules are asked again while held changes wait for one of them.
     static constexpr int HeldRetryMs = 3000;
@@ -376,6 +378,8 @@ private:
     QTimer *unwrittenTimer_ = nullptr;
     bool refreshingUnwritten_ = false;
     int busyDepth_ = 0;
+    // Commands running (Run), nested ones included.
+    int commandDepth_ = 0;
     TBootTimeouts bootTimeouts_;
     bool wasActive_ = false;
     bool writePossible_ = false;

@@ -41,6 +41,7 @@ private slots:
     void pagesBuiltOnceOnTheScreen();
     void firstView_data();
     void firstView();
+    void questionFirst();
 
 private:
     // The window's first view once it has come up.
@@ -135,6 +136,35 @@ void TstStartView::firstView()
     QVERIFY(elements && elements->SelectedButton());
     QCOMPARE(elements->SelectedButton()->Action(), action);
     QVERIFY(w->History().isEmpty());
+}
+
+// A question a command asks while the window comes up stays answerable, and the start page
+// is shown only once it was answered (it would otherwise read modules from within the
+// question's event loop).
+void TstStartView::questionFirst()
+{
+    TMainWindow::TStartOptions start;
+    start.AdapterOverride = QStringLiteral("sim");
+    RegisterPages(start.Pages);
+    TMainWindow w(start);
+    w.show();
+    // "Открыть..." asks for a file before the window has come up; the dialog is left open
+    // while the window is exposed, then cancelled.
+    bool pageDuringQuestion = true;
+    bool answered = false;
+    QTimer::singleShot(Scaled(1500), &w, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog && dialog->isEnabled());
+        pageDuringQuestion = w.CurrentPage() != nullptr;
+        dialog->reject();
+        answered = true;
+    });
+    w.Action(QStringLiteral("aLoad"))->trigger();
+    QVERIFY(answered);
+    QVERIFY(w.windowHandle() && w.windowHandle()->isExposed());
+    QVERIFY(!pageDuringQuestion);
+    QTRY_VERIFY_WITH_TIMEOUT(w.CurrentPage() != nullptr, Scaled(5000));
+    QCOMPARE(w.CurrentPage()->objectName(), QStringLiteral("VersionInfo"));
 }
 
 QTEST_MAIN(TstStartView)
