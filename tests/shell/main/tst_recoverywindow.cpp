@@ -227,11 +227,11 @@ private slots:
         TKVCheckBox *box = Change(*w);
         QVERIFY(box);
         const bool changed = box->isChecked();
-        QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Covers(FileRanges(*w), BoxAddr), Scaled(10000));
 
         QCOMPARE(korvanSim.Command(QStringLiteral("vanish")), QStringLiteral("ok"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!MainExt(*w)->IsValid(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->Adapter()->IsOffline(), Scaled(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!MainExt(*w)->IsValid(), Scaled(15000));
         QVERIFY(!w->Recovery()->Held().empty());
         w->Recovery()->StoreNow();
         w->Recovery()->Flush();
@@ -247,7 +247,7 @@ private slots:
                         return true;
                 return false;
             };
-            QTRY_VERIFY_WITH_TIMEOUT(waiting(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(waiting(), Scaled(30000));
             QVERIFY(!w->Recovery()->Held().empty());
             QVERIFY(!MainExt(*w)->IsValid());
             QCOMPARE(korvanSim.Command(QStringLiteral("silent 2 off")), QStringLiteral("ok"));
@@ -261,7 +261,7 @@ private slots:
             return nullptr;
         };
         QMessageBox *back = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((back = backBox()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((back = backBox()), Scaled(30000));
         QVERIFY(back->text().contains(QString::fromUtf16(u"Главный модуль")));
         QVERIFY(w->Recovery()->Held().empty());
         QVERIFY(MainExt(*w)->IsValid());
