@@ -1,0 +1,284 @@
+// The main window's editing of a configuration file without the car: open, new, save, save
+// as, leaving the file, and writing it to the system.
+
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "busyscope.h"
+#include "buslink/adapter.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/settingstore.h"
+#include "devmem/devicememoryitem.h"
+#include "devmem/fileedit.h"
+#include "devmem/filerw.h"
+#include "devmem/landevice.h"
+#include "devmem/landevices.h"
+#include "devmem/recoverykeeper.h"
+#include "exceptionhandler.h"
+#include "messageboxquestions.h"
+#include "newconfigdialog.h"
+#include "shell/compare/compareform.h"
+#include "shell/frame/pagehost.h"
+
+namespace korvan {
+
+namespace {
+
+QString FileFilterText()
+{
+    return QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)");
+}
+
+const char16_t *const LoseModuleChangesQuestion =
+    u"Изменения настроек не записаны в модули и будут потеряны.\r\n Открыть файл?";
+
+} // namespace
+
+QString TMainWindow::EditedFileName() const
+{
+    if (!fileEdit_) return {};
+    if (fileEdit_->Untitled()) return QString::fromUtf16(u"Новая конфигурация");
+    return QFileInfo(fileEdit_->Path()).fileName();
+}
+
+void TMainWindow::OpenForEditingCommand()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, QString::fromUtf16(u"Открыть файл настроек для правки"), options_.LastDir,
+        FileFilterText());
+    if (fileName.isEmpty()) return;
+    OpenForEditing(fileName);
+}
+
+bool TMainWindow::OpenForEditing(const QString &fileName)
+{
+    if (!devices_) return false;
+    if (fileEdit_) {
+        if (!CloseEditedFile()) return false;
+    } else if (HasUnsavedChanges()) {
+        if (options_.DataLostNotification &&
+            !AskDataLoss(QString::fromUtf16(LoseModuleChangesQuestion)))
+            return false;
+        // The user gave the module changes up: they do not come back from the recovery file.
+        if (recovery_) {
+            recovery_->DropHeld();
+            recovery_->Discard();
+        }
+    }
+    {
+        TBusyScope busy(*this);
+        fileEdit_ = std::make_unique<TFileEdit>(*devices_, fileName);
+    }
+    options_.LastDir = QFileInfo(fileName).absolutePath();
+    FileModeChanged();
+    if (!fileEdit_->Problems().isEmpty())
+        questions_->Inform(
+            QString::fromUtf16(u"Файл \"%1\" прочитан не полностью:\r\n").arg(fileName) +
+            fileEdit_->Problems().join(QStringLiteral("\r\n")));
+    return true;
+}
+
+bool TMainWindow::NewConfiguration(const std::vector<std::uint8_t> &modules, std::uint8_t board)
+{
+    if (!devices_) return false;
+    if (fileEdit_) {
+        if (!CloseEditedFile()) return false;
+    } else if (HasUnsavedChanges()) {
+        if (options_.DataLostNotification &&
+            !AskDataLoss(QString::fromUtf16(LoseModuleChangesQuestion)))
+            return false;
+        if (recovery_) {
+            recovery_->DropHeld();
+            recovery_->Discard();
+        }
+    }
+    TFileEdit::TImages images;
+    for (const auto &[key, image] : FactoryImages(modules, board))
+        images[{key.first, key.second}] = image.Bytes;
+    fileEdit_ = std::make_unique<TFileEdit>(*devices_, images);
+    FileModeChanged();
+    return true;
+}
+
+void TMainWindow::NewConfigurationCommand()
+{
+    std::vector<std::pair<std::uint8_t, QString>> modules;
+    for (std::uint8_t address : TCatalogue::Program().Modules())
+        if (TLanDevice *device = devices_ ? devices_->DeviceByAddr(address) : nullptr)
+            modules.emplace_back(address, device->Name());
+    TNewConfigDialog dialog(modules, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    NewConfiguration(dialog.Modules(), dialog.Board());
+}
+
+bool TMainWindow::SaveEditedFile()
+{
+    if (!fileEdit_) return false;
+    if (fileEdit_->Untitled()) {
+        const QString fileName = AskSaveName ? AskSaveName() : QString();
+        if (fileName.isEmpty()) return false;
+        return SaveEditedFileAs(fileName);
+    }
+    return SaveEditedFileAs(fileEdit_->Path());
+}
+
+bool TMainWindow::SaveEditedFileAs(const QString &fileName)
+{
+    if (!fileEdit_ || fileName.isEmpty()) return false;
+    bool saved = false;
+    Guarded(this, [&] {
+        ShowingInvalidValue([&] {
+            TWaitCursor cursor;
+            fileEdit_->Save(fileName);
+        });
+        saved = true;
+    });
+    if (!saved) return false;
+    options_.LastDir = QFileInfo(fileName).absolutePath();
+    SetStatus(QString::fromUtf16(u"Сохранено: %1").arg(EditedFileName()));
+    RecheckWriteActions();
+    FileModeChanged();
+    return true;
+}
+
+void TMainWindow::SaveAsCommand()
+{
+    if (!fileEdit_) return;
+    const QString fileName = AskSaveName ? AskSaveName() : QString();
+    if (!fileName.isEmpty()) SaveEditedFileAs(fileName);
+}
+
+bool TMainWindow::CloseEditedFile()
+{
+    if (!fileEdit_) return true;
+    if (busyDepth_ > 0) return false;
+    if (fileEdit_->Modified()) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                        QString::fromUtf16(u"Изменения в файле \"%1\" не сохранены.\r\n"
+                                           u" Сохранить их?")
+                            .arg(EditedFileName()),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("FileSaveQuestion"));
+        box.button(QMessageBox::Save)->setText(QString::fromUtf16(u"Сохранить"));
+        box.button(QMessageBox::Discard)->setText(QString::fromUtf16(u"Не сохранять"));
+        box.button(QMessageBox::Cancel)->setText(QString::fromUtf16(u"Отмена"));
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Cancel) return false;
+        if (answer == QMessageBox::Save && !SaveEditedFile()) return false;
+    }
+    fileEdit_.reset();
+    FileModeChanged();
+    return true;
+}
+
+void TMainWindow::ReadFromSystem()
+{
+    if (!fileEdit_ || !CloseEditedFile()) return;
+    if (adapter_ && adapter_->IsOffline()) ConnectAdapter(true);
+    ShowCurrentPageAgain();
+}
+
+void TMainWindow::ShowCurrentPageAgain()
+{
+    // The pages ask their memories again: from the modules now.
+    if (!history_.isEmpty())
+        ShowHistoryEntry(historyPos_ >= 0 ? historyPos_ : static_cast<int>(history_.size()) - 1);
+}
+
+void TMainWindow::WriteFileToSystem()
+{
+    if (!fileEdit_ || !devices_ || !adapter_) return;
+    if (adapter_->IsOffline()) {
+        ConnectAdapter(true);
+        if (adapter_->IsOffline()) return;
+    }
+    // What goes to the car is the file: edited, it is saved first.
+    if (fileEdit_->Modified() || fileEdit_->Untitled()) {
+        if (!TMessageBoxQuestions::Confirm(
+                this, QString::fromUtf16(u"Перед записью в систему файл будет сохранён.\r\n"
+                                         u" Продолжить?")))
+            return;
+        if (!SaveEditedFile()) return;
+    }
+    const QString path = fileEdit_->Path();
+    fileEdit_.reset();
+    FileModeChanged();
+
+    // The modules' own values first: the compare view shows the file against them.
+    CompareWithFile(path);
+    std::unique_ptr<TFileRW> file;
+    {
+        TWaitCursor cursor;
+        file = std::make_unique<TFileRW>(path, false);
+    }
+    TMemList items;
+    std::vector<TLanDevice *> modules;
+    for (int i = 0; i < devices_->Count(); ++i) {
+        TLanDevice *device = devices_->Device(i);
+        bool any = false;
+        for (int j = 0; j < device->Count(); ++j) {
+            TDeviceMemoryItem *item = device->Item(j);
+            if (InMemorySet(StorableMemories, item->MemID()) && file->HoldsItem(item)) {
+                items.push_back(item);
+                any = true;
+            }
+        }
+        if (any) modules.push_back(device);
+    }
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                    QString::fromUtf16(u"Записать в систему настройки из файла \"%1\"?\r\n"
+                                       u"Отличия от модулей показаны в окне сравнения.")
+                        .arg(QFileInfo(path).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("WriteFileQuestion"));
+    if (box.exec() != QMessageBox::Yes) return;
+    {
+        TBusyScope busy(*this);
+        devices_->LoadFromFile(items, *file, [this](const QString &name, int position, int total) {
+            Progress(name, position, total);
+        });
+    }
+    {
+        TBusyScope busy(*this);
+        struct TRecheck
+        {
+            TMainWindow &w;
+            ~TRecheck() { w.RecheckWriteActions(); }
+        } recheck{*this};
+        ShowingInvalidValue([&] {
+            for (TLanDevice *device : modules)
+                devices_->WriteDevice(device, StorableMemories,
+                                      [this](const QString &name, int position, int total) {
+                                          Progress(name, position, total);
+                                      });
+        });
+    }
+    if (compare_ && compare_->isVisible()) compare_->Refresh();
+}
+
+void TMainWindow::FileModeChanged()
+{
+    const QString name = EditedFileName();
+    setWindowTitle(name.isEmpty() ? ProgramTitle() : name + QString::fromUtf16(u" — Korvan"));
+    moduleStates_.clear();
+    for (QAction *action : deviceActions_)
+        action->setEnabled(false);
+    writePossible_ = false;
+    UpdateLinkState();
+    SetScanPending();
+    UpdateIdleActions();
+    if (fileEdit_) {
+        // The pages show the file's values now; the current one is drawn again.
+        ShowCurrentPageAgain();
+    }
+    RefreshUnwritten();
+}
+
+} // namespace korvan
