@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,7 +21,10 @@
 #include "devmem/filerw.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
+#include "devmem/recovery.h"
 #include "devmem/recoverykeeper.h"
+#include "devmem/devmemerrors.h"
+#include "common/safefile.h"
 #include "exceptionhandler.h"
 #include "messageboxquestions.h"
 #include "newconfigdialog.h"
@@ -173,6 +178,7 @@ bool TMainWindow::CloseEditedFile()
         if (answer == QMessageBox::Cancel) return false;
         if (answer == QMessageBox::Save && !SaveEditedFile()) return false;
     }
+    DropFileRecovery();
     fileEdit_.reset();
     FileModeChanged();
     return true;
@@ -208,6 +214,7 @@ void TMainWindow::WriteFileToSystem()
         if (!SaveEditedFile()) return;
     }
     const QString path = fileEdit_->Path();
+    DropFileRecovery();
     fileEdit_.reset();
     FileModeChanged();
 
@@ -279,6 +286,115 @@ void TMainWindow::FileModeChanged()
         ShowCurrentPageAgain();
     }
     RefreshUnwritten();
+    FollowFileRecovery();
+}
+
+QString TMainWindow::FileRecoveryPath() const
+{
+    const QString modules =
+        start_.RecoveryPath.isEmpty() ? TRecovery::DefaultPath() : start_.RecoveryPath;
+    const QFileInfo info(modules);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-file.ini"));
+}
+
+namespace {
+
+QString SourcePathOf(const QString &recoveryPath)
+{
+    return recoveryPath.left(recoveryPath.size() - 3) + QStringLiteral("path");
+}
+
+} // namespace
+
+void TMainWindow::FollowFileRecovery()
+{
+    // An untitled configuration has no file to open again: its edits are not kept.
+    if (!fileEdit_ || fileEdit_->Untitled() || !devices_) return;
+    const QString path = FileRecoveryPath();
+    if (!fileRecovery_) {
+        fileRecovery_ = std::make_unique<TRecoveryKeeper>(*devices_, path);
+        fileRecovery_->ForFile = true;
+        fileRecovery_->OnFailure = [this](const QString &reason) {
+            SetStatus(QString::fromUtf16(u"Не удалось сохранить несохранённые правки файла: ") +
+                      reason);
+        };
+    }
+    const QString why = WriteFileAtomically(SourcePathOf(path), fileEdit_->Path().toUtf8());
+    if (!why.isEmpty())
+        SetStatus(QString::fromUtf16(u"Не удалось сохранить несохранённые правки файла: ") + why);
+    fileRecovery_->Schedule();
+}
+
+void TMainWindow::DropFileRecovery()
+{
+    if (fileRecovery_) {
+        fileRecovery_->Discard();
+        fileRecovery_->Flush();
+        fileRecovery_.reset();
+    }
+    QFile::remove(SourcePathOf(FileRecoveryPath()));
+}
+
+void TMainWindow::OfferFileRecovery()
+{
+    if (!devices_ || shutDown_ || fileRecoveryOffer_) return;
+    const QString recoveryPath = FileRecoveryPath();
+    const QString sourcePath = SourcePathOf(recoveryPath);
+    if (!QFileInfo::exists(recoveryPath)) {
+        QFile::remove(sourcePath);
+        return;
+    }
+    QString file;
+    {
+        QFile source(sourcePath);
+        if (source.open(QIODevice::ReadOnly)) file = QString::fromUtf8(source.readAll());
+    }
+    std::vector<TSnapshotMemory> pending;
+    try {
+        if (file.isEmpty() || !QFileInfo::exists(file))
+            throw EFile(QString::fromUtf16(u"файла \"%1\" нет").arg(file));
+        pending = TRecovery::Load(recoveryPath, *devices_);
+    } catch (const EKorvan &e) {
+        // Edits without their file (or damaged) cannot come back; they are kept aside.
+        const QString aside = recoveryPath + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        QFile::rename(recoveryPath, aside);
+        QFile::remove(sourcePath);
+        SetStatus(QString::fromUtf16(u"Несохранённые правки файла не возвращены: %1 (сохранены "
+                                     u"как \"%2\")")
+                      .arg(e.Text(), aside));
+        return;
+    }
+    const QString text =
+        QString::fromUtf16(u"При прошлой работе программы остались несохранённые правки файла "
+                           u"\"%1\":\n  %2\n\nОткрыть файл для правки и вернуть их? Файл не "
+                           u"изменится, пока вы его не сохраните.")
+            .arg(file, TRecovery::Describe(pending).join(QStringLiteral("\n  ")));
+    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(QStringLiteral("FileRecoveryOffer"));
+    box->button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Вернуть"));
+    box->button(QMessageBox::No)->setText(QString::fromUtf16(u"Отказаться от них"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    connect(box, &QMessageBox::finished, this, [this, file, pending](int result) {
+        if (!devices_ || shutDown_) return;
+        if (result != QMessageBox::Yes) {
+            QFile::remove(FileRecoveryPath());
+            QFile::remove(SourcePathOf(FileRecoveryPath()));
+            return;
+        }
+        Guarded(this, [&] {
+            if (!OpenForEditing(file)) return;
+            // The memories are the file's now: the edits come back as unsaved edits.
+            TRecovery::Restore(*devices_, pending);
+            RecheckWriteActions();
+            SetStatus(QString::fromUtf16(u"Несохранённые правки файла возвращены"));
+        });
+    });
+    fileRecoveryOffer_ = box;
+    box->show();
 }
 
 } // namespace korvan

@@ -380,8 +380,7 @@ void TMainWindow::RecheckWriteActions()
     for (QAction *action : deviceActions_) {
         if (IsWriteAction(action) && action->isEnabled()) writePossible_ = true;
     }
-    // Edits of a file are no changes for the modules.
-    if (recovery_ && !shutDown_ && !fileEdit_) recovery_->Schedule();
+    ScheduleRecovery();
     if (unwrittenTimer_ && !refreshingUnwritten_ && !shutDown_) unwrittenTimer_->start();
     UpdateIdleActions();
 }
@@ -451,9 +450,20 @@ void TMainWindow::SetScanPending()
     scanPending_ = true;
     scanRunning_ = false;
     // Reads, writes, loads and changes all pass here: the recovery file follows them.
-    if (recovery_ && !shutDown_ && !fileEdit_) recovery_->Schedule();
+    ScheduleRecovery();
     if (unwrittenTimer_ && !refreshingUnwritten_ && !shutDown_) unwrittenTimer_->start();
     ScheduleIdle();
+}
+
+void TMainWindow::ScheduleRecovery()
+{
+    if (shutDown_) return;
+    // Edits of a file are no changes for the modules: they have a recovery file of their own.
+    if (fileEdit_) {
+        if (fileRecovery_) fileRecovery_->Schedule();
+    } else if (recovery_) {
+        recovery_->Schedule();
+    }
 }
 
 void TMainWindow::ScheduleIdle()
@@ -1286,6 +1296,7 @@ void TMainWindow::showEvent(QShowEvent *event)
         updateTimer_->start(OnlineIntervalMs);
         SetScanPending();
         QTimer::singleShot(0, this, &TMainWindow::OfferRecovery);
+        QTimer::singleShot(0, this, &TMainWindow::OfferFileRecovery);
     }
     QMainWindow::showEvent(event);
 }
@@ -1329,7 +1340,13 @@ void TMainWindow::Shutdown()
         // A window never shown has no layout worth keeping.
         if (options_.SaveLayout && layoutRestored_) TWindowLayout::Save(*this, LayoutForms(), reg);
     }
-    // The file's images are no changes for the modules: they never reach the recovery file.
+    // Edits of a file left open (no close asked about them) stay in its recovery file; the
+    // file's images never reach the modules' recovery file.
+    if (fileRecovery_) {
+        if (fileEdit_) fileRecovery_->StoreNow();
+        fileRecovery_->Flush();
+        fileRecovery_.reset();
+    }
     fileEdit_.reset();
     if (recovery_) {
         // Changes the user gave up on go; any others stay for the next start.

@@ -252,6 +252,13 @@ public:
     // the file's bytes become pending changes (the module's locks kept) written through the
     // one write path (snapshot, locks, read-back).
     void WriteFileToSystem();
+    // The edits of a file not saved yet are kept beside the recovery file ("pending-file.ini",
+    // with the edited file's path in "pending-file.path"), so that after a crash the next
+    // start offers to open the file again with them ("FileRecoveryOffer").
+    TRecoveryKeeper *FileRecovery() const { return fileRecovery_.get(); }
+    QString FileRecoveryPath() const;
+    void OfferFileRecovery();
+    QMessageBox *FileRecoveryOffer() const { return fileRecoveryOffer_; }
     // Asks for the name of a file to save into; replaced by tests.
     std::function<QString()> AskSaveName;
 
@@ -338,6 +345,14 @@ private:
     std::unique_ptr<TSnapshots> snapshots_;
     std::unique_ptr<TRecoveryKeeper> recovery_;
     std::unique_ptr<TFileEdit> fileEdit_;
+    std::unique_ptr<TRecoveryKeeper> fileRecovery_;
+    QPointer<QMessageBox> fileRecoveryOffer_;
+    // Keeps the file recovery in step with the file mode (the keeper, the path beside it).
+    void FollowFileRecovery();
+    // The edits are saved or given up: the file recovery goes.
+    void DropFileRecovery();
+    // Schedules the recovery of whatever the memories stand for (the modules or a file).
+    void ScheduleRecovery();
     // The user agreed to lose the unwritten changes when closing.
     bool discardOnClose_ = false;
     // What the recovery file left by an earlier run held, when it was damaged.

@@ -5,6 +5,8 @@
 // compare view and the write path.
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -47,10 +49,11 @@ QByteArray FileBytes(const QString &path)
 }
 
 // The window on an adapter that is not there: a desk without the car.
-std::unique_ptr<TMainWindow> OpenOffline()
+std::unique_ptr<TMainWindow> OpenOffline(const QString &recoveryPath = {})
 {
     TMainWindow::TStartOptions start;
     start.AdapterOverride = QStringLiteral("/nonexistent/korvan-adapter");
+    start.RecoveryPath = recoveryPath;
     RegisterPages(start.Pages);
     auto w = std::make_unique<TMainWindow>(start);
     w->show();
@@ -318,6 +321,98 @@ private slots:
         QCOMPARE(!w.isVisible(), closed);
         QCOMPARE(FileBytes(path) != before, saved);
         if (!closed) QVERIFY(w.EditedFile() && w.EditedFile()->Modified());
+    }
+
+    // Unsaved edits of a file survive the window going away without a close (a crash): the
+    // next start offers them, and taking them opens the file with the edit pending again.
+    // The modules' recovery file never gets them; a close that gives them up removes them.
+    void unsavedEditsComeBackAfterACrash()
+    {
+        const QString path = env_.Path(QStringLiteral("crash.ini"));
+        const QString recovery = env_.Path(QStringLiteral("pending.ini"));
+        QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x20));
+        const QByteArray before = FileBytes(path);
+        QString boxName;
+        bool edited = false;
+        {
+            const auto window = OpenOffline(recovery);
+            TMainWindow &w = *window;
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(w.OpenForEditing(path));
+            w.Action(QStringLiteral("aMainOptions"))->trigger();
+            TKVCheckBox *box = SettingControls<TKVCheckBox>(w.CurrentPage()).first();
+            boxName = box->objectName();
+            box->click();
+            edited = box->isChecked();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(w.FileRecoveryPath()), Scaled(5000));
+            QVERIFY(!QFileInfo::exists(recovery));
+        }
+        QCOMPARE(FileBytes(path), before);
+
+        const auto window = OpenOffline(recovery);
+        TMainWindow &w = *window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.FileRecoveryOffer() && w.FileRecoveryOffer()->isVisible(),
+                                 Scaled(5000));
+        QVERIFY(w.FileRecoveryOffer()->text().contains(path));
+        w.FileRecoveryOffer()->button(QMessageBox::Yes)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.EditedFile() != nullptr, Scaled(5000));
+        QCOMPARE(w.EditedFile()->Path(), QFileInfo(path).absoluteFilePath());
+        QVERIFY(w.EditedFile()->Modified());
+        w.Action(QStringLiteral("aMainOptions"))->trigger();
+        auto *box = w.CurrentPage()->findChild<TKVCheckBox *>(boxName);
+        QVERIFY(box);
+        QCOMPARE(box->isChecked(), edited);
+        QTRY_COMPARE_WITH_TIMEOUT(w.UnwrittenText(), U(u"Не сохранено: 1 настройка"),
+                                  Scaled(5000));
+
+        test::TModalAnswer answers(test::TModalAnswer::Click(QMessageBox::Discard));
+        w.close();
+        QCOMPARE(answers.Seen, 1);
+        QVERIFY(!QFileInfo::exists(w.FileRecoveryPath()));
+        QCOMPARE(FileBytes(path), before);
+    }
+
+    // Without a link, "Открыть..." (loading into the modules) says so and offers editing the
+    // file instead, which opens it.
+    void loadWithoutLinkOffersEditing()
+    {
+        const QString path = env_.Path(QStringLiteral("desk.ini"));
+        QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x04));
+        const auto window = OpenOffline();
+        TMainWindow &w = *window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::TModalAnswer answers(test::TModalAnswer::Click(QMessageBox::Yes));
+        w.LoadConfiguration(path);
+        QCOMPARE(answers.Seen, 1);
+        QVERIFY(answers.Texts.first().startsWith(U(u"Нет связи с системой")));
+        QVERIFY(!answers.Texts.first().contains(U(u"программирования")));
+        QVERIFY(w.EditedFile());
+        QCOMPARE(w.windowTitle(), U(u"desk.ini — Korvan"));
+    }
+
+    // A new configuration is what the pages themselves store: showing every page of the main
+    // unit leaves nothing unsaved, on every board.
+    void newConfigurationIsWhatThePagesStore_data()
+    {
+        QTest::addColumn<int>("board");
+        QTest::newRow("A") << 0x04;
+        QTest::newRow("B") << 0x20;
+        QTest::newRow("C") << 0x00;
+        QTest::newRow("B with siren") << 0x22;
+    }
+    void newConfigurationIsWhatThePagesStore()
+    {
+        QFETCH(int, board);
+        const auto window = OpenOffline();
+        TMainWindow &w = *window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.NewConfiguration(TCatalogue::Program().Modules(), std::uint8_t(board)));
+        for (QAction *page : w.PageActions())
+            page->trigger();
+        w.Devices()->ItemByAddr(AddrMain, mlExt)->PendingRanges(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.EditedFile()->Modified(), Scaled(5000));
+        QVERIFY(w.UnwrittenText().isEmpty());
     }
 
     // "Новая конфигурация" → save: korvan-cli shows the file as it shows korvan-cli new's.
