@@ -256,6 +256,7 @@ void TFileEdit::Save(const QString &target)
         for (TMemory &m : memories_)
             if (m.Item == item) m.Held = copy.Held;
     }
+    beforeLastSave_ = path == path_ ? original : QByteArray();
     path_ = path;
     contents_ = ReadContents(path_);
 }

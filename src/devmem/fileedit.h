@@ -64,6 +64,9 @@ public:
         std::vector<bool> Held;
     };
     std::vector<TMemoryCopy> Copies();
+    // The file's contents before the last save into it (empty: none), so that the save can be
+    // undone by writing them back.
+    const QByteArray &BeforeLastSave() const { return beforeLastSave_; }
 
 private:
     void Take(TDeviceMemoryItem *item, std::vector<std::uint8_t> bytes, std::vector<bool> held);
@@ -73,6 +76,7 @@ private:
     QString path_;
     // The file's contents as last read or saved (another file saved as gets them).
     QByteArray contents_;
+    QByteArray beforeLastSave_;
     QStringList problems_;
     struct TMemory
     {

@@ -184,6 +184,38 @@ bool TMainWindow::CloseEditedFile()
     return true;
 }
 
+void TMainWindow::UndoFileSave()
+{
+    if (!fileEdit_ || !devices_) return;
+    const QByteArray before = fileEdit_->BeforeLastSave();
+    if (before.isEmpty()) {
+        QMessageBox::information(this, QApplication::applicationDisplayName(),
+                                 QString::fromUtf16(u"Файл \"%1\" в этой правке ещё не "
+                                                    u"сохранялся.")
+                                     .arg(EditedFileName()));
+        return;
+    }
+    QString question = QString::fromUtf16(u"Вернуть файл \"%1\" к виду до последнего "
+                                          u"сохранения?")
+                           .arg(EditedFileName());
+    if (fileEdit_->Modified())
+        question += QString::fromUtf16(u"\r\n Несохранённые правки будут потеряны.");
+    if (!TMessageBoxQuestions::Confirm(this, question)) return;
+    const QString path = fileEdit_->Path();
+    if (const QString why = WriteFileAtomically(path, before); !why.isEmpty())
+        throw EFile(QString::fromUtf16(u"Не удалось записать файл \"%1\": %2").arg(path, why));
+    DropFileRecovery();
+    fileEdit_.reset();
+    try {
+        fileEdit_ = std::make_unique<TFileEdit>(*devices_, path);
+    } catch (...) {
+        FileModeChanged();
+        throw;
+    }
+    FileModeChanged();
+    SetStatus(QString::fromUtf16(u"Последнее сохранение отменено: %1").arg(EditedFileName()));
+}
+
 void TMainWindow::ReadFromSystem()
 {
     if (!fileEdit_ || !CloseEditedFile()) return;

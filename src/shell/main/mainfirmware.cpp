@@ -49,7 +49,8 @@ void TMainWindow::SetBootLinkDescription(TRegDef &reg, const QString &descriptio
 QStringList TMainWindow::PresentModuleNames()
 {
     QStringList names;
-    if (!devices_ || !adapter_ || !adapter_->IsConnected()) return names;
+    // A file being edited stands for the modules: the bus is not asked.
+    if (!devices_ || !adapter_ || !adapter_->IsConnected() || EditedFile()) return names;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore
     {

@@ -495,7 +495,7 @@ void TMainWindow::UpdateIdleActions()
     enable("aSave", CanSaveConfiguration());
     enable("aLoad", !file);
     enable("aRefresh", !file);
-    enable("aUndoWrite", !file);
+    enable("aWriteHistory", !file);
     enable("aSaveFile", file);
     enable("aSaveFileAs", file);
     enable("aReadFromSystem", file);

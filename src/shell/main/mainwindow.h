@@ -259,6 +259,9 @@ public:
     QString FileRecoveryPath() const;
     void OfferFileRecovery();
     QMessageBox *FileRecoveryOffer() const { return fileRecoveryOffer_; }
+    // "Отменить последнюю запись" while a file is edited: the file goes back to what it held
+    // before the last save (asked first; edits since are given up) and is opened again.
+    void UndoFileSave();
     // Asks for the name of a file to save into; replaced by tests.
     std::function<QString()> AskSaveName;
 

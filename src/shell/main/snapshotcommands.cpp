@@ -65,6 +65,11 @@ QString RestoreChanges(const std::vector<TSnapshotMemory> &memories)
 
 void TMainWindow::UndoLastWrite()
 {
+    // While a file is edited, the last write is the file's last save.
+    if (EditedFile()) {
+        UndoFileSave();
+        return;
+    }
     if (!snapshots_) return;
     const QString last = snapshots_->Last();
     if (last.isEmpty()) {

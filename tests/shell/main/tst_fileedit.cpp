@@ -221,6 +221,37 @@ private slots:
         QVERIFY(changedLines >= 1 && changedLines <= 2);
     }
 
+    // "Отменить последнюю запись" while a file is edited undoes its last save: the file is
+    // byte for byte what it was and the page shows the value before the edit again.
+    void undoOfASave()
+    {
+        const QString path = env_.Path(QStringLiteral("undo.ini"));
+        QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x04));
+        const QByteArray before = FileBytes(path);
+        const auto window = OpenOffline();
+        TMainWindow &w = *window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.OpenForEditing(path));
+        w.Action(QStringLiteral("aMainOptions"))->trigger();
+        TKVCheckBox *box = SettingControls<TKVCheckBox>(w.CurrentPage()).first();
+        const bool original = box->isChecked();
+        {
+            // Nothing saved yet: nothing to undo, the file stays.
+            test::TModalAnswer told(test::TModalAnswer::Click(QMessageBox::Ok));
+            w.Action(QStringLiteral("aUndoWrite"))->trigger();
+            QCOMPARE(told.Seen, 1);
+        }
+        box->click();
+        QVERIFY(w.SaveEditedFile());
+        QVERIFY(FileBytes(path) != before);
+        test::TModalAnswer answers(test::TModalAnswer::Click(QMessageBox::Yes));
+        w.Action(QStringLiteral("aUndoWrite"))->trigger();
+        QCOMPARE(answers.Seen, 1);
+        QCOMPARE(FileBytes(path), before);
+        QVERIFY(w.EditedFile() && !w.EditedFile()->Modified());
+        QCOMPARE(box->isChecked(), original);
+    }
+
     // The board of the file's model byte decides the layout the outputs page draws.
     void boardOfTheFileDrawsItsLayout_data()
     {
