@@ -42,8 +42,7 @@ TFileEdit::TFileEdit(TLanDevices &devices, const QString &path)
     : devices_(devices), path_(Absolute(path))
 {
     TFileRW file(path_, false);
-    if (!QFileInfo::exists(path_))
-        throw EFile(QString::fromUtf16(u"Файла \"%1\" нет").arg(path_));
+    if (!QFileInfo::exists(path_)) throw EFile(QString::fromUtf16(u"Файла \"%1\" нет").arg(path_));
     contents_ = ReadContents(path_);
     file.Check(devices_);
     problems_ = file.Problems();
@@ -242,8 +241,7 @@ void TFileEdit::Save(const QString &target)
     }
     if (inPlace) {
         if (const QString why = WriteFileAtomically(path, lines.join('\n')); !why.isEmpty())
-            throw EFile(
-                QString::fromUtf16(u"Не удалось записать файл \"%1\": %2").arg(path, why));
+            throw EFile(QString::fromUtf16(u"Не удалось записать файл \"%1\": %2").arg(path, why));
     } else {
         file.Flush();
     }

@@ -5,26 +5,27 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
-#include "busyscope.h"
 #include "buslink/adapter.h"
+#include "busyscope.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/settingstore.h"
+#include "common/safefile.h"
 #include "devmem/devicememoryitem.h"
+#include "devmem/devmemerrors.h"
 #include "devmem/fileedit.h"
 #include "devmem/filerw.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/recovery.h"
 #include "devmem/recoverykeeper.h"
-#include "devmem/devmemerrors.h"
-#include "common/safefile.h"
 #include "exceptionhandler.h"
 #include "messageboxquestions.h"
 #include "newconfigdialog.h"
@@ -54,9 +55,9 @@ QString TMainWindow::EditedFileName() const
 
 void TMainWindow::OpenForEditingCommand()
 {
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QString::fromUtf16(u"Открыть файл настроек для правки"), options_.LastDir,
-        FileFilterText());
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, QString::fromUtf16(u"Открыть файл настроек для правки"),
+                                     options_.LastDir, FileFilterText());
     if (fileName.isEmpty()) return;
     OpenForEditing(fileName);
 }
@@ -316,6 +317,9 @@ void TMainWindow::FileModeChanged()
     if (fileEdit_) {
         // The pages show the file's values now; the current one is drawn again.
         ShowCurrentPageAgain();
+    } else if (recovery_ && !recovery_->Held().empty() && adapter_ && !adapter_->IsOffline()) {
+        // Changes for the modules held while the file was open come back now.
+        QTimer::singleShot(0, this, [this] { ApplyHeldChanges(); });
     }
     RefreshUnwritten();
     FollowFileRecovery();

@@ -59,7 +59,8 @@ std::vector<std::uint8_t> TNewConfigDialog::Modules() const
     std::vector<std::uint8_t> modules;
     for (int i = 0; i < list_->count(); ++i)
         if (list_->item(i)->checkState() == Qt::Checked)
-            modules.push_back(static_cast<std::uint8_t>(list_->item(i)->data(Qt::UserRole).toInt()));
+            modules.push_back(
+                static_cast<std::uint8_t>(list_->item(i)->data(Qt::UserRole).toInt()));
     return modules;
 }
 

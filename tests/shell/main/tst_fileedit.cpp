@@ -95,8 +95,7 @@ std::vector<std::uint8_t> MemoryOf(const QString &path, int address, TMemoryLoca
 }
 
 // The enabled controls of a kind on the page that are catalogue settings.
-template <class T>
-QList<T *> SettingControls(TKVFrame *page)
+template <class T> QList<T *> SettingControls(TKVFrame *page)
 {
     QList<T *> result;
     for (T *c : page->findChildren<T *>())
@@ -168,8 +167,9 @@ private slots:
         QVERIFY(!boxes.isEmpty());
         TKVCheckBox *box = boxes.first();
         // The page shows the file's value.
-        QCOMPARE(box->isChecked(),
-                 bool(extBefore[static_cast<std::size_t>(box->GetAddr())] >> box->Binding().StartBit & 1));
+        QCOMPARE(box->isChecked(), bool(extBefore[static_cast<std::size_t>(box->GetAddr())] >>
+                                            box->Binding().StartBit &
+                                        1));
         box->click();
 
         // A slider on some page of the main unit.
@@ -184,8 +184,7 @@ private slots:
         }
         QVERIFY(bar);
         QTest::keyClick(bar, bar->value() < bar->maximum() ? Qt::Key_Right : Qt::Key_Left);
-        QTRY_COMPARE_WITH_TIMEOUT(w.UnwrittenText(), U(u"Не сохранено: 2 настройки"),
-                                  Scaled(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.UnwrittenText(), U(u"Не сохранено: 2 настройки"), Scaled(5000));
         // Nothing goes to the bus: the memories stay the file's when the adapter is retried.
         w.UpdateTimerTick();
         QVERIFY(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid());
@@ -394,8 +393,7 @@ private slots:
         auto *box = w.CurrentPage()->findChild<TKVCheckBox *>(boxName);
         QVERIFY(box);
         QCOMPARE(box->isChecked(), edited);
-        QTRY_COMPARE_WITH_TIMEOUT(w.UnwrittenText(), U(u"Не сохранено: 1 настройка"),
-                                  Scaled(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(w.UnwrittenText(), U(u"Не сохранено: 1 настройка"), Scaled(5000));
 
         test::TModalAnswer answers(test::TModalAnswer::Click(QMessageBox::Discard));
         w.close();
@@ -497,8 +495,7 @@ private slots:
         TMainWindow &w = *window;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Action(QStringLiteral("aMainOptions"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid(),
-                                 Scaled(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid(), Scaled(5000));
         const QList<TKVCheckBox *> boxes = SettingControls<TKVCheckBox>(w.CurrentPage());
         QVERIFY(!boxes.isEmpty());
         TKVCheckBox *box = boxes.first();
@@ -523,8 +520,7 @@ private slots:
         w.ReadFromSystem();
         QVERIFY(!w.EditedFile());
         QCOMPARE(w.windowTitle(), TMainWindow::ProgramTitle());
-        QTRY_VERIFY_WITH_TIMEOUT(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid(),
-                                 Scaled(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid(), Scaled(5000));
         QCOMPARE(box->isChecked(), carValue);
 
         QVERIFY(w.OpenForEditing(path));
