@@ -48,8 +48,13 @@ void TMainWindow::CreateActions()
          [this] { ConnectAdapter(true); });
     bind(NewAction(QStringLiteral("aRead"), Text(u"Прочитать"), QStringLiteral("F5")),
          [this] { ReadAll(); });
-    bind(NewAction(QStringLiteral("aWrite"), Text(u"Записать"), QStringLiteral("Ctrl+S")),
-         [this] { WriteAll(); });
+    // Ctrl+S writes to the modules, or saves the file while one is edited.
+    bind(NewAction(QStringLiteral("aWrite"), Text(u"Записать"), QStringLiteral("Ctrl+S")), [this] {
+        if (EditedFile())
+            SaveEditedFile();
+        else
+            WriteAll();
+    });
     bind(NewAction(QStringLiteral("aRefresh"), Text(u"Обновить")), [this] { Refresh(); });
     bind(NewAction(QStringLiteral("aUndoWrite"), Text(u"Отменить последнюю запись")),
          [this] { UndoLastWrite(); });
@@ -61,14 +66,12 @@ void TMainWindow::CreateActions()
     bind(NewAction(QStringLiteral("aSave"), Text(u"Сохранить...")), [this] { SaveFileCommand(); });
     bind(NewAction(QStringLiteral("aCompare"), Text(u"Сравнить с файлом...")),
          [this] { CompareFileCommand(); });
-    // A configuration file edited without the car; Ctrl+S saves it (writing to the modules is
-    // off meanwhile, so the shortcut is never ambiguous).
+    // A configuration file edited without the car (Ctrl+S, "aWrite", saves it meanwhile).
     bind(NewAction(QStringLiteral("aNewConfig"), Text(u"Новая конфигурация...")),
          [this] { NewConfigurationCommand(); });
     bind(NewAction(QStringLiteral("aOpenEdit"), Text(u"Открыть для правки...")),
          [this] { OpenForEditingCommand(); });
-    bind(NewAction(QStringLiteral("aSaveFile"), Text(u"Сохранить"), QStringLiteral("Ctrl+S")),
-         [this] { SaveEditedFile(); });
+    bind(NewAction(QStringLiteral("aSaveFile"), Text(u"Сохранить")), [this] { SaveEditedFile(); });
     bind(NewAction(QStringLiteral("aSaveFileAs"), Text(u"Сохранить как...")),
          [this] { SaveAsCommand(); });
     bind(NewAction(QStringLiteral("aWriteToSystem"), Text(u"Записать в систему...")),

@@ -489,7 +489,7 @@ void TMainWindow::UpdateIdleActions()
         if (QAction *action = Action(QLatin1String(name))) action->setEnabled(on);
     };
     enable("aRead", online && !file);
-    enable("aWrite", online && !file);
+    enable("aWrite", online || file);
     if (pageButton_) pageButton_->setEnabled(online || file);
     if (writeButton_) writeButton_->setEnabled(online && !file && writePossible_ && modified_);
     enable("aSave", CanSaveConfiguration());

@@ -159,7 +159,8 @@ private slots:
         QCOMPARE(w.LinkStateText(), U(u"Файл: car.ini"));
         QVERIFY(!w.LinkStateIsProblem());
         QVERIFY(w.Action(QStringLiteral("aSaveFile"))->isEnabled());
-        QVERIFY(!w.Action(QStringLiteral("aWrite"))->isEnabled());
+        QVERIFY(!w.Action(QStringLiteral("aRead"))->isEnabled());
+        QVERIFY(!w.Action(QStringLiteral("aWrite2"))->isEnabled());
 
         w.Action(QStringLiteral("aMainOptions"))->trigger();
         TKVFrame *options = w.CurrentPage();
@@ -189,7 +190,8 @@ private slots:
         w.UpdateTimerTick();
         QVERIFY(w.Devices()->ItemByAddr(AddrMain, mlExt)->IsValid());
 
-        QVERIFY(w.SaveEditedFile());
+        // Ctrl+S saves the file.
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(w.UnwrittenText().isEmpty(), Scaled(5000));
         QVERIFY(!w.EditedFile()->Modified());
 
@@ -202,6 +204,9 @@ private slots:
             if (extAfter[std::size_t(a)] != extBefore[std::size_t(a)]) edited.insert(a);
         QCOMPARE(differing, edited);
         QVERIFY(differing.count(box->GetAddr()) && differing.size() >= 2);
+        // In the check box's byte only its own bit changed.
+        QCOMPARE(extAfter[std::size_t(box->GetAddr())] ^ extBefore[std::size_t(box->GetAddr())],
+                 1 << int(box->Binding().StartBit));
         QCOMPARE(extAfter[std::size_t(uncovered)], std::uint8_t(0xA5));
         // Every line but the chunk lines of those bytes is the same, in its place.
         const QByteArray after = FileBytes(path);
