@@ -10,6 +10,7 @@
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevices.h"
 #include "gsmtexts.h"
+#include "iomodel.h"
 #include "modulelocks.h"
 
 namespace korvan {
@@ -352,6 +353,14 @@ TMemoryImages FactoryImages(std::span<const std::uint8_t> modules, std::uint8_t 
             for (int flag : LockFlagAddresses(catalogue, address, mem))
                 ByteAt(image, flag) = 0xFF;
             if (address == MainUnit && mem == mlExt) ByteAt(image, 0) = board;
+            // An input function assigned to no input is 0xFF, as a module holds it and as the
+            // inputs page stores it; 00 would show as unassigned too, but would differ from
+            // what the page writes back.
+            if (address == MainUnit && (mem == mlExt || mem == mlFlash)) {
+                const int base = mem == mlExt ? io::ExtInputBase : io::FlashInputBase;
+                for (int task = 1; task <= io::InputTaskCount; ++task)
+                    if (base + task < image.Size()) ByteAt(image, base + task) = io::InputUnassigned;
+            }
             images[{address, int(mem)}] = std::move(image);
         }
     }

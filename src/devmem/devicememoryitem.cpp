@@ -424,6 +424,32 @@ void TDeviceMemoryItem::PutBack(const std::vector<std::pair<int, int>> &ranges,
     SetModified(true);
 }
 
+void TDeviceMemoryItem::TakeImage(const std::vector<std::uint8_t> &bytes)
+{
+    size_ = Capacity();
+    for (int a = 0; a < size_; ++a) {
+        const auto i = static_cast<std::size_t>(a);
+        image_[i] = i < bytes.size() ? bytes[i] : 0;
+        moduleImage_[i] = image_[i];
+        moduleKnown_[i] = true;
+        readBits_[i] = true;
+        dirtyBits_[i] = false;
+        changedBits_[i] = true;
+    }
+    NotifyChanged();
+    // Showing the values is no change of the user's.
+    std::fill(dirtyBits_.begin(), dirtyBits_.end(), false);
+    valid_ = true;
+    modified_ = false;
+}
+
+void TDeviceMemoryItem::Drop()
+{
+    SetValid(false);
+    std::fill(dirtyBits_.begin(), dirtyBits_.end(), false);
+    modified_ = false;
+}
+
 void TDeviceMemoryItem::TakeBits(const std::vector<std::pair<int, std::uint8_t>> &bits,
                                  const std::vector<std::uint8_t> &from)
 {

@@ -132,6 +132,12 @@ public:
                   const std::vector<std::uint8_t> &from);
     // Loads every control that covers a changed byte, each once.
     void NotifyChanged();
+    // Takes a whole image as what the module holds (a configuration file opened for editing
+    // stands in for the module): every byte read and known, nothing due, the item valid and
+    // not modified; every control shows it. Bytes beyond the image are 00.
+    void TakeImage(const std::vector<std::uint8_t> &bytes);
+    // Drops the image: not valid, nothing due, not modified (the file it came from is closed).
+    void Drop();
 
     // The write plan over the dirty bytes (ClusterSize 0 becomes 32).
     void BuildWritePlan();

@@ -343,7 +343,7 @@ void TFileRW::Flush()
     // A memory not written in full holds 00 where nothing was stored: say so in the file,
     // so that it is never taken for a whole image.
     for (const TWritten &w : written_)
-        if (std::find(w.Bytes.begin(), w.Bytes.end(), false) != w.Bytes.end())
+        if (MarkPartial && std::find(w.Bytes.begin(), w.Bytes.end(), false) != w.Bytes.end())
             ini_.AddComment(w.Section, PartialMark(w.Item));
     QByteArray bytes;
     if (!ini_.Serialize(bytes))

@@ -78,6 +78,9 @@ public:
 
     // HasDevice accepts any device (set while saving).
     bool AcceptAll = false;
+    // Flush marks each item written only in part (a file edited in place marks what it must
+    // itself: it writes back only the bytes the file held and those changed).
+    bool MarkPartial = true;
 
     // The comment that marks a partial image of an item.
     static QString PartialMark(const QString &itemName);

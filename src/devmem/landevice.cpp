@@ -67,6 +67,11 @@ TDeviceMemoryItem *TLanDevice::ItemByMemID(int id) const
 
 bool TLanDevice::IsPresent()
 {
+    // A file opened for editing answers for the modules it holds; the bus is not asked.
+    if (owner_ && owner_->FromFile()) {
+        Online = owner_->FileHolds(addr_);
+        return Online;
+    }
     const std::uint32_t now = owner_ ? owner_->Tick() : 0;
     if (Checked && now - LastCheck <= PresenceCacheMs) return Online;
     LastCheck = now;
@@ -91,6 +96,11 @@ bool TLanDevice::IsPresent()
 
 bool TLanDevice::HasAccess()
 {
+    if (owner_ && owner_->FromFile()) {
+        Access = Online;
+        AccessAnswered = Online;
+        return Access;
+    }
     if (!Online) return false;
     TAdapter *adapter = owner_ ? owner_->Adapter() : nullptr;
     if (!adapter) {

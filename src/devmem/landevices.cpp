@@ -223,7 +223,7 @@ void TLanDevices::SetTickSource(TTickSource source)
 
 bool TLanDevices::CanOperate(TLanDevice *device) const
 {
-    return rw_ && rw_->Adapter() && device && device->IsPresent();
+    return !fromFile_ && rw_ && rw_->Adapter() && device && device->IsPresent();
 }
 
 bool TLanDevices::AskYes(const QString &text) const
@@ -233,7 +233,7 @@ bool TLanDevices::AskYes(const QString &text) const
 
 void TLanDevices::ReadAll(const TProgressHandler &handler)
 {
-    if (!rw_ || !rw_->Adapter()) return;
+    if (fromFile_ || !rw_ || !rw_->Adapter()) return;
     for (const auto &device : devices_)
         ReadDevice(device.get(), StorableMemories, handler);
 }
@@ -511,7 +511,7 @@ void TLanDevices::SaveToFile(const TMemList &items, TFileRW &channel,
 void TLanDevices::LoadFromFile(const TMemList &items, TFileRW &channel,
                                const TProgressHandler &handler)
 {
-    if (!rw_ || !rw_->Adapter()) return;
+    if (fromFile_ || !rw_ || !rw_->Adapter()) return;
     channel.AcceptAll = false;
     channel.Check(*this);
     TProgressScope progress(*this, handler);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -115,6 +116,22 @@ public:
     void SetMainVariant(int variant) { mainVariant_ = variant; }
     int MainVariant() const { return mainVariant_; }
 
+    // A configuration file opened for editing stands in for the system: the modules it holds
+    // are present and grant access without the bus, the others are absent, and nothing is
+    // read from, written to or reset on the bus (the operations do nothing) until it closes.
+    void SetFileModules(const std::set<int> &addresses)
+    {
+        fileModules_ = addresses;
+        fromFile_ = true;
+    }
+    void ClearFileModules()
+    {
+        fileModules_.clear();
+        fromFile_ = false;
+    }
+    bool FromFile() const { return fromFile_; }
+    bool FileHolds(int address) const { return fileModules_.count(address) != 0; }
+
     // What the catalogue knows of locks and models, for writes (none: nothing is kept).
     void SetRules(const IModuleRules *rules) { rules_ = rules; }
     const IModuleRules *Rules() const { return rules_; }
@@ -152,6 +169,8 @@ private:
     const IModuleRules *rules_ = nullptr;
     TTickSource tick_;
     int mainVariant_ = 0;
+    bool fromFile_ = false;
+    std::set<int> fileModules_;
     TSnapshots *snapshots_ = nullptr;
     QString lastSnapshot_;
 };

@@ -95,6 +95,11 @@ QStringList TRecovery::Restore(TLanDevices &devices, const std::vector<TSnapshot
     for (const TSnapshotMemory &m : pending) {
         TDeviceMemoryItem *item = m.Item;
         if (!item->IsValid()) {
+            // A file being edited stands for the modules: a memory it lacks is not read.
+            if (devices.FromFile()) {
+                failures << QString::fromUtf16(u"%1: нет в файле").arg(item->FullName());
+                continue;
+            }
             try {
                 TLanDevice *device = item->Device();
                 if (!devices.RW() || !device || !device->IsPresent() || !device->HasAccess())

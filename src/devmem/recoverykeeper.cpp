@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devicememoryitem.h"
+#include "landevices.h"
 
 namespace korvan {
 
@@ -47,10 +48,15 @@ void TRecoveryKeeper::Schedule()
     if (!timer_.isActive()) timer_.start();
 }
 
+bool TRecoveryKeeper::Counts() const
+{
+    return devices_.FromFile() == ForFile;
+}
+
 std::vector<TSnapshotMemory> TRecoveryKeeper::Pending() const
 {
     std::vector<TSnapshotMemory> pending = held_;
-    Merge(pending, TRecovery::Pending(devices_));
+    if (Counts()) Merge(pending, TRecovery::Pending(devices_));
     return pending;
 }
 
@@ -117,7 +123,7 @@ void TRecoveryKeeper::Run()
 
 void TRecoveryKeeper::Hold()
 {
-    Merge(held_, TRecovery::Pending(devices_));
+    if (Counts()) Merge(held_, TRecovery::Pending(devices_));
 }
 
 void TRecoveryKeeper::Hold(std::vector<TSnapshotMemory> pending)

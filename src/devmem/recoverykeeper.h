@@ -33,6 +33,10 @@ public:
     TRecoveryKeeper &operator=(const TRecoveryKeeper &) = delete;
 
     const QString &Path() const { return path_; }
+    // The keeper of a file's edits (true) or of the modules' changes: the memories' pending
+    // bytes count only while the device list stands for a file (TLanDevices::FromFile) or,
+    // for the modules' keeper, while it does not; held changes always do.
+    bool ForFile = false;
     // Told on the keeper's owner thread when the file cannot be written.
     std::function<void(const QString &reason)> OnFailure;
 
@@ -63,6 +67,7 @@ public:
     int Stores() const { return stores_; }
 
 private:
+    bool Counts() const;
     void Post(QByteArray contents);
     void Run();
 

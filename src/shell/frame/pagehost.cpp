@@ -10,6 +10,7 @@
 #include "bound/iboundcontrol.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
+#include "devmem/landevices.h"
 #include "devmem/msgmemoryitem.h"
 #include "kvframe.h"
 #include "kvpanel.h"
@@ -174,6 +175,9 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
         }
         auto *data = qobject_cast<TKVData *>(component);
         const TMemoryLocation kind = item->MemID();
+        // A file being edited holds settings only: live values and messages are not there.
+        const bool fromFile = device && device->Owner() && device->Owner()->FromFile();
+        const bool live = available && (!fromFile || InMemorySet(StorableMemories, kind));
 
         if (available && !item->IsValid() && InMemorySet(StorableMemories, kind) &&
             handled.insert(item).second) {
@@ -188,7 +192,7 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
         }
 
         if (kind == mlMsg) {
-            if (available) {
+            if (live) {
                 auto *messages = dynamic_cast<TMsgMemoryItem *>(item);
                 if (messages && handled.insert(item).second) {
                     try {
@@ -208,7 +212,7 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
         } catch (const std::exception &) {
             // A flag that cannot be read does not lock the value.
         }
-        const bool enabled = available && !readOnly;
+        const bool enabled = live && !readOnly;
         QWidget *widget = qobject_cast<QWidget *>(component);
         if (widget) {
             widget->setEnabled(enabled);

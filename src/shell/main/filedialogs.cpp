@@ -87,4 +87,9 @@ QString AskFileName(QWidget *parent, const TFileRequest &request)
     return dialog->selectedFiles().constFirst();
 }
 
+QString ConfigFileFilter()
+{
+    return QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)");
+}
+
 } // namespace korvan

@@ -26,6 +26,9 @@ struct TFileRequest
     QString DefaultSuffix;
 };
 
+// The filter of configuration files.
+QString ConfigFileFilter();
+
 // The dialog for a request, not shown.
 std::unique_ptr<QFileDialog> NewFileDialog(QWidget *parent, const TFileRequest &request);
 // Runs the dialog modally; the chosen file, or an empty string when cancelled.

@@ -50,8 +50,13 @@ void TMainWindow::CreateActions()
          [this] { ConnectAdapter(true); });
     bind(NewAction(QStringLiteral("aRead"), Text(u"Прочитать"), QStringLiteral("F5")),
          [this] { ReadAll(); });
-    bind(NewAction(QStringLiteral("aWrite"), Text(u"Записать"), QStringLiteral("Ctrl+S")),
-         [this] { WriteAll(); });
+    // Ctrl+S writes to the modules, or saves the file while one is edited.
+    bind(NewAction(QStringLiteral("aWrite"), Text(u"Записать"), QStringLiteral("Ctrl+S")), [this] {
+        if (EditedFile())
+            SaveEditedFile();
+        else
+            WriteAll();
+    });
     bind(NewAction(QStringLiteral("aRefresh"), Text(u"Обновить")), [this] { Refresh(); });
     bind(NewAction(QStringLiteral("aUndoWrite"), Text(u"Отменить последнюю запись")),
          [this] { UndoLastWrite(); });
@@ -63,6 +68,18 @@ void TMainWindow::CreateActions()
     bind(NewAction(QStringLiteral("aSave"), Text(u"Сохранить...")), [this] { SaveFileCommand(); });
     bind(NewAction(QStringLiteral("aCompare"), Text(u"Сравнить с файлом...")),
          [this] { CompareFileCommand(); });
+    // A configuration file edited without the car (Ctrl+S, "aWrite", saves it meanwhile).
+    bind(NewAction(QStringLiteral("aNewConfig"), Text(u"Новая конфигурация...")),
+         [this] { NewConfigurationCommand(); });
+    bind(NewAction(QStringLiteral("aOpenEdit"), Text(u"Открыть для правки...")),
+         [this] { OpenForEditingCommand(); });
+    bind(NewAction(QStringLiteral("aSaveFile"), Text(u"Сохранить")), [this] { SaveEditedFile(); });
+    bind(NewAction(QStringLiteral("aSaveFileAs"), Text(u"Сохранить как...")),
+         [this] { SaveAsCommand(); });
+    bind(NewAction(QStringLiteral("aWriteToSystem"), Text(u"Записать в систему...")),
+         [this] { WriteFileToSystem(); });
+    bind(NewAction(QStringLiteral("aReadFromSystem"), Text(u"Читать из системы")),
+         [this] { ReadFromSystem(); });
     NewAction(QStringLiteral("aDefault"), Text(u"Очистить"));
     bind(NewAction(QStringLiteral("aPrev"), Text(u"Назад"), QStringLiteral("Alt+Left")),
          [this] { GoBack(); });
@@ -186,6 +203,15 @@ void TMainWindow::CreateMenus()
             }
         });
     }
+
+    QMenu *file = menuBar()->addMenu(Text(u"Файл"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    for (const char *name : {"aNewConfig", "aOpenEdit", "aSaveFile", "aSaveFileAs"})
+        file->addAction(Action(QLatin1String(name)));
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("aWriteToSystem")));
+    file->addAction(Action(QStringLiteral("aReadFromSystem")));
+    connect(file, &QMenu::aboutToShow, this, [this] { UpdateIdleActions(); });
 
     QMenu *data = menuBar()->addMenu(Text(u"Данные"));
     data->setObjectName(QStringLiteral("DataMenu"));

@@ -28,11 +28,6 @@ QString Text(const char16_t *text)
 const QString kBootPortName = QStringLiteral("BootPortName");
 const QString kFirmwareFile = QStringLiteral("FirmwareFile");
 
-QString FileFilter()
-{
-    return Text(u"Файлы настроек (*.ini);;Все файлы (*.*)");
-}
-
 } // namespace
 
 QString TMainWindow::BootLinkDescription()
@@ -49,7 +44,8 @@ void TMainWindow::SetBootLinkDescription(TRegDef &reg, const QString &descriptio
 QStringList TMainWindow::PresentModuleNames()
 {
     QStringList names;
-    if (!devices_ || !adapter_ || !adapter_->IsConnected()) return names;
+    // A file being edited stands for the modules: the bus is not asked.
+    if (!devices_ || !adapter_ || !adapter_->IsConnected() || EditedFile()) return names;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore
     {
@@ -90,7 +86,7 @@ bool TMainWindow::OfferSaveBeforeFirmware(const QString &bootLink)
     ReadAll();
     const QString fileName = AskFileName(this, {.Caption = Text(u"Сохранить файл настроек"),
                                                 .Folder = options_.LastDir,
-                                                .Filter = FileFilter(),
+                                                .Filter = ConfigFileFilter(),
                                                 .Mode = TFileRequest::Save,
                                                 .DefaultSuffix = QStringLiteral("ini")});
     if (fileName.isEmpty()) return false;

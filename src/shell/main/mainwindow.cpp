@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "actiontables.h"
+#include "busyscope.h"
 #include "bound/controls/controlhelpers.h"
 #include "bound/iboundcontrol.h"
 #include "buslink/adapter.h"
@@ -28,6 +29,7 @@
 #include "common/plural.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/devmemerrors.h"
+#include "devmem/fileedit.h"
 #include "devmem/filerw.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
@@ -83,36 +85,6 @@ const char16_t *const LoadQuestion =
     u"Изменения настроек не записаны в модули и будут заменены данными из файла.\r\n"
     u" Продолжить загрузку?";
 
-// A busy section with the hourglass for the length of a scope.
-class TBusyScope
-{
-public:
-    explicit TBusyScope(TMainWindow &window) : window_(window)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        window_.Busy(true);
-    }
-    ~TBusyScope()
-    {
-        window_.Busy(false);
-        QApplication::restoreOverrideCursor();
-    }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
-
-private:
-    TMainWindow &window_;
-};
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 // The bound controls of a page with their memory items, in component order.
 std::vector<std::pair<IBoundControl *, TDeviceMemoryItem *>> BoundControls(QWidget *page)
 {
@@ -136,11 +108,6 @@ void ReportFailure(QWidget *owner, const std::exception &error)
         ShowException(owner, std::make_exception_ptr(EKorvan(korvan->Text())));
     else
         ShowException(owner, std::make_exception_ptr(std::runtime_error(error.what())));
-}
-
-QString FileFilter()
-{
-    return QString::fromUtf16(u"Файлы настроек (*.ini);;Все файлы (*.*)");
 }
 
 } // namespace
@@ -217,12 +184,20 @@ TMainWindow::TMainWindow(const TStartOptions &start, QWidget *parent)
             if (connected) SetScanPending();
             // Changes held while the link was gone come back once the modules can be read.
             heldRetries_ = 0;
-            if (connected && recovery_ && !recovery_->Held().empty())
+            if (connected && recovery_ && !recovery_->Held().empty() && !fileEdit_)
                 QTimer::singleShot(0, this, [this] { ApplyHeldChanges(); });
             ScheduleIdle();
         });
     }
     UpdateLinkState();
+
+    AskSaveName = [this] {
+        return AskFileName(this, {.Caption = QString::fromUtf16(u"Сохранить файл настроек"),
+                                  .Folder = options_.LastDir,
+                                  .Filter = ConfigFileFilter(),
+                                  .Mode = TFileRequest::Save,
+                                  .DefaultSuffix = QStringLiteral("ini")});
+    };
 
     UpdateHistoryActions();
     UpdateIdleActions();
@@ -413,6 +388,8 @@ bool TMainWindow::IsReadAction(const QAction *action)
 
 void TMainWindow::UpdateDeviceActions(int address, bool available)
 {
+    // A file being edited stands for the modules: nothing is read from or written to them.
+    if (fileEdit_) available = false;
     writePossible_ = false;
     TLanDevice *device = devices_ ? devices_->DeviceByAddr(address) : nullptr;
     for (QAction *action : deviceActions_) {
@@ -457,7 +434,7 @@ void TMainWindow::RecheckWriteActions()
     for (QAction *action : deviceActions_) {
         if (IsWriteAction(action) && action->isEnabled()) writePossible_ = true;
     }
-    if (recovery_ && !shutDown_) recovery_->Schedule();
+    ScheduleRecovery();
     if (unwrittenTimer_ && !refreshingUnwritten_ && !shutDown_) unwrittenTimer_->start();
     UpdateIdleActions();
 }
@@ -493,7 +470,7 @@ void TMainWindow::RefreshUnwritten()
     const int count = DistinctSettings(unwritten);
     unwrittenCount_->setText(
         count == 0 ? QString()
-                   : QString::fromUtf16(u"Не записано: %1")
+                   : QString::fromUtf16(fileEdit_ ? u"Не сохранено: %1" : u"Не записано: %1")
                          .arg(CountText(count, u"настройка", u"настройки", u"настроек")));
     unwrittenCount_->setVisible(count > 0);
     if (elementsForm_) {
@@ -527,9 +504,20 @@ void TMainWindow::SetScanPending()
     scanPending_ = true;
     scanRunning_ = false;
     // Reads, writes, loads and changes all pass here: the recovery file follows them.
-    if (recovery_ && !shutDown_) recovery_->Schedule();
+    ScheduleRecovery();
     if (unwrittenTimer_ && !refreshingUnwritten_ && !shutDown_) unwrittenTimer_->start();
     ScheduleIdle();
+}
+
+void TMainWindow::ScheduleRecovery()
+{
+    if (shutDown_) return;
+    // Edits of a file are no changes for the modules: they have a recovery file of their own.
+    if (fileEdit_) {
+        if (fileRecovery_) fileRecovery_->Schedule();
+    } else if (recovery_) {
+        recovery_->Schedule();
+    }
 }
 
 void TMainWindow::ScheduleIdle()
@@ -550,11 +538,22 @@ void TMainWindow::UpdateIdleActions()
     if (toolBar_) check("aShowToolBar", !toolBar_->isHidden());
 
     const bool online = adapter_ && !adapter_->IsOffline();
-    if (QAction *read = Action(QStringLiteral("aRead"))) read->setEnabled(online);
-    if (QAction *write = Action(QStringLiteral("aWrite"))) write->setEnabled(online);
-    if (pageButton_) pageButton_->setEnabled(online);
-    if (writeButton_) writeButton_->setEnabled(online && writePossible_ && modified_);
-    if (QAction *save = Action(QStringLiteral("aSave"))) save->setEnabled(CanSaveConfiguration());
+    const bool file = fileEdit_ != nullptr;
+    const auto enable = [this](const char *name, bool on) {
+        if (QAction *action = Action(QLatin1String(name))) action->setEnabled(on);
+    };
+    enable("aRead", online && !file);
+    enable("aWrite", online || file);
+    if (pageButton_) pageButton_->setEnabled(online || file);
+    if (writeButton_) writeButton_->setEnabled(online && !file && writePossible_ && modified_);
+    enable("aSave", CanSaveConfiguration());
+    enable("aLoad", !file);
+    enable("aRefresh", !file);
+    enable("aWriteHistory", !file);
+    enable("aSaveFile", file);
+    enable("aSaveFileAs", file);
+    enable("aReadFromSystem", file);
+    enable("aWriteToSystem", file && online);
 }
 
 bool TMainWindow::ScanStep()
@@ -664,6 +663,8 @@ bool IsSimulator(const QString &description)
 
 QString TMainWindow::LinkStateText() const
 {
+    // The pages show a file, not a car.
+    if (fileEdit_) return QString::fromUtf16(u"Файл: ") + EditedFileName();
     if (!adapter_) return QString::fromUtf16(u"Нет адаптера");
     const QString description = adapter_->Description();
     const bool simulator = IsSimulator(description);
@@ -693,6 +694,7 @@ QString TMainWindow::LinkStateText() const
 
 bool TMainWindow::LinkStateIsProblem() const
 {
+    if (fileEdit_) return false;
     const QString text = LinkStateText();
     return text != QString::fromUtf16(u"Симулятор") &&
            !text.startsWith(QString::fromUtf16(u"Адаптер: "));
@@ -776,6 +778,8 @@ int TMainWindow::PageAddress(const TKVFrame *page)
 void TMainWindow::ReadForPage(int address, TMemoryLocation kind)
 {
     EnsurePages();
+    // A file being edited holds what it holds: a memory it lacks stays unread.
+    if (fileEdit_) return;
     // The page has just found the module present and granting access, so its actions are
     // available now, whatever an earlier scan found (the alarm may have been put into
     // programming mode since).
@@ -1013,7 +1017,7 @@ bool TMainWindow::PageHasUnsavedChanges() const
 void TMainWindow::Refresh()
 {
     EnsurePages();
-    if (!adapter_ || !devices_) return;
+    if (!adapter_ || !devices_ || fileEdit_) return;
     if (adapter_->IsOffline()) ConnectAdapter(true);
     if (adapter_->IsOffline() || !currentPage_) return;
 
@@ -1043,7 +1047,7 @@ void TMainWindow::LoadFileCommand()
     const QString fileName =
         AskFileName(this, {.Caption = QString::fromUtf16(u"Открыть файл настроек"),
                            .Folder = options_.LastDir,
-                           .Filter = FileFilter()});
+                           .Filter = ConfigFileFilter()});
     if (fileName.isEmpty()) return;
     LoadConfiguration(fileName);
 }
@@ -1051,7 +1055,20 @@ void TMainWindow::LoadFileCommand()
 void TMainWindow::LoadConfiguration(const QString &fileName)
 {
     EnsurePages();
-    if (!devices_) return;
+    if (!devices_ || fileEdit_) return;
+    if (!adapter_ || adapter_->IsOffline()) {
+        // Loading puts the file's values into the modules' memories: without a link there are
+        // none to read first. Editing the file itself needs no car.
+        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(),
+                        QString::fromUtf16(u"Нет связи с системой: загрузить файл в модули "
+                                           u"нельзя.\nОткрыть файл для правки без системы?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName(QStringLiteral("NoLinkLoad"));
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Открыть для правки"));
+        box.button(QMessageBox::No)->setText(QString::fromUtf16(u"Отмена"));
+        if (box.exec() == QMessageBox::Yes) OpenForEditing(fileName);
+        return;
+    }
     if (options_.DataLostNotification && HasUnsavedChanges() &&
         !AskDataLoss(QString::fromUtf16(LoadQuestion)))
         return;
@@ -1081,7 +1098,7 @@ void TMainWindow::SaveFileCommand()
     const QString fileName =
         AskFileName(this, {.Caption = QString::fromUtf16(u"Сохранить файл настроек"),
                            .Folder = options_.LastDir,
-                           .Filter = FileFilter(),
+                           .Filter = ConfigFileFilter(),
                            .Mode = TFileRequest::Save,
                            .DefaultSuffix = QStringLiteral("ini")});
     if (fileName.isEmpty()) return;
@@ -1281,7 +1298,12 @@ void TMainWindow::UpdateTimerTick()
     if (!devices_ || !adapter_ || shutDown_) return;
     // A device operation owns the bus until it ends.
     if (busyDepth_ > 0) return;
-    if (adapter_->IsOffline()) {
+    if (adapter_->IsOffline() && fileEdit_) {
+        // The memories hold the file being edited, not the modules' bytes: they stay.
+        updateTimer_->start(OfflineIntervalMs);
+        adapter_->PostReconnect();
+        emit reconnectRequested();
+    } else if (adapter_->IsOffline()) {
         UpdateLinkState();
         // The memories are marked unread below; their unwritten changes are held first so
         // that the link coming back cannot read over them.
@@ -1374,6 +1396,7 @@ void TMainWindow::showEvent(QShowEvent *event)
         // The pages are built once the window has been painted on the screen (the first
         // expose), or after a second when no expose comes.
         QTimer::singleShot(1000, this, &TMainWindow::FinishStart);
+        QTimer::singleShot(0, this, &TMainWindow::OfferFileRecovery);
     }
     QMainWindow::showEvent(event);
 }
@@ -1385,6 +1408,11 @@ void TMainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (busyDepth_ > 0) {
+        event->ignore();
+        return;
+    }
+    // Edits of a file are saved or given up by the user's answer.
+    if (fileEdit_ && !CloseEditedFile()) {
         event->ignore();
         return;
     }
@@ -1412,6 +1440,14 @@ void TMainWindow::Shutdown()
         // A window never shown has no layout worth keeping.
         if (options_.SaveLayout && layoutRestored_) TWindowLayout::Save(*this, LayoutForms(), reg);
     }
+    // Edits of a file left open (no close asked about them) stay in its recovery file; the
+    // file's images never reach the modules' recovery file.
+    if (fileRecovery_) {
+        if (fileEdit_) fileRecovery_->StoreNow();
+        fileRecovery_->Flush();
+        fileRecovery_.reset();
+    }
+    fileEdit_.reset();
     if (recovery_) {
         // Changes the user gave up on go; any others stay for the next start.
         if (discardOnClose_)

@@ -34,6 +34,7 @@ class TRegDef;
 class TStatusText;
 class TAdapter;
 class TCompareForm;
+class TFileEdit;
 class TLanDevices;
 class TLanRW;
 class TLogForm;
@@ -240,6 +241,43 @@ public:
     // The modules window's button of the action becomes the selected one.
     void SelectInModules(QAction *action);
 
+    // Editing a configuration file without the car: its memories are loaded as the modules'
+    // values (TFileEdit), the pages show and edit them, nothing goes to the bus; the title and
+    // the status bar name the file. False when the user cancelled or the file could not be
+    // opened (the window stays as it was).
+    bool OpenForEditing(const QString &fileName);
+    // A new configuration of the factory defaults for the modules (bus addresses) and the
+    // main unit's board configuration byte, edited as an untitled file.
+    bool NewConfiguration(const std::vector<std::uint8_t> &modules, std::uint8_t board);
+    TFileEdit *EditedFile() const { return fileEdit_.get(); }
+    // "car.ini", or "Новая конфигурация" while untitled; empty without a file.
+    QString EditedFileName() const;
+    // "Сохранить": into the file (an untitled one asks for a name); false when not saved.
+    bool SaveEditedFile();
+    bool SaveEditedFileAs(const QString &fileName);
+    // Leaves the file; with unsaved edits asks "Сохранить / Не сохранять / Отмена" first.
+    // False when the user cancelled or the save failed (the file stays open).
+    bool CloseEditedFile();
+    // "Читать из системы": back to the car's own values (asks about unsaved file edits).
+    void ReadFromSystem();
+    // "Записать в систему...": the file (saved first when edited) goes to the modules: the
+    // modules are read, the compare view shows the file against them, and on the user's Yes
+    // the file's bytes become pending changes (the module's locks kept) written through the
+    // one write path (snapshot, locks, read-back).
+    void WriteFileToSystem();
+    // The edits of a file not saved yet are kept beside the recovery file ("pending-file.ini",
+    // with the edited file's path in "pending-file.path"), so that after a crash the next
+    // start offers to open the file again with them ("FileRecoveryOffer").
+    TRecoveryKeeper *FileRecovery() const { return fileRecovery_.get(); }
+    QString FileRecoveryPath() const;
+    void OfferFileRecovery();
+    QMessageBox *FileRecoveryOffer() const { return fileRecoveryOffer_; }
+    // "Отменить последнюю запись" while a file is edited: the file goes back to what it held
+    // before the last save (asked first; edits since are given up) and is opened again.
+    void UndoFileSave();
+    // Asks for the name of a file to save into; replaced by tests.
+    std::function<QString()> AskSaveName;
+
     // Unwritten changes in some storable memory of some module.
     bool HasUnsavedChanges() const;
     // Unwritten changes in a memory a control of the current page shows.
@@ -299,6 +337,13 @@ private:
     void ShowHistoryEntry(int index);
     TLayoutForms LayoutForms() const;
     void LoadFileCommand();
+    void OpenForEditingCommand();
+    void SaveAsCommand();
+    void NewConfigurationCommand();
+    // Title, status and actions after the file mode changed.
+    void FileModeChanged();
+    // What the file held is asked afresh after leaving it: the current page is shown again.
+    void ShowCurrentPageAgain();
     void SaveFileCommand();
     void CompareFileCommand();
     void FirmwareCommand();
@@ -319,6 +364,15 @@ private:
     std::unique_ptr<TMessageBoxQuestions> questions_;
     std::unique_ptr<TSnapshots> snapshots_;
     std::unique_ptr<TRecoveryKeeper> recovery_;
+    std::unique_ptr<TFileEdit> fileEdit_;
+    std::unique_ptr<TRecoveryKeeper> fileRecovery_;
+    QPointer<QMessageBox> fileRecoveryOffer_;
+    // Keeps the file recovery in step with the file mode (the keeper, the path beside it).
+    void FollowFileRecovery();
+    // The edits are saved or given up: the file recovery goes.
+    void DropFileRecovery();
+    // Schedules the recovery of whatever the memories stand for (the modules or a file).
+    void ScheduleRecovery();
     // The user agreed to lose the unwritten changes when closing.
     bool discardOnClose_ = false;
     // What the recovery file left by an earlier run held, when it was damaged.

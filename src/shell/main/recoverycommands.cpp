@@ -94,7 +94,9 @@ void TMainWindow::RetryHeldChanges()
 {
     // A few tries per link: a module whose memory keeps failing is not read at every scan.
     constexpr int MaxRetries = 5;
-    if (!retryHeldAfterScan_ || !recovery_ || shutDown_ || recovery_->Held().empty()) return;
+    if (!retryHeldAfterScan_ || !recovery_ || shutDown_ || recovery_->Held().empty() ||
+        EditedFile())
+        return;
     if (heldRetries_ >= MaxRetries || !adapter_ || adapter_->IsOffline()) return;
     const auto present = [](const TSnapshotMemory &m) {
         return m.Item && m.Item->Device() && m.Item->Device()->IsPresent();
@@ -118,7 +120,8 @@ void TMainWindow::ApplyHeldChanges(bool quiet)
 {
     EnsurePages();
     if (!recovery_ || !devices_ || shutDown_ || recovery_->Held().empty()) return;
-    if (leftoverUnanswered_) return;
+    // The memories hold a file being edited: the modules' changes wait until it is closed.
+    if (leftoverUnanswered_ || EditedFile()) return;
     // A device operation owns the bus; come back when it has ended.
     if (busyDepth_ > 0) {
         QTimer::singleShot(500, this, [this, quiet] { ApplyHeldChanges(quiet); });

@@ -66,6 +66,11 @@ QString RestoreChanges(const std::vector<TSnapshotMemory> &memories)
 void TMainWindow::UndoLastWrite()
 {
     EnsurePages();
+    // While a file is edited, the last write is the file's last save.
+    if (EditedFile()) {
+        UndoFileSave();
+        return;
+    }
     if (!snapshots_) return;
     const QString last = snapshots_->Last();
     if (last.isEmpty()) {

@@ -495,7 +495,8 @@ void TstMainWindow::menusAndToolBar()
     for (QAction *a : w->menuBar()->actions())
         titles << a->text();
     QCOMPARE(titles,
-             (QStringList{QString::fromUtf16(u"Данные"), QString::fromUtf16(u"Адаптер"),
+             (QStringList{QString::fromUtf16(u"Файл"), QString::fromUtf16(u"Данные"),
+                          QString::fromUtf16(u"Адаптер"),
                           QString::fromUtf16(u"Инструменты"), QString::fromUtf16(u"Справка")}));
     QCOMPARE(w->DeviceActions().size(), 27);
 
