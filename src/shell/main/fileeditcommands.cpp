@@ -198,7 +198,7 @@ void TMainWindow::UndoFileSave()
                                           u"сохранения?")
                            .arg(EditedFileName());
     if (fileEdit_->Modified())
-        question += QString::fromUtf16(u"\r\n Несохранённые правки будут потеряны.");
+        question += QString::fromUtf16(u"\nНесохранённые правки будут потеряны.");
     if (!TMessageBoxQuestions::Confirm(this, question)) return;
     const QString path = fileEdit_->Path();
     if (const QString why = WriteFileAtomically(path, before); !why.isEmpty())
