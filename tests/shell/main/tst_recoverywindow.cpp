@@ -212,8 +212,14 @@ private slots:
         QFETCH(bool, silentAtReturn);
         sim::TSimProcess korvanSim;
         QString error;
+        // The window follows the simulator's link: the device it makes when plugged in again
+        // need not get the old number while other programs take pseudo-terminals meanwhile.
+        QTemporaryDir linkDir;
+        QVERIFY(linkDir.isValid());
+        const QString link = linkDir.filePath(QStringLiteral("adapter"));
         QVERIFY2(korvanSim.Start({QStringLiteral("--broadcast"), QStringLiteral("0"),
-                                  QStringLiteral("--poll"), QStringLiteral("0")},
+                                  QStringLiteral("--poll"), QStringLiteral("0"),
+                                  QStringLiteral("--link"), link},
                                  &error),
                  qPrintable(error));
         const auto moduleByte = [&] {
@@ -222,7 +228,7 @@ private slots:
         const QString before = moduleByte();
         QVERIFY(before.startsWith(QLatin1String("ok ")));
 
-        auto w = Open(korvanSim.DevicePath());
+        auto w = Open(link);
         QVERIFY(w);
         TKVCheckBox *box = Change(*w);
         QVERIFY(box);
