@@ -129,22 +129,6 @@ bool FindPosition(const TSetting &s, TMemoryImage &memory, const TOtherMemory &o
     return false;
 }
 
-// Characters in common, in order (the longest common subsequence).
-int Common(const QString &a, const QString &b)
-{
-    std::vector<int> row(static_cast<std::size_t>(b.size()) + 1, 0);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        int diagonal = 0;
-        for (qsizetype j = 0; j < b.size(); ++j) {
-            const int up = row[std::size_t(j) + 1];
-            row[std::size_t(j) + 1] =
-                a[i] == b[j] ? diagonal + 1 : std::max(up, row[std::size_t(j)]);
-            diagonal = up;
-        }
-    }
-    return row.back();
-}
-
 // A data item: bytes whose text is the given one. One or two bytes are tried whole (the
 // current bytes and the factory bytes first, so an equal text keeps them); longer items are
 // searched byte by byte, each byte taking the value whose text comes closest, until the text
@@ -179,7 +163,7 @@ bool FindBytes(const TSetting &s, TMemoryImage &memory, const TOtherMemory &othe
     }
     const auto score = [&](const TMemoryImage &m) {
         const QString shown = TextIn(s, m, other);
-        return 2 * Common(shown, text) - static_cast<int>(shown.size());
+        return 2 * CommonLength(shown, text) - static_cast<int>(shown.size());
     };
     int best = score(trial);
     for (bool better = true; better;) {
@@ -359,7 +343,8 @@ TMemoryImages FactoryImages(std::span<const std::uint8_t> modules, std::uint8_t 
             if (address == MainUnit && (mem == mlExt || mem == mlFlash)) {
                 const int base = mem == mlExt ? io::ExtInputBase : io::FlashInputBase;
                 for (int task = 1; task <= io::InputTaskCount; ++task)
-                    if (base + task < image.Size()) ByteAt(image, base + task) = io::InputUnassigned;
+                    if (base + task < image.Size())
+                        ByteAt(image, base + task) = io::InputUnassigned;
             }
             images[{address, int(mem)}] = std::move(image);
         }
@@ -372,6 +357,21 @@ TMemoryImages FactoryImages(std::span<const std::uint8_t> modules, std::uint8_t 
         StoreDefault(s, it->second, OtherMemories(images, s.LanAddr()));
     }
     return images;
+}
+
+int CommonLength(const QString &a, const QString &b)
+{
+    std::vector<int> row(static_cast<std::size_t>(b.size()) + 1, 0);
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        int diagonal = 0;
+        for (qsizetype j = 0; j < b.size(); ++j) {
+            const int up = row[std::size_t(j) + 1];
+            row[std::size_t(j) + 1] =
+                a[i] == b[j] ? diagonal + 1 : std::max(up, row[std::size_t(j)]);
+            diagonal = up;
+        }
+    }
+    return row.back();
 }
 
 } // namespace korvan

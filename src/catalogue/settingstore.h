@@ -40,6 +40,10 @@ QStringList ValueChoices(const TSetting &setting, const TMemoryImage &memory,
 // when no bytes show the default text (the copy is then unchanged).
 bool StoreDefault(const TSetting &setting, TMemoryImage &memory, const TOtherMemory &other);
 
+// The characters two texts have in common, in order (the longest common subsequence): how
+// near a value or a name given by the user comes to one known.
+int CommonLength(const QString &a, const QString &b);
+
 // A module's memories with every setting at its factory value, as a new installation's
 // configuration file holds them (copies keyed by bus address and memory, TMemoryImages).
 //

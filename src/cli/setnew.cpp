@@ -65,22 +65,6 @@ bool Same(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Characters in common, in order.
-int Common(const QString &a, const QString &b)
-{
-    std::vector<int> row(static_cast<std::size_t>(b.size()) + 1, 0);
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        int diagonal = 0;
-        for (qsizetype j = 0; j < b.size(); ++j) {
-            const int up = row[std::size_t(j) + 1];
-            row[std::size_t(j) + 1] =
-                a[i] == b[j] ? diagonal + 1 : std::max(up, row[std::size_t(j)]);
-            diagonal = up;
-        }
-    }
-    return row.back();
-}
-
 // One assignment: the settings its name fits (each place once) and the value text.
 struct TAssignment
 {
@@ -148,7 +132,7 @@ QStringList NearNamesOf(const QString &name, const TCatalogue &catalogue, const 
     for (const TSetting &s : catalogue.Settings()) {
         const QString full = NamesOf(names, s).Full;
         if (!seen.insert(full).second) continue;
-        scored.emplace_back(2 * Common(full.toLower(), wanted) - int(full.size()), full);
+        scored.emplace_back(2 * CommonLength(full.toLower(), wanted) - int(full.size()), full);
     }
     std::stable_sort(scored.begin(), scored.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });

@@ -58,22 +58,26 @@ void TMainWindow::OpenForEditingCommand()
     OpenForEditing(fileName);
 }
 
+bool TMainWindow::LeaveCurrentValues()
+{
+    if (fileEdit_) return CloseEditedFile();
+    if (!HasUnsavedChanges()) return true;
+    if (options_.DataLostNotification &&
+        !AskDataLoss(QString::fromUtf16(LoseModuleChangesQuestion)))
+        return false;
+    // The user gave the module changes up: they do not come back from the recovery file.
+    if (recovery_) {
+        recovery_->DropHeld();
+        recovery_->Discard();
+    }
+    return true;
+}
+
 bool TMainWindow::OpenForEditing(const QString &fileName)
 {
     if (!devices_) return false;
     EnsurePages();
-    if (fileEdit_) {
-        if (!CloseEditedFile()) return false;
-    } else if (HasUnsavedChanges()) {
-        if (options_.DataLostNotification &&
-            !AskDataLoss(QString::fromUtf16(LoseModuleChangesQuestion)))
-            return false;
-        // The user gave the module changes up: they do not come back from the recovery file.
-        if (recovery_) {
-            recovery_->DropHeld();
-            recovery_->Discard();
-        }
-    }
+    if (!LeaveCurrentValues()) return false;
     {
         TBusyScope busy(*this);
         fileEdit_ = std::make_unique<TFileEdit>(*devices_, fileName);
@@ -91,17 +95,7 @@ bool TMainWindow::NewConfiguration(const std::vector<std::uint8_t> &modules, std
 {
     if (!devices_) return false;
     EnsurePages();
-    if (fileEdit_) {
-        if (!CloseEditedFile()) return false;
-    } else if (HasUnsavedChanges()) {
-        if (options_.DataLostNotification &&
-            !AskDataLoss(QString::fromUtf16(LoseModuleChangesQuestion)))
-            return false;
-        if (recovery_) {
-            recovery_->DropHeld();
-            recovery_->Discard();
-        }
-    }
+    if (!LeaveCurrentValues()) return false;
     TFileEdit::TImages images;
     for (const auto &[key, image] : FactoryImages(modules, board))
         images[{key.first, key.second}] = image.Bytes;

@@ -337,6 +337,9 @@ private:
     void ShowHistoryEntry(int index);
     TLayoutForms LayoutForms() const;
     void LoadFileCommand();
+    // Before the pages take another file's values: an edited file is closed (asking about
+    // its edits), unwritten module changes are given up after asking. False: the user stays.
+    bool LeaveCurrentValues();
     void OpenForEditingCommand();
     void SaveAsCommand();
     void NewConfigurationCommand();
