@@ -171,7 +171,10 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
                 available = false;
                 fail(e);
             }
-            if (device) page.ModuleAvailability(device->Addr(), available);
+            // A module a file being edited stands for cannot be asked for live values.
+            if (device)
+                page.ModuleAvailability(device->Addr(),
+                                        available && !(device->Owner() && device->Owner()->FromFile()));
         }
         auto *data = qobject_cast<TKVData *>(component);
         const TMemoryLocation kind = item->MemID();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -492,6 +493,30 @@ private slots:
     // With the system connected: "Записать в систему..." shows the compare view (file against
     // modules) before asking, writes through the write path (a snapshot is kept) and the
     // module then holds the file's bytes; "Читать из системы" shows the car's values again.
+    // With the car connected, a file holding the GSM module stands for it: its pages with
+    // live values (clock, measurements) show none and poll nothing.
+    void livePagesDoNotAskTheCar_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("time") << QStringLiteral("aGSMTimes");
+        QTest::newRow("diagnostics") << QStringLiteral("aGSMDiag");
+    }
+    void livePagesDoNotAskTheCar()
+    {
+        QFETCH(QString, action);
+        const auto window = test::TWindowTestEnv::Open();
+        TMainWindow &w = *window;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString path = env_.Path(QStringLiteral("gsm.ini"));
+        QVERIFY(WriteFactoryFile(path, {AddrMain, AddrGSM}, 0x20));
+        QVERIFY(w.OpenForEditing(path));
+        w.Action(action)->trigger();
+        TKVFrame *page = w.CurrentPage();
+        QVERIFY(page && page->objectName() == action.mid(1));
+        for (const QTimer *timer : page->findChildren<QTimer *>())
+            QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+    }
+
     void writeFileToSystemAndReadBack()
     {
         const QByteArray module = sim::Shared().Memory(AddrMain, sim::TSimMem::Ext);
