@@ -50,10 +50,7 @@ QString TMainWindow::EditedFileName() const
 
 void TMainWindow::OpenForEditingCommand()
 {
-    const QString fileName =
-        AskFileName(this, {.Caption = QString::fromUtf16(u"Открыть файл настроек для правки"),
-                           .Folder = options_.LastDir,
-                           .Filter = ConfigFileFilter()});
+    const QString fileName = AskConfigFile(QString::fromUtf16(u"Открыть файл настроек для правки"));
     if (fileName.isEmpty()) return;
     OpenForEditing(fileName);
 }

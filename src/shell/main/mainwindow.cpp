@@ -1042,12 +1042,15 @@ bool TMainWindow::CanSaveConfiguration() const
     return currentPage_ && PageAddress(currentPage_) != 0;
 }
 
+QString TMainWindow::AskConfigFile(const QString &caption)
+{
+    return AskFileName(this, {.Caption = caption, .Folder = options_.LastDir,
+                              .Filter = ConfigFileFilter()});
+}
+
 void TMainWindow::LoadFileCommand()
 {
-    const QString fileName =
-        AskFileName(this, {.Caption = QString::fromUtf16(u"Открыть файл настроек"),
-                           .Folder = options_.LastDir,
-                           .Filter = ConfigFileFilter()});
+    const QString fileName = AskConfigFile(QString::fromUtf16(u"Открыть файл настроек"));
     if (fileName.isEmpty()) return;
     LoadConfiguration(fileName);
 }

@@ -336,6 +336,8 @@ private:
     void UpdateHistoryActions();
     void ShowHistoryEntry(int index);
     TLayoutForms LayoutForms() const;
+    // The configuration file to open, asked in the program's file dialog; empty: cancelled.
+    QString AskConfigFile(const QString &caption);
     void LoadFileCommand();
     // Before the pages take another file's values: an edited file is closed (asking about
     // its edits), unwritten module changes are given up after asking. False: the user stays.

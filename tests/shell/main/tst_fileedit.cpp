@@ -52,13 +52,7 @@ QByteArray FileBytes(const QString &path)
 // The window on an adapter that is not there: a desk without the car.
 std::unique_ptr<TMainWindow> OpenOffline(const QString &recoveryPath = {})
 {
-    TMainWindow::TStartOptions start;
-    start.AdapterOverride = QStringLiteral("/nonexistent/korvan-adapter");
-    start.RecoveryPath = recoveryPath;
-    RegisterPages(start.Pages);
-    auto w = std::make_unique<TMainWindow>(start);
-    w->show();
-    return w;
+    return test::TWindowTestEnv::Open(recoveryPath, QStringLiteral("/nonexistent/korvan-adapter"));
 }
 
 // Writes the factory images of the modules as a configuration file; `change` may alter

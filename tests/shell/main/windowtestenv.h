@@ -36,11 +36,13 @@ public:
     void Drop() { dir_.reset(); }
     QString Path(const QString &name) const { return dir_->filePath(name); }
 
-    // The window with the program's pages on the in-process simulated system.
-    static std::unique_ptr<TMainWindow> Open(const QString &recoveryPath = {})
+    // The window with the program's pages on the in-process simulated system (or on the
+    // adapter named).
+    static std::unique_ptr<TMainWindow> Open(const QString &recoveryPath = {},
+                                             const QString &adapter = QStringLiteral("sim"))
     {
         TMainWindow::TStartOptions start;
-        start.AdapterOverride = QStringLiteral("sim");
+        start.AdapterOverride = adapter;
         start.RecoveryPath = recoveryPath;
         RegisterPages(start.Pages);
         auto w = std::make_unique<TMainWindow>(start);
