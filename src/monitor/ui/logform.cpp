@@ -21,6 +21,7 @@
 #include "logswitches.h"
 #include "logview.h"
 #include "monitor/logger.h"
+#include "widgets/drawnicon.h"
 
 namespace korvan {
 
@@ -68,22 +69,19 @@ bool ReadFlag(const QSettings &settings, const QString &key, bool def)
     return def;
 }
 
-// A 24 x 24 button image: a short mark in a frame.
+// A 24 x 24 button image: a short mark in a frame, drawn when the button is painted.
 QIcon GlyphIcon(const QString &glyph)
 {
-    QPixmap image(ImageSize);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = QGuiApplication::palette().color(QPalette::ButtonText);
-    painter.setPen(QPen(ink, 1));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, ImageSize.width() - 1, ImageSize.height() - 1), 3, 3);
-    QFont font = QGuiApplication::font();
-    font.setBold(true);
-    font.setPixelSize(glyph.size() > 2 ? 8 : 11);
-    painter.setFont(font);
-    painter.drawText(QRect(QPoint(0, 0), ImageSize), Qt::AlignCenter, glyph);
-    return QIcon(image);
+    return TDrawnIcon::Make([glyph](QPainter &painter, const TIconInk &ink) {
+        painter.setPen(QPen(ink.Line, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 3, 3);
+        QFont font = QGuiApplication::font();
+        font.setBold(true);
+        font.setPixelSize(glyph.size() > 2 ? 8 : 11);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, glyph);
+    });
 }
 
 } // namespace

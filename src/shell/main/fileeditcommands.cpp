@@ -363,13 +363,15 @@ void TMainWindow::DropFileRecovery()
 void TMainWindow::OfferFileRecovery()
 {
     if (!devices_ || shutDown_ || fileRecoveryOffer_) return;
-    EnsurePages();
     const QString recoveryPath = FileRecoveryPath();
     const QString sourcePath = SourcePathOf(recoveryPath);
     if (!QFileInfo::exists(recoveryPath)) {
         QFile::remove(sourcePath);
         return;
     }
+    // Only edits to offer back need the pages (they load the file's memories) before the
+    // window's first paint.
+    EnsurePages();
     QString file;
     {
         QFile source(sourcePath);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -26,6 +25,7 @@
 #include "shell/aux/indicatorform.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/pagehost.h"
+#include "toolicons.h"
 
 namespace korvan {
 
@@ -257,8 +257,6 @@ void TMainWindow::CreateToolBar()
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(24, 24));
     addToolBar(Qt::TopToolBarArea, toolBar_);
-    QStyle *style = QApplication::style();
-
     const auto button = [this](const QString &name, const QString &caption, const QIcon &icon) {
         auto *b = new QToolButton(toolBar_);
         b->setObjectName(name);
@@ -270,35 +268,35 @@ void TMainWindow::CreateToolBar()
     };
 
     pageButton_ = button(QStringLiteral("tbShow"), Text(u"Показать"),
-                         style->standardIcon(QStyle::SP_FileDialogContentsView));
+                         ToolIcon(TToolPicture::Pages));
     pageButton_->setMenu(pageMenu_);
     pageButton_->setPopupMode(QToolButton::InstantPopup);
 
     QAction *refresh = Action(QStringLiteral("aRefresh"));
-    refresh->setIcon(style->standardIcon(QStyle::SP_BrowserReload));
+    refresh->setIcon(ToolIcon(TToolPicture::Read));
     toolBar_->addAction(refresh);
 
     writeButton_ = button(QStringLiteral("tbWrite"), Text(u"Записать"),
-                          style->standardIcon(QStyle::SP_DialogSaveButton));
+                          ToolIcon(TToolPicture::Write));
     writeButton_->setMenu(writeMenu_);
     writeButton_->setPopupMode(QToolButton::MenuButtonPopup);
     connect(writeButton_, &QToolButton::clicked, this, [this] { Run([this] { WriteAll(); }); });
 
     QAction *defaults = Action(QStringLiteral("aDefault"));
-    defaults->setIcon(style->standardIcon(QStyle::SP_DialogResetButton));
+    defaults->setIcon(ToolIcon(TToolPicture::Defaults));
     defaults->setMenu(defaultsMenu_);
     toolBar_->addAction(defaults);
     if (auto *b = qobject_cast<QToolButton *>(toolBar_->widgetForAction(defaults)))
         b->setPopupMode(QToolButton::InstantPopup);
 
     QAction *prev = Action(QStringLiteral("aPrev"));
-    prev->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
+    prev->setIcon(ToolIcon(TToolPicture::Back));
     toolBar_->addAction(prev);
     QAction *next = Action(QStringLiteral("aNext"));
-    next->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
+    next->setIcon(ToolIcon(TToolPicture::Forward));
     toolBar_->addAction(next);
     QAction *settings = Action(QStringLiteral("aShowFunc"));
-    settings->setIcon(style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    settings->setIcon(ToolIcon(TToolPicture::Settings));
     toolBar_->addAction(settings);
 
     captionsAction_ = new QAction(Text(u"Подписи к кнопкам"), this);
