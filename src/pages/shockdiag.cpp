@@ -183,12 +183,28 @@ bool TShockDiag::Apply(TGroup group)
     return sent;
 }
 
+void TShockDiag::LinkLost()
+{
+    for (TGroupState &state : groups_) {
+        state.Loaded = false;
+        if (!state.Edited) {
+            for (const TBox &b : state.Boxes)
+                b.Box->setChecked(false);
+        }
+        state.Text->clear();
+        state.Note->clear();
+    }
+    for (int g = 0; g < GroupCount; ++g)
+        UpdateButton(static_cast<TGroup>(g));
+}
+
 void TShockDiag::SetEnabled(TGroup group, bool enabled)
 {
     TGroupState &state = groups_[group];
     state.Enabled = enabled;
     for (const TBox &b : state.Boxes)
         b.Box->setEnabled(enabled);
+    state.Text->setEnabled(enabled);
     UpdateButton(group);
 }
 

@@ -41,6 +41,10 @@ public:
     // Applies the group as its button does; returns whether the byte went out.
     bool Apply(TGroup group);
 
+    // The link is gone: the mode bytes that came over it are no longer the sensors'. Each
+    // panel shows none until one arrives again; ticks not applied yet stay.
+    void LinkLost() override;
+
 private:
     struct TBox
     {

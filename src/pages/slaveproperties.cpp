@@ -275,7 +275,11 @@ void TSlaveProperties::RegisterHandlers()
     });
 
     load("kvdInputs", [this](std::uint8_t src, int) {
+        // The zeroes a refresh puts in before the answer arrives are no states.
+        TMsgMemoryItem *mmi = Messages();
+        if (mmi && mmi->Clearing()) return;
         model_.LoadStates(src);
+        statesKnown_ = true;
         DrawLineStates();
     });
 
@@ -367,12 +371,19 @@ void TSlaveProperties::Draw()
     emit ModelChanged();
 }
 
+void TSlaveProperties::ModuleAvailability(std::uint8_t address, bool available)
+{
+    if (available || address != Address) return;
+    statesKnown_ = false;
+    DrawLineStates();
+}
+
 void TSlaveProperties::DrawLineStates()
 {
     for (int line = 0; line < LineCount; ++line) {
         QTableWidgetItem *item = Cell(dgSlave_, 1, colFirstLine + line);
         item->setText(QString::number(line + 1));
-        if (model_.IsActive(line))
+        if (statesKnown_ && model_.IsActive(line))
             item->setBackground(model_.Lines[std::size_t(line)].Polarity ? ActiveLamp
                                                                          : NegativeLamp);
     }

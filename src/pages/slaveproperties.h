@@ -42,6 +42,10 @@ public:
 
     void Activate() override;
     void Deactivate() override;
+    // The module cannot be asked: its lines' live states are unknown and no lamp is lit.
+    void ModuleAvailability(std::uint8_t address, bool available) override;
+    // Whether the lines' states have come from the module since it could last be asked.
+    bool StatesKnown() const { return statesKnown_; }
 
     const TSlaveModel &Model() const { return model_; }
     TKVGrid *SlaveGrid() const { return dgSlave_; }
@@ -98,6 +102,7 @@ private:
     int currentEvent_ = 0;
     int learning_ = -1;
     std::uint8_t lastResult_ = 0;
+    bool statesKnown_ = false;
 };
 
 } // namespace korvan

@@ -67,6 +67,15 @@ void TTiltOptions::LampLoad(int index, std::uint8_t state)
     }
 }
 
+void TTiltOptions::ModuleAvailability(std::uint8_t address, bool available)
+{
+    if (available || address != DeviceAddress()) return;
+    for (std::size_t n = 0; n < lamps_.size(); ++n) {
+        lamps_[n]->SetActive(false);
+        timers_[n]->stop();
+    }
+}
+
 void TTiltOptions::TimerFired(int index)
 {
     const std::size_t n = static_cast<std::size_t>(index);

@@ -27,6 +27,9 @@ public:
     TKVLabel *Lamp(int index) const { return lamps_.at(static_cast<std::size_t>(index)); }
     QTimer *Timer(int index) const { return timers_.at(static_cast<std::size_t>(index)); }
 
+    // The sensor cannot be asked: its lamps go out and their timers stop.
+    void ModuleAvailability(std::uint8_t address, bool available) override;
+
 private:
     void LampLoad(int index, std::uint8_t state);
     void TimerFired(int index);

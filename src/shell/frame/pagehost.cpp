@@ -157,6 +157,7 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
     const auto fail = [&](const std::exception &e) {
         if (context.Failed) context.Failed(e);
     };
+    preparedWith_.clear();
 
     for (QObject *component : page.BoundComponents()) {
         auto *control = dynamic_cast<IBoundControl *>(component);
@@ -171,6 +172,7 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
                 available = false;
                 fail(e);
             }
+            if (device) preparedWith_[device->Addr()] = available;
             // A module a file being edited stands for cannot be asked for live values.
             if (device)
                 page.ModuleAvailability(device->Addr(),
@@ -247,9 +249,18 @@ void TPageHost::LinkLost()
         }
         if (TKVPanel *panel = PanelOf(widget)) panel->setEnabled(false);
     }
-    for (std::uint8_t address : modules)
+    for (std::uint8_t address : modules) {
         page->ModuleAvailability(address, false);
+        preparedWith_[address] = false;
+    }
     page->LinkLost();
+}
+
+bool TPageHost::CurrentPageDiffers(std::uint8_t address, bool available) const
+{
+    if (!current_) return false;
+    const auto it = preparedWith_.find(address);
+    return it != preparedWith_.end() && it->second != available;
 }
 
 void TPageHost::resizeEvent(QResizeEvent *event)

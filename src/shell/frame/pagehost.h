@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 
 #include <QList>
 #include <QPointer>
@@ -95,6 +96,10 @@ public:
     // (ModuleAvailability false for each of its modules, then LinkLost). Showing it again
     // prepares it afresh.
     void LinkLost();
+    // Whether the current page was made ready while the module's availability (present and
+    // granting access) was otherwise than `available`: the link has come back, or access has
+    // been granted or refused since. Showing the page again brings it up to date.
+    bool CurrentPageDiffers(std::uint8_t address, bool available) const;
 
 signals:
     // Every page now exists and is bound.
@@ -120,6 +125,8 @@ private:
     mutable bool building_ = false;
     mutable QList<QPointer<TKVFrame>> pages_;
     QPointer<TKVFrame> current_;
+    // The availability of each module the current page was made ready with.
+    std::map<std::uint8_t, bool> preparedWith_;
 };
 
 } // namespace korvan

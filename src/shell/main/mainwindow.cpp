@@ -416,6 +416,43 @@ void TMainWindow::RefreshDeviceActions(int address)
     moduleStates_[address] = {present, access};
     UpdateDeviceActions(address, access);
     UpdateLinkState();
+    if (central_ && central_->CurrentPageDiffers(static_cast<std::uint8_t>(address), access))
+        UpdateCurrentPageLater();
+}
+
+void TMainWindow::UpdateCurrentPageLater()
+{
+    if (pageUpdateQueued_ || shutDown_) return;
+    pageUpdateQueued_ = true;
+    QTimer::singleShot(0, this, &TMainWindow::UpdateCurrentPage);
+}
+
+void TMainWindow::UpdateCurrentPage()
+{
+    pageUpdateQueued_ = false;
+    if (shutDown_ || !currentPage_ || !central_) return;
+    // A command, a question or a device operation under way comes first (the page's reads
+    // would run inside it).
+    if (commandDepth_ > 0 || busyDepth_ > 0 || showingPage_ || !isEnabled() ||
+        QApplication::activeModalWidget()) {
+        pageUpdateQueued_ = true;
+        QTimer::singleShot(StartRetryMs, this, &TMainWindow::UpdateCurrentPage);
+        return;
+    }
+    showingPage_ = true;
+    const auto restore = qScopeGuard([this] { showingPage_ = false; });
+    Guarded(this, [this] { central_->ShowPage(currentPage_->objectName(), PageShowContext()); });
+    SetScanPending();
+}
+
+TShowContext TMainWindow::PageShowContext()
+{
+    TShowContext context;
+    context.Read = [this](TLanDevice &device, TMemoryLocation kind) {
+        ReadForPage(device.Addr(), kind);
+    };
+    context.Failed = [this](const std::exception &error) { ReportFailure(this, error); };
+    return context;
 }
 
 void TMainWindow::RecheckWriteActions()
@@ -812,14 +849,9 @@ void TMainWindow::ShowPage(QAction *action, bool addToHistory, int tag)
     const bool wasShowing = showingPage_;
     showingPage_ = true;
     const auto restore = qScopeGuard([&] { showingPage_ = wasShowing; });
-    TShowContext context;
-    context.Read = [this](TLanDevice &device, TMemoryLocation kind) {
-        ReadForPage(device.Addr(), kind);
-    };
-    context.Failed = [this](const std::exception &error) { ReportFailure(this, error); };
     // What the page before said is not about this one.
     SetStatus(QString());
-    central_->ShowPage(name, context);
+    central_->ShowPage(name, PageShowContext());
     currentPage_ = page;
     // The slave module's data page opens with one category (the tag), or all of them.
     if (name == QLatin1String("SlaveData")) {

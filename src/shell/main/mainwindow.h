@@ -46,6 +46,7 @@ class TProgress;
 class TSnapshots;
 class TRecoveryKeeper;
 struct TLayoutForms;
+struct TShowContext;
 
 // The docked tool windows, by component name: ElementsForm, LogForm, IndicatorForm.
 enum class TDockForm {
@@ -314,6 +315,14 @@ private:
     void PagesBuilt();
     // After the first paint: the pages, then the first of them.
     void FinishStart();
+    // The page shown was made ready with a module otherwise available than the bus says now
+    // (the link came back, access was granted or refused): it is made ready again, once no
+    // command, question or device operation is under way.
+    void UpdateCurrentPageLater();
+    void UpdateCurrentPage();
+    // How a page is made ready: its unread memories are read through the read actions, and
+    // failures are reported.
+    TShowContext PageShowContext();
     void CreateDeviceActions();
     void CreateActions();
     void CreateMenus();
@@ -449,6 +458,7 @@ private:
     bool layoutRestored_ = false;
     bool startFinished_ = false;
     bool showingPage_ = false;
+    bool pageUpdateQueued_ = false;
     // The page the stored layout names (empty: none).
     QString storedPage_;
     bool shutDown_ = false;

@@ -1,7 +1,9 @@
 // Pages with values of their own beside the bound controls (polls, pickers, read-outs, lamps)
 // show nothing they have not read: once the link is gone, or while the module refuses access,
 // every control is disabled, what came from the module's reports shows nothing, and the
-// page's polls stop.
+// page's polls stop. The page shown follows the modules without being opened again: when the
+// link comes back it is read and enabled as before, and a refusal the window notices disables
+// it.
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -22,6 +24,7 @@
 #include "modalanswer.h"
 #include "shell/frame/kvframe.h"
 #include "shell/frame/kvpanel.h"
+#include "pages/slaveproperties.h"
 #include "shell/main/mainwindow.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
@@ -94,6 +97,9 @@ private slots:
     void cleanup() { env_.Drop(); }
     void showsNothingUnread_data();
     void showsNothingUnread();
+    void pageFollowsTheModules_data();
+    void pageFollowsTheModules();
+    void slaveLinesGoWithTheLink();
 
 private:
     test::TWindowTestEnv env_;
@@ -108,6 +114,8 @@ void TstStalePages::showsNothingUnread_data()
     QTest::addColumn<QString>("readyWhen");
     // The read-outs that must show nothing afterwards.
     QTest::addColumn<QStringList>("readOuts");
+    // A report the module sends once the page is shown ("CMD HEX" from the row's module).
+    QTest::addColumn<QString>("report");
 
     const int lost = int(TLoss::LinkLost);
     const int refused = int(TLoss::AccessRefused);
@@ -129,23 +137,32 @@ void TstStalePages::showsNothingUnread_data()
     const QStringList mainDates = Names({"lblMainProduction", "DateTimePicker1"});
 
     // Values the module reports go when the link goes.
-    QTest::newRow("GSM time, link lost") << "GSMTimes" << 3 << lost << "LTime" << gsmTimes;
-    QTest::newRow("GSM diagnostics, link lost") << "GSMDiag" << 3 << lost << "sgControl" << gsmDiag;
+    QTest::newRow("GSM time, link lost") << "GSMTimes" << 3 << lost << "LTime" << gsmTimes << QString();
+    QTest::newRow("GSM diagnostics, link lost") << "GSMDiag" << 3 << lost << "sgControl" << gsmDiag << QString();
     QTest::newRow("versions, link lost")
-        << "VersionInfo" << 0 << lost << "lblTSVersion" << versions;
+        << "VersionInfo" << 0 << lost << "lblTSVersion" << versions << QString();
     // Values read from settings memories stay as read (as the bound controls beside them),
     // disabled.
     QTest::newRow("main unit diagnostics, link lost")
-        << "MainDiag" << 2 << lost << "lblMainProduction" << QStringList();
+        << "MainDiag" << 2 << lost << "lblMainProduction" << QStringList() << QString();
     QTest::newRow("transceiver, link lost")
-        << "TSProperties" << 5 << lost << "Label2" << QStringList();
+        << "TSProperties" << 5 << lost << "Label2" << QStringList() << QString();
     // Never read: nothing at all, not even a date of the PC's.
-    QTest::newRow("GSM time, access refused") << "GSMTimes" << 3 << refused << "" << gsmTimes;
-    QTest::newRow("GSM diagnostics, access refused") << "GSMDiag" << 3 << refused << "" << gsmDiag;
+    QTest::newRow("GSM time, access refused") << "GSMTimes" << 3 << refused << "" << gsmTimes << QString();
+    QTest::newRow("GSM diagnostics, access refused") << "GSMDiag" << 3 << refused << "" << gsmDiag << QString();
     QTest::newRow("main unit diagnostics, access refused")
-        << "MainDiag" << 2 << refused << "" << mainDates;
+        << "MainDiag" << 2 << refused << "" << mainDates << QString();
     QTest::newRow("transceiver, access refused")
-        << "TSProperties" << 5 << refused << "" << tsReadOuts;
+        << "TSProperties" << 5 << refused << "" << tsReadOuts << QString();
+    // Live states: the sensors' modes (the apply button is usable once a mode has come) and
+    // the tilt sensor's lamps.
+    QTest::newRow("sensor modes, link lost")
+        << "ShockDiag" << 20 << lost << "bApply" << Names({"Label1", "Label2", "Label3"})
+        << QString();
+    QTest::newRow("tilt lamps, link lost")
+        << "TiltOptions" << 23 << lost << "LCrash"
+        << Names({"LCrash", "LTilt", "LTiltX", "LTiltY", "LMovement", "LMovementX"})
+        << QStringLiteral("3 3F");
 }
 
 void TstStalePages::showsNothingUnread()
@@ -155,6 +172,7 @@ void TstStalePages::showsNothingUnread()
     QFETCH(int, loss);
     QFETCH(QString, readyWhen);
     QFETCH(QStringList, readOuts);
+    QFETCH(QString, report);
 
     if (TLoss(loss) == TLoss::AccessRefused) sim::Shared().SetAccessDenied(module, true);
     auto w = test::TWindowTestEnv::Open();
@@ -165,6 +183,16 @@ void TstStalePages::showsNothingUnread()
     QVERIFY(shown);
     QCOMPARE(shown->objectName(), page);
 
+    if (!report.isEmpty()) {
+        TLanMsg msg;
+        msg.Src = std::uint8_t(module);
+        msg.Dst = 0;
+        msg.Cmd = std::uint8_t(report.section(u' ', 0, 0).toInt());
+        const QByteArray data = QByteArray::fromHex(report.section(u' ', 1).toLatin1());
+        msg.DataLen = std::uint8_t(data.size());
+        std::copy(data.begin(), data.end(), msg.Data.begin());
+        sim::Shared().SendFromModule(msg);
+    }
     if (TLoss(loss) == TLoss::LinkLost) {
         auto *ready = shown->findChild<QWidget *>(readyWhen);
         QVERIFY(ready);
@@ -191,6 +219,131 @@ void TstStalePages::showsNothingUnread()
     // No poll keeps asking the module.
     for (const QTimer *timer : shown->findChildren<QTimer *>())
         QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+    sim::Shared().Return();
+}
+
+namespace {
+
+// The page's controls in its panels that are enabled now.
+QStringList EnabledControls(const QWidget *page)
+{
+    QStringList names;
+    for (const QWidget *control : page->findChildren<QWidget *>()) {
+        if (IsControl(control) && control->isVisibleTo(page) && InPanel(control, page) &&
+            control->isEnabled())
+            names << control->objectName() + u' ' + QLatin1String(control->metaObject()->className());
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+void TstStalePages::pageFollowsTheModules_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("module");
+    QTest::addColumn<int>("loss");
+    // A read-out or control that shows something once the page has been read.
+    QTest::addColumn<QString>("readyWhen");
+
+    const int lost = int(TLoss::LinkLost);
+    const int refused = int(TLoss::AccessRefused);
+    // A page of settings, pages that poll or take the modules' reports, a page of read-outs.
+    QTest::newRow("main unit options, link back") << "MainOptions" << 2 << lost << "";
+    QTest::newRow("GSM time, link back") << "GSMTimes" << 3 << lost << "LTime";
+    QTest::newRow("GSM diagnostics, link back") << "GSMDiag" << 3 << lost << "sgControl";
+    QTest::newRow("versions, link back") << "VersionInfo" << 0 << lost << "lblTSVersion";
+    QTest::newRow("transceiver, link back") << "TSProperties" << 5 << lost << "Label2";
+    // Nothing asks the modules by itself; a change on the page makes the window ask, and the
+    // refusal it hears disables the page.
+    QTest::newRow("main unit options, refused") << "MainOptions" << 2 << refused << "";
+    QTest::newRow("GSM options, refused") << "GSMOptions" << 3 << refused << "";
+}
+
+void TstStalePages::pageFollowsTheModules()
+{
+    QFETCH(QString, page);
+    QFETCH(int, module);
+    QFETCH(int, loss);
+    QFETCH(QString, readyWhen);
+
+    auto w = test::TWindowTestEnv::Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    TModalAnswer decline(TModalAnswer::Click(QMessageBox::No));
+    w->Action(QLatin1Char('a') + page)->trigger();
+    TKVFrame *shown = w->CurrentPage();
+    QVERIFY(shown);
+    QCOMPARE(shown->objectName(), page);
+    QWidget *ready = readyWhen.isEmpty() ? nullptr : shown->findChild<QWidget *>(readyWhen);
+    QVERIFY(readyWhen.isEmpty() || ready);
+    if (ready) QTRY_VERIFY_WITH_TIMEOUT(!Shown(ready).isEmpty() && ready->isEnabled(), Scaled(5000));
+    const QStringList enabled = EnabledControls(shown);
+    QVERIFY(!enabled.isEmpty());
+
+    if (TLoss(loss) == TLoss::LinkLost) {
+        QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
+        sim::Shared().Vanish();
+        QVERIFY(reconnects.wait(Scaled(5000)));
+        QVERIFY(EnabledControls(shown).isEmpty());
+        sim::Shared().Return();
+        // Back without being opened again: read anew, enabled as before.
+        QTRY_COMPARE_WITH_TIMEOUT(EnabledControls(shown), enabled, Scaled(10000));
+        if (ready) QTRY_VERIFY_WITH_TIMEOUT(!Shown(ready).isEmpty(), Scaled(5000));
+        QCOMPARE(w->CurrentPage(), shown);
+        return;
+    }
+
+    sim::Shared().SetAccessDenied(module, true);
+    // The installer ticks a box of the module's: the change stays, the page is disabled.
+    QAbstractButton *box = nullptr;
+    for (QAbstractButton *b : shown->findChildren<QAbstractButton *>())
+        if (b->isCheckable() && b->isEnabled() && b->isVisibleTo(shown) && InPanel(b, shown)) {
+            box = b;
+            break;
+        }
+    QVERIFY(box);
+    const bool was = box->isChecked();
+    box->click();
+    QTRY_VERIFY_WITH_TIMEOUT(EnabledControls(shown).isEmpty(), Scaled(10000));
+    QCOMPARE(box->isChecked(), !was);
+    QCOMPARE(w->CurrentPage(), shown);
+    sim::Shared().SetAccessDenied(module, false);
+}
+
+// The slave module's lines light in the grid's second row as the module reports them; once
+// the link is gone no lamp is lit, and none lights from the zeroes a refresh starts with.
+void TstStalePages::slaveLinesGoWithTheLink()
+{
+    auto w = test::TWindowTestEnv::Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    TModalAnswer decline(TModalAnswer::Click(QMessageBox::No));
+    w->Action(QStringLiteral("aSlaveProperties"))->trigger();
+    auto *page = qobject_cast<TSlaveProperties *>(w->CurrentPage());
+    QVERIFY(page);
+    QTableWidget *grid = page->findChild<QTableWidget *>(QStringLiteral("dgSlave"));
+    QVERIFY(grid);
+    const auto lit = [grid] {
+        int count = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QTableWidgetItem *item = grid->item(1, c);
+                item && item->data(Qt::BackgroundRole).isValid())
+                ++count;
+        return count;
+    };
+    // The door switch opens and closes while the page is shown.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sim::Shared().LiveStep();
+            return page->StatesKnown() && lit() > 0;
+        },
+        Scaled(5000)));
+
+    QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
+    sim::Shared().Vanish();
+    QVERIFY(reconnects.wait(Scaled(5000)));
+    QVERIFY(!page->StatesKnown());
+    QCOMPARE(lit(), 0);
     sim::Shared().Return();
 }
 
