@@ -486,6 +486,9 @@ void TValidatorProperties::RegisterHandlers()
     });
 
     load("kvdInputs", [this](std::uint8_t src, int index) {
+        // The zeroes a refresh puts in before the answer arrives are no states to light.
+        TValidatorMMI *mmi = Messages();
+        if (!mmi || !mmi->Clearing()) statesKnown_ = true;
         const std::vector<TLiveEvent> events = inputs_.LoadStates(index, src);
         if (!events.empty()) {
             TAdapter *adapter = Adapter();
@@ -670,6 +673,13 @@ void TValidatorProperties::PinEdited()
 
 // --- drawing ---
 
+void TValidatorProperties::ModuleAvailability(std::uint8_t address, bool available)
+{
+    if (available || address != Address) return;
+    statesKnown_ = false;
+    Redraw();
+}
+
 void TValidatorProperties::Redraw()
 {
     DrawSlave();
@@ -700,7 +710,7 @@ void TValidatorProperties::DrawSlave()
             case colWire:
                 item->setText(QString::number(row));
                 item->setData(WireRole, row + 15);
-                if (inputs_.IsActive(line))
+                if (statesKnown_ && inputs_.IsActive(line))
                     item->setBackground(l.Polarity ? ActiveLamp : NegativeLamp);
                 break;
             case colPolarity:
@@ -763,7 +773,8 @@ void TValidatorProperties::DrawAnalog()
             switch (r) {
             case arNumber:
                 item->setText(QString::number(channel + 1));
-                if (ch.ChannelState && ch.ChannelLearned) item->setBackground(ActiveLamp);
+                if (statesKnown_ && ch.ChannelState && ch.ChannelLearned)
+                    item->setBackground(ActiveLamp);
                 break;
             case arMask:
                 SetCheck(item, (inputs_.AnalogMask[std::size_t(input)] >> channel) & 1);

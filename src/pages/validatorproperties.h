@@ -43,6 +43,11 @@ public:
 
     void Activate() override;
     void Deactivate() override;
+    // The validator cannot be asked: its lines' and channels' live states are unknown and no
+    // lamp is lit.
+    void ModuleAvailability(std::uint8_t address, bool available) override;
+    // Whether the live states have come from the module since it could last be asked.
+    bool StatesKnown() const { return statesKnown_; }
 
     const TValidatorInputs &Inputs() const { return inputs_; }
     TKVGrid *SlaveGrid() const { return dgSlave_; }
@@ -122,6 +127,7 @@ private:
     int reportsAtStart_ = 0;
     bool rulesPending_ = false;
     bool applyingRules_ = false;
+    bool statesKnown_ = false;
 };
 
 } // namespace korvan

@@ -25,6 +25,7 @@
 #include "shell/frame/kvframe.h"
 #include "shell/frame/kvpanel.h"
 #include "pages/slaveproperties.h"
+#include "pages/validatorproperties.h"
 #include "shell/main/mainwindow.h"
 #include "sim/simbackend.h"
 #include "sim/simulator.h"
@@ -99,7 +100,8 @@ private slots:
     void showsNothingUnread();
     void pageFollowsTheModules_data();
     void pageFollowsTheModules();
-    void slaveLinesGoWithTheLink();
+    void liveLinesGoWithTheLink_data();
+    void liveLinesGoWithTheLink();
 
 private:
     test::TWindowTestEnv env_;
@@ -311,38 +313,62 @@ void TstStalePages::pageFollowsTheModules()
     sim::Shared().SetAccessDenied(module, false);
 }
 
-// The slave module's lines light in the grid's second row as the module reports them; once
-// the link is gone no lamp is lit, and none lights from the zeroes a refresh starts with.
-void TstStalePages::slaveLinesGoWithTheLink()
+// The slave module's and the validator's lines light in their grid (the slave's second row,
+// the validator's first column) as the module reports them; once the link is gone no lamp is
+// lit, and none lights from the zeroes a refresh starts with.
+void TstStalePages::liveLinesGoWithTheLink_data()
 {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("row");    // the lamps' row, or -1 for every row
+    QTest::addColumn<int>("column"); // the lamps' column, or -1 for every column
+    QTest::newRow("slave module") << "SlaveProperties" << 1 << -1;
+    QTest::newRow("validator") << "ValidatorProperties" << -1 << 0;
+}
+
+void TstStalePages::liveLinesGoWithTheLink()
+{
+    QFETCH(QString, page);
+    QFETCH(int, row);
+    QFETCH(int, column);
+
     auto w = test::TWindowTestEnv::Open();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     TModalAnswer decline(TModalAnswer::Click(QMessageBox::No));
-    w->Action(QStringLiteral("aSlaveProperties"))->trigger();
-    auto *page = qobject_cast<TSlaveProperties *>(w->CurrentPage());
-    QVERIFY(page);
-    QTableWidget *grid = page->findChild<QTableWidget *>(QStringLiteral("dgSlave"));
+    w->Action(QLatin1Char('a') + page)->trigger();
+    TKVFrame *shown = w->CurrentPage();
+    QVERIFY(shown);
+    QCOMPARE(shown->objectName(), page);
+    QTableWidget *grid = shown->findChild<QTableWidget *>(QStringLiteral("dgSlave"));
     QVERIFY(grid);
-    const auto lit = [grid] {
+    const auto known = [shown] {
+        if (auto *slave = qobject_cast<TSlaveProperties *>(shown)) return slave->StatesKnown();
+        if (auto *validator = qobject_cast<TValidatorProperties *>(shown))
+            return validator->StatesKnown();
+        return false;
+    };
+    const auto lit = [&] {
         int count = 0;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (QTableWidgetItem *item = grid->item(1, c);
-                item && item->data(Qt::BackgroundRole).isValid())
-                ++count;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if ((row >= 0 && r != row) || (column >= 0 && c != column)) continue;
+                if (QTableWidgetItem *item = grid->item(r, c);
+                    item && item->data(Qt::BackgroundRole).isValid())
+                    ++count;
+            }
         return count;
     };
-    // The door switch opens and closes while the page is shown.
+    // The module's lines change while the page is shown.
     QVERIFY(QTest::qWaitFor(
         [&] {
             sim::Shared().LiveStep();
-            return page->StatesKnown() && lit() > 0;
+            return known() && lit() > 0;
         },
         Scaled(5000)));
 
     QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
     sim::Shared().Vanish();
     QVERIFY(reconnects.wait(Scaled(5000)));
-    QVERIFY(!page->StatesKnown());
+    QVERIFY(!known());
     QCOMPARE(lit(), 0);
     sim::Shared().Return();
 }
