@@ -96,6 +96,8 @@ bool TMainWindow::NewConfiguration(const std::vector<std::uint8_t> &modules, std
     TFileEdit::TImages images;
     for (const auto &[key, image] : FactoryImages(modules, board))
         images[{key.first, key.second}] = image.Bytes;
+    newModules_ = modules;
+    newBoard_ = board;
     fileEdit_ = std::make_unique<TFileEdit>(*devices_, images);
     FileModeChanged();
     return true;
@@ -329,12 +331,44 @@ QString SourcePathOf(const QString &recoveryPath)
     return recoveryPath.left(recoveryPath.size() - 3) + QStringLiteral("path");
 }
 
+// Beside the recovery file of a file's edits stands what they were made to: the file's path,
+// or for an untitled new configuration "new:BOARD:ADDRESS,ADDRESS..." (its board and modules,
+// from which it is made again).
+const QLatin1String NewSourceMark("new:");
+
+QString NewSource(std::uint8_t board, const std::vector<std::uint8_t> &modules)
+{
+    QStringList addresses;
+    for (std::uint8_t address : modules)
+        addresses << QString::number(address);
+    return NewSourceMark + QString::number(board) + u':' + addresses.join(u',');
+}
+
+// The board and modules of a new configuration's source line; false for a file's path or a
+// damaged line.
+bool ParseNewSource(const QString &source, std::uint8_t &board, std::vector<std::uint8_t> &modules)
+{
+    if (!source.startsWith(NewSourceMark)) return false;
+    const QStringList parts = source.mid(NewSourceMark.size()).split(u':');
+    if (parts.size() != 2) return false;
+    bool ok = false;
+    const int b = parts[0].toInt(&ok);
+    if (!ok || b < 0 || b > 255) return false;
+    board = static_cast<std::uint8_t>(b);
+    modules.clear();
+    for (const QString &text : parts[1].split(u',', Qt::SkipEmptyParts)) {
+        const int address = text.toInt(&ok);
+        if (!ok || address < 0 || address > 255) return false;
+        modules.push_back(static_cast<std::uint8_t>(address));
+    }
+    return !modules.empty();
+}
+
 } // namespace
 
 void TMainWindow::FollowFileRecovery()
 {
-    // An untitled configuration has no file to open again: its edits are not kept.
-    if (!fileEdit_ || fileEdit_->Untitled() || !devices_) return;
+    if (!fileEdit_ || !devices_) return;
     const QString path = FileRecoveryPath();
     if (!fileRecovery_) {
         fileRecovery_ = std::make_unique<TRecoveryKeeper>(*devices_, path);
@@ -344,7 +378,9 @@ void TMainWindow::FollowFileRecovery()
                       reason);
         };
     }
-    const QString why = WriteFileAtomically(SourcePathOf(path), fileEdit_->Path().toUtf8());
+    const QString source =
+        fileEdit_->Untitled() ? NewSource(newBoard_, newModules_) : fileEdit_->Path();
+    const QString why = WriteFileAtomically(SourcePathOf(path), source.toUtf8());
     if (!why.isEmpty())
         SetStatus(QString::fromUtf16(u"Не удалось сохранить несохранённые правки файла: ") + why);
     fileRecovery_->Schedule();
@@ -377,9 +413,12 @@ void TMainWindow::OfferFileRecovery()
         QFile source(sourcePath);
         if (source.open(QIODevice::ReadOnly)) file = QString::fromUtf8(source.readAll());
     }
+    std::uint8_t board = 0;
+    std::vector<std::uint8_t> modules;
+    const bool untitled = ParseNewSource(file, board, modules);
     std::vector<TSnapshotMemory> pending;
     try {
-        if (file.isEmpty() || !QFileInfo::exists(file))
+        if (!untitled && (file.isEmpty() || !QFileInfo::exists(file)))
             throw EFile(QString::fromUtf16(u"файла \"%1\" нет").arg(file));
         pending = TRecovery::Load(recoveryPath, *devices_);
     } catch (const EKorvan &e) {
@@ -393,11 +432,16 @@ void TMainWindow::OfferFileRecovery()
                       .arg(e.Text(), aside));
         return;
     }
+    const QString edits = TRecovery::Describe(pending).join(QStringLiteral("\n  "));
     const QString text =
-        QString::fromUtf16(u"При прошлой работе программы остались несохранённые правки файла "
-                           u"\"%1\":\n  %2\n\nОткрыть файл для правки и вернуть их? Файл не "
-                           u"изменится, пока вы его не сохраните.")
-            .arg(file, TRecovery::Describe(pending).join(QStringLiteral("\n  ")));
+        untitled
+            ? QString::fromUtf16(u"При прошлой работе программы остались несохранённые правки "
+                                 u"новой конфигурации:\n  %1\n\nСоздать её снова и вернуть их?")
+                  .arg(edits)
+            : QString::fromUtf16(u"При прошлой работе программы остались несохранённые правки "
+                                 u"файла \"%1\":\n  %2\n\nОткрыть файл для правки и вернуть их? "
+                                 u"Файл не изменится, пока вы его не сохраните.")
+                  .arg(file, edits);
     auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                                 QMessageBox::Yes | QMessageBox::No, this);
     box->setObjectName(QStringLiteral("FileRecoveryOffer"));
@@ -406,7 +450,8 @@ void TMainWindow::OfferFileRecovery()
     box->setDefaultButton(QMessageBox::Yes);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    connect(box, &QMessageBox::finished, this, [this, file, pending](int result) {
+    connect(box, &QMessageBox::finished, this,
+            [this, file, pending, untitled, board, modules](int result) {
         if (!devices_ || shutDown_) return;
         if (result != QMessageBox::Yes) {
             QFile::remove(FileRecoveryPath());
@@ -414,7 +459,7 @@ void TMainWindow::OfferFileRecovery()
             return;
         }
         Guarded(this, [&] {
-            if (!OpenForEditing(file)) return;
+            if (untitled ? !NewConfiguration(modules, board) : !OpenForEditing(file)) return;
             // The memories are the file's now: the edits come back as unsaved edits.
             TRecovery::Restore(*devices_, pending);
             RecheckWriteActions();

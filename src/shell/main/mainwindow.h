@@ -379,6 +379,10 @@ private:
     std::unique_ptr<TSnapshots> snapshots_;
     std::unique_ptr<TRecoveryKeeper> recovery_;
     std::unique_ptr<TFileEdit> fileEdit_;
+    // What an untitled new configuration was made of, so that its recovery file can make it
+    // again.
+    std::vector<std::uint8_t> newModules_;
+    std::uint8_t newBoard_ = 0;
     std::unique_ptr<TRecoveryKeeper> fileRecovery_;
     QPointer<QMessageBox> fileRecoveryOffer_;
     // Keeps the file recovery in step with the file mode (the keeper, the path beside it).

@@ -21,6 +21,7 @@
 #include "devmem/devicememoryitem.h"
 #include "devmem/fileedit.h"
 #include "devmem/filerw.h"
+#include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/snapshots.h"
 #include "modalanswer.h"
@@ -354,10 +355,18 @@ private slots:
     }
 
     // Unsaved edits of a file survive the window going away without a close (a crash): the
-    // next start offers them, and taking them opens the file with the edit pending again.
-    // The modules' recovery file never gets them; a close that gives them up removes them.
+    // next start offers them, and taking them opens the file with the edit pending again (an
+    // untitled new configuration is made again from its board and modules). The modules'
+    // recovery file never gets them; a close that gives them up removes them.
+    void unsavedEditsComeBackAfterACrash_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::newRow("file") << false;
+        QTest::newRow("new configuration") << true;
+    }
     void unsavedEditsComeBackAfterACrash()
     {
+        QFETCH(bool, untitled);
         const QString path = env_.Path(QStringLiteral("crash.ini"));
         const QString recovery = env_.Path(QStringLiteral("pending.ini"));
         QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x20));
@@ -368,7 +377,10 @@ private slots:
             const auto window = OpenOffline(recovery);
             TMainWindow &w = *window;
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            QVERIFY(w.OpenForEditing(path));
+            if (untitled)
+                QVERIFY(w.NewConfiguration({AddrMain, AddrGSM}, 0x20));
+            else
+                QVERIFY(w.OpenForEditing(path));
             w.Action(QStringLiteral("aMainOptions"))->trigger();
             TKVCheckBox *box = SettingControls<TKVCheckBox>(w.CurrentPage()).first();
             boxName = box->objectName();
@@ -384,10 +396,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.FileRecoveryOffer() && w.FileRecoveryOffer()->isVisible(),
                                  Scaled(5000));
-        QVERIFY(w.FileRecoveryOffer()->text().contains(path));
+        QVERIFY(w.FileRecoveryOffer()->text().contains(untitled ? U(u"новой конфигурации")
+                                                                : path));
         w.FileRecoveryOffer()->button(QMessageBox::Yes)->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.EditedFile() != nullptr, Scaled(5000));
-        QCOMPARE(w.EditedFile()->Path(), QFileInfo(path).absoluteFilePath());
+        if (untitled) {
+            QVERIFY(w.EditedFile()->Untitled());
+            QCOMPARE(w.windowTitle(), U(u"Новая конфигурация — Korvan"));
+            // Made of the same modules: the GSM module's pages are there, the slave's not.
+            QVERIFY(w.Devices()->DeviceByAddr(AddrGSM)->IsPresent());
+            QVERIFY(!w.Devices()->DeviceByAddr(AddrSlave)->IsPresent());
+        } else {
+            QCOMPARE(w.EditedFile()->Path(), QFileInfo(path).absoluteFilePath());
+        }
         QVERIFY(w.EditedFile()->Modified());
         w.Action(QStringLiteral("aMainOptions"))->trigger();
         auto *box = w.CurrentPage()->findChild<TKVCheckBox *>(boxName);
