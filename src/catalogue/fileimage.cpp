@@ -5,6 +5,8 @@
 #include "devmem/devicememoryitem.h"
 #include "devmem/filerw.h"
 #include "devmem/landevice.h"
+#include "devmem/modulerules.h"
+#include "modulelocks.h"
 
 namespace korvan {
 
@@ -41,6 +43,10 @@ TMemoryImage FileImage(TFileRW &file, TDeviceMemoryItem &item)
         for (int a = std::max(first, 0); a < last; ++a)
             image.Held[static_cast<std::size_t>(a)] = true;
     }
+    OpenUnrecordedLockFlags(image.Bytes, image.Held,
+                            LockFlagAddresses(TCatalogue::Program(),
+                                              static_cast<std::uint8_t>(item.Device()->Addr()),
+                                              item.MemID()));
     return image;
 }
 

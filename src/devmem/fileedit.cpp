@@ -67,12 +67,9 @@ TFileEdit::TFileEdit(TLanDevices &devices, const QString &path)
             for (int a = 0; a < size; ++a)
                 held[static_cast<std::size_t>(a)] = file.Holds(a);
             if (std::find(held.begin(), held.end(), true) == held.end()) continue;
-            // A flag byte the file does not hold locks nothing.
-            if (const IModuleRules *rules = devices_.Rules()) {
-                for (int flag : rules->LockFlags(device->Addr(), item->MemID()))
-                    if (flag >= 0 && flag < size && !held[static_cast<std::size_t>(flag)])
-                        bytes[static_cast<std::size_t>(flag)] = 0xFF;
-            }
+            if (const IModuleRules *rules = devices_.Rules())
+                OpenUnrecordedLockFlags(bytes, held,
+                                        rules->LockFlags(device->Addr(), item->MemID()));
             read.push_back({item, std::move(bytes), std::move(held)});
         }
     }

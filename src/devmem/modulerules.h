@@ -42,4 +42,31 @@ public:
     virtual QString ModelName(std::uint8_t modelByte) const = 0;
 };
 
+// The read-only flag bytes of a memory as a configuration file gives them (flags: the
+// memory's flag addresses). A flag byte the file does not hold locks nothing; neither do flag
+// bytes that are all 00, which is how earlier versions saved them without recording the
+// module's flags (a module does not lock every setting it has). Such bytes become 0xFF.
+inline void OpenUnrecordedLockFlags(std::vector<std::uint8_t> &bytes, const std::vector<bool> &held,
+                                    const std::vector<int> &flags)
+{
+    const auto inside = [&](int flag) {
+        return flag >= 0 && static_cast<std::size_t>(flag) < bytes.size();
+    };
+    const auto holds = [&](int flag) {
+        return held.empty() || (static_cast<std::size_t>(flag) < held.size() &&
+                                held[static_cast<std::size_t>(flag)]);
+    };
+    bool anyHeld = false;
+    bool allZero = true;
+    for (int flag : flags) {
+        if (!inside(flag) || !holds(flag)) continue;
+        anyHeld = true;
+        allZero = allZero && bytes[static_cast<std::size_t>(flag)] == 0;
+    }
+    for (int flag : flags) {
+        if (!inside(flag)) continue;
+        if (!holds(flag) || (anyHeld && allZero)) bytes[static_cast<std::size_t>(flag)] = 0xFF;
+    }
+}
+
 } // namespace korvan

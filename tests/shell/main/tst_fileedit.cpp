@@ -15,6 +15,7 @@
 #include "bound/controls/kvtrackbar.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/iomodel.h"
+#include "catalogue/modulelocks.h"
 #include "catalogue/settingstore.h"
 #include "cli/cliapp.h"
 #include "common/timescale.h"
@@ -314,6 +315,64 @@ private slots:
         for (TKVCheckBox *b : w.CurrentPage()->findChildren<TKVCheckBox *>())
             if (b->GetReadOnlyAddr() != flagAddr && b->isEnabled()) otherEnabled = true;
         QVERIFY(otherEnabled);
+    }
+
+    // Earlier versions saved the flag bytes as 00 without recording the module's flags: such a
+    // file locks nothing, in the window and in korvan-cli, and the flag bytes stay as they
+    // were when a value is set.
+    void flagsOfEarlierSavesLockNothing()
+    {
+        const std::vector<int> flags =
+            LockFlagAddresses(TCatalogue::Program(), AddrMain, mlExt);
+        QVERIFY(!flags.empty());
+        const QString path = env_.Path(QStringLiteral("earlier.ini"));
+        QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x20, [&](TMemoryImages &images) {
+            for (int flag : flags)
+                images.at({AddrMain, int(mlExt)}).Bytes[std::size_t(flag)] = 0;
+        }));
+        {
+            const auto window = OpenOffline();
+            TMainWindow &w = *window;
+            QVERIFY(w.OpenForEditing(path));
+            w.Action(QStringLiteral("aMainOptions"))->trigger();
+            int ruled = 0;
+            for (TKVCheckBox *b : w.CurrentPage()->findChildren<TKVCheckBox *>()) {
+                if (b->GetReadOnlyAddr() == 0 || !b->isVisibleTo(w.CurrentPage())) continue;
+                ++ruled;
+                QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            }
+            QVERIFY(ruled > 0);
+        }
+
+        const auto cli = [](const QStringList &args) {
+            QString out, err;
+            QTextStream o(&out), e(&err);
+            TCliApp app(o, e);
+            const int status = app.Run(args);
+            o.flush();
+            e.flush();
+            return std::make_pair(status, out + err);
+        };
+        const auto [shown, text] = cli({QStringLiteral("show"), path});
+        QCOMPARE(shown, 0);
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(!text.contains(QStringLiteral("\tlocked")), qPrintable(text.left(400)));
+        // A value set by name goes in; the flag bytes are written as they were.
+        QString line;
+        for (const QString &l : text.split(u'\n'))
+            if (l.endsWith(QStringLiteral("\tdefault")) && l.contains(U(u"Опции"))) {
+                line = l;
+                break;
+            }
+        QVERIFY(!line.isEmpty());
+        const QStringList cells = line.split(u'\t');
+        const auto before = MemoryOf(path, AddrMain, mlExt);
+        const auto [set, said] = cli({QStringLiteral("set"), path,
+                                      QStringList(cells.mid(0, 4)).join(u'/') + u'=' + cells[4]});
+        QVERIFY2(set == 0, qPrintable(said));
+        const auto after = MemoryOf(path, AddrMain, mlExt);
+        for (int flag : flags)
+            QCOMPARE(after[std::size_t(flag)], before[std::size_t(flag)]);
     }
 
     // Closing with unsaved edits asks: Cancel keeps the window and the edit, "Не сохранять"
