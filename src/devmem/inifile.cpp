@@ -35,6 +35,7 @@ void TIniFile::Parse(const QByteArray &bytes)
 {
     sections_.clear();
     problems_.clear();
+    leading_.clear();
 
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -82,7 +83,10 @@ void TIniFile::Parse(const QByteArray &bytes)
             continue;
         }
         if (trimmed.startsWith(QLatin1Char(';'))) {
-            if (current) current->Comments << trimmed.mid(1).trimmed();
+            if (current)
+                current->Comments << trimmed.mid(1).trimmed();
+            else if (sections_.empty())
+                leading_ << trimmed;
             continue;
         }
         if (trimmed.startsWith(QLatin1Char('['))) {
@@ -132,6 +136,8 @@ void TIniFile::Parse(const QByteArray &bytes)
 bool TIniFile::Serialize(QByteArray &out) const
 {
     QString text;
+    for (const QString &comment : leading_)
+        text += comment + QLatin1String("\r\n");
     for (const TSection &section : sections_) {
         text += QLatin1Char('[') + section.Name + QLatin1String("]\r\n");
         for (const QString &comment : section.Comments)

@@ -35,7 +35,7 @@ public:
     // The key appeared more than once in its section: its value cannot be trusted.
     bool IsAmbiguous(const QString &section, const QString &key) const;
     // Comment lines (";" and what follows) of a section, in file order; written after the
-    // section's name.
+    // section's name. The comments before the first section stay before it.
     QStringList Comments(const QString &section) const;
     void AddComment(const QString &section, const QString &comment);
 
@@ -58,6 +58,8 @@ private:
         QStringList Comments;
     };
     const TEntry *FindEntry(const QString &section, const QString &key) const;
+    // The comment lines before the first section, whole.
+    QStringList leading_;
 
     TSection *Find(const QString &section);
     const TSection *Find(const QString &section) const;

@@ -213,6 +213,21 @@ private slots:
                      u"Память настроек0=00000000AB\r\n")));
     }
 
+    // The installer's notes at the top of a file stay at its top when it is saved over.
+    void notesBeforeTheFirstSectionStay()
+    {
+        const QString path = dir_.filePath(QStringLiteral("noted.ini"));
+        WriteAll(path, Cp1251(QString::fromUtf16(u"; Машина: Лада, гос. номер А123ВС\r\n"
+                                                 u";сделано 12.12\r\n\r\n"
+                                                 u"[Главный модуль]\r\nЧто-то=1\r\n")));
+        TFixture f;
+        TDeviceMemoryItem *item = f.Preset(AddrMain, mlExt, 4, QByteArray("\xAB", 1));
+        TFileRW file(path, true);
+        f.devices.SaveToFile({item}, file);
+        QVERIFY(ReadAll(path).startsWith(Cp1251(QString::fromUtf16(
+            u"; Машина: Лада, гос. номер А123ВС\r\n;сделано 12.12\r\n[Главный модуль]\r\n"))));
+    }
+
     void shortValueLoadsOnlyWhatItHolds()
     {
         const QString path = dir_.filePath(QStringLiteral("short.ini"));
