@@ -668,10 +668,14 @@ private slots:
             QCOMPARE(f->Byte(InByte(task->Id)), 0x3C);
             QVERIFY(Count(2, 80 + mlExt) > extWrites);
             QVERIFY(!Modified());
-            if (restart)
+            if (restart) {
                 QTRY_COMPARE(Count(2, 0, QStringLiteral("80")), restarts + 1);
-            else
+            } else {
+                // An access query answered: whatever was sent before it has arrived.
+                TLanDevice *main = f->Devices.DeviceByAddr(TPagesFixture::Main);
+                QVERIFY(main && main->IsPresent() && main->HasAccess());
                 QCOMPARE(Count(2, 0, QStringLiteral("80")), restarts);
+            }
         } else {
             QCOMPARE(f->Byte(InByte(task->Id)), before);
             QCOMPARE(Count(2, 80 + mlExt), extWrites);
