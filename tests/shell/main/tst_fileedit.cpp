@@ -18,6 +18,7 @@
 #include "catalogue/modulelocks.h"
 #include "catalogue/settingstore.h"
 #include "cli/cliapp.h"
+#include "cli/clitestutil.h"
 #include "common/timescale.h"
 #include "devmem/devicememoryitem.h"
 #include "devmem/fileedit.h"
@@ -45,11 +46,7 @@ QString U(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-QByteArray FileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::FileBytes;
 
 // The window on an adapter that is not there: a desk without the car.
 std::unique_ptr<TMainWindow> OpenOffline(const QString &recoveryPath = {})
@@ -345,13 +342,8 @@ private slots:
         }
 
         const auto cli = [](const QStringList &args) {
-            QString out, err;
-            QTextStream o(&out), e(&err);
-            TCliApp app(o, e);
-            const int status = app.Run(args);
-            o.flush();
-            e.flush();
-            return std::make_pair(status, out + err);
+            const test::TCliRun run = test::RunCliApp(args);
+            return std::make_pair(run.Status, run.Out + run.Err);
         };
         const auto [shown, text] = cli({QStringLiteral("show"), path});
         QCOMPARE(shown, 0);
@@ -544,12 +536,8 @@ private slots:
         QCOMPARE(w.windowTitle(), U(u"new.ini — Korvan"));
 
         const auto cli = [](const QStringList &args) {
-            QString out, err;
-            QTextStream o(&out), e(&err);
-            TCliApp app(o, e);
-            const int status = app.Run(args);
-            o.flush();
-            return std::make_pair(status, out);
+            const test::TCliRun run = test::RunCliApp(args);
+            return std::make_pair(run.Status, run.Out);
         };
         const QString reference = env_.Path(QStringLiteral("reference.ini"));
         QCOMPARE(cli({QStringLiteral("new"), QStringLiteral("--module"), QStringLiteral("2"),

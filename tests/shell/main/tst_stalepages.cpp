@@ -86,6 +86,23 @@ QString Shown(const QWidget *w)
     return QStringLiteral("?");
 }
 
+// The page shown in the window once it is on the screen; null when it is not.
+TKVFrame *ShowPage(TMainWindow &w, const QString &page)
+{
+    if (!QTest::qWaitForWindowExposed(&w)) return nullptr;
+    w.Action(QLatin1Char('a') + page)->trigger();
+    TKVFrame *shown = w.CurrentPage();
+    return shown && shown->objectName() == page ? shown : nullptr;
+}
+
+// The simulated system vanishes and the window notices (it starts asking for the adapter).
+bool LoseLink(TMainWindow &w)
+{
+    QSignalSpy reconnects(&w, &TMainWindow::reconnectRequested);
+    sim::Shared().Vanish();
+    return reconnects.wait(Scaled(5000));
+}
+
 } // namespace
 
 class TstStalePages : public QObject
@@ -178,12 +195,9 @@ void TstStalePages::showsNothingUnread()
 
     if (TLoss(loss) == TLoss::AccessRefused) sim::Shared().SetAccessDenied(module, true);
     auto w = test::TWindowTestEnv::Open();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     TModalAnswer decline(TModalAnswer::Click(QMessageBox::No));
-    w->Action(QLatin1Char('a') + page)->trigger();
-    TKVFrame *shown = w->CurrentPage();
+    TKVFrame *shown = ShowPage(*w, page);
     QVERIFY(shown);
-    QCOMPARE(shown->objectName(), page);
 
     if (!report.isEmpty()) {
         TLanMsg msg;
@@ -199,9 +213,7 @@ void TstStalePages::showsNothingUnread()
         auto *ready = shown->findChild<QWidget *>(readyWhen);
         QVERIFY(ready);
         QTRY_VERIFY_WITH_TIMEOUT(!Shown(ready).isEmpty() && ready->isEnabled(), Scaled(5000));
-        QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
-        sim::Shared().Vanish();
-        QVERIFY(reconnects.wait(Scaled(5000)));
+        QVERIFY(LoseLink(*w));
     }
 
     for (const QString &name : readOuts) {
@@ -271,12 +283,9 @@ void TstStalePages::pageFollowsTheModules()
     QFETCH(QString, readyWhen);
 
     auto w = test::TWindowTestEnv::Open();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     TModalAnswer decline(TModalAnswer::Click(QMessageBox::No));
-    w->Action(QLatin1Char('a') + page)->trigger();
-    TKVFrame *shown = w->CurrentPage();
+    TKVFrame *shown = ShowPage(*w, page);
     QVERIFY(shown);
-    QCOMPARE(shown->objectName(), page);
     QWidget *ready = readyWhen.isEmpty() ? nullptr : shown->findChild<QWidget *>(readyWhen);
     QVERIFY(readyWhen.isEmpty() || ready);
     if (ready) QTRY_VERIFY_WITH_TIMEOUT(!Shown(ready).isEmpty() && ready->isEnabled(), Scaled(5000));
@@ -284,9 +293,7 @@ void TstStalePages::pageFollowsTheModules()
     QVERIFY(!enabled.isEmpty());
 
     if (TLoss(loss) == TLoss::LinkLost) {
-        QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
-        sim::Shared().Vanish();
-        QVERIFY(reconnects.wait(Scaled(5000)));
+        QVERIFY(LoseLink(*w));
         QVERIFY(EnabledControls(shown).isEmpty());
         sim::Shared().Return();
         // Back without being opened again: read anew, enabled as before.
@@ -332,12 +339,9 @@ void TstStalePages::liveLinesGoWithTheLink()
     QFETCH(int, column);
 
     auto w = test::TWindowTestEnv::Open();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     TModalAnswer decline(TModalAnswer::Click(QMessageBox::No));
-    w->Action(QLatin1Char('a') + page)->trigger();
-    TKVFrame *shown = w->CurrentPage();
+    TKVFrame *shown = ShowPage(*w, page);
     QVERIFY(shown);
-    QCOMPARE(shown->objectName(), page);
     QTableWidget *grid = shown->findChild<QTableWidget *>(QStringLiteral("dgSlave"));
     QVERIFY(grid);
     const auto known = [shown] {
@@ -365,9 +369,7 @@ void TstStalePages::liveLinesGoWithTheLink()
         },
         Scaled(5000)));
 
-    QSignalSpy reconnects(w.get(), &TMainWindow::reconnectRequested);
-    sim::Shared().Vanish();
-    QVERIFY(reconnects.wait(Scaled(5000)));
+    QVERIFY(LoseLink(*w));
     QVERIFY(!known());
     QCOMPARE(lit(), 0);
     sim::Shared().Return();
