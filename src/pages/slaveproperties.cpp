@@ -14,6 +14,7 @@
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
 #include "devmem/msgmemoryitem.h"
+#include "gridcells.h"
 #include "shell/frame/errorreport.h"
 #include "shell/frame/kvgrid.h"
 #include "shell/frame/pagebuilder.h"
@@ -42,6 +43,13 @@ const QColor DisabledText(0xA0, 0xA0, 0xA0);
 QString U(const char16_t *text)
 {
     return QString::fromUtf16(text);
+}
+
+// The wire picture of a line (the column's index plus 14: the same wire colours as the
+// validator's lines).
+int WireOfLine(int line)
+{
+    return TSlaveProperties::colFirstLine + line + 14;
 }
 
 QTableWidgetItem *Cell(QTableWidget *grid, int row, int column)
@@ -117,6 +125,8 @@ void TSlaveProperties::BuildGrid()
     dgSlave_->setFocusPolicy(Qt::NoFocus);
     dgSlave_->setWordWrap(true);
     dgSlave_->setShowGrid(true);
+    // The lines' wire pictures.
+    dgSlave_->setItemDelegate(new TGridCellDelegate(dgSlave_));
     for (int c = 0; c < ColumnCount; ++c)
         dgSlave_->setColumnWidth(c, 34);
     for (int r = 0; r < RowCount; ++r)
@@ -126,7 +136,8 @@ void TSlaveProperties::BuildGrid()
     dgSlave_->setColumnWidth(colCommand, 196);
     dgSlave_->setColumnWidth(colLearn, 26);
     dgSlave_->setColumnWidth(colEnabled, 26);
-    dgSlave_->setRowHeight(1, 18);
+    // The lines' row: the number above the wire picture, as tall as the validator's rows.
+    dgSlave_->setRowHeight(1, 26);
     // Room for the column titles of the first row.
     dgSlave_->setRowHeight(0, 40);
     int height = 2 * dgSlave_->frameWidth();
@@ -383,6 +394,7 @@ void TSlaveProperties::DrawLineStates()
     for (int line = 0; line < LineCount; ++line) {
         QTableWidgetItem *item = Cell(dgSlave_, 1, colFirstLine + line);
         item->setText(QString::number(line + 1));
+        item->setData(WireRole, WireOfLine(line));
         if (statesKnown_ && model_.IsActive(line))
             item->setBackground(model_.Lines[std::size_t(line)].Polarity ? ActiveLamp
                                                                          : NegativeLamp);

@@ -16,6 +16,7 @@
 #include "buslink/korvanerror.h"
 #include "common/timescale.h"
 #include "modalwatcher.h"
+#include "pages/gridcells.h"
 #include "pages/slavedata.h"
 #include "pages/slaveoptions.h"
 #include "pages/slaveproperties.h"
@@ -156,6 +157,13 @@ private slots:
             QVERIFY(page->SlaveGrid()->columnWidth(c) > fm.horizontalAdvance(Text(9, 0)));
             QVERIFY(page->SlaveGrid()->columnWidth(c) > fm.horizontalAdvance(Text(3, 1)));
         }
+        // The lines' row: each line's number over its wire picture (the validator's colours),
+        // the row tall enough for both.
+        for (int c = 2; c <= 7; ++c) {
+            QCOMPARE(Text(1, c), QString::number(c - 1));
+            QCOMPARE(page->SlaveGrid()->item(1, c)->data(WireRole).toInt(), c + 14);
+        }
+        QVERIFY(page->SlaveGrid()->rowHeight(1) >= fm.height() + 8);
     }
 
     void hints_data()
