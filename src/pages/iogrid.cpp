@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
+#include "bound/controls/controlhelpers.h"
+
 namespace korvan {
 
 namespace {
@@ -128,6 +130,11 @@ void TIoGrid::PaintCell(QPainter &painter, const QRect &rect, int row, int colum
                                                                   : io::TButtonState::Hot;
         }
         DrawCell(painter, rect, row, column, state);
+    }
+    if (CellUnwritten && CellUnwritten(row, column)) {
+        painter.setPen(QPen(UnwrittenColor(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
     }
     painter.restore();
 }

@@ -41,6 +41,8 @@ public:
         DrawCell;
     // The hint of a cell (shown as the grid's hint and in the status bar).
     std::function<QString(int row, int column)> CellHint;
+    // Whether a cell shows a change not written yet: it gets a frame of the unwritten colour.
+    std::function<bool(int row, int column)> CellUnwritten;
 
     TCell Hover() const { return hover_; }
     TCell Pressed() const { return pressed_; }

@@ -53,7 +53,34 @@ void TIoPage::CreateGrid(int columns, const char *name)
 {
     grid_ = new TIoGrid(columns, this);
     grid_->setObjectName(QLatin1String(name));
+    grid_->CellUnwritten = [this](int row, int column) {
+        return ColumnUnwritten(column) && (row == 0 || AssignedAt(row, column));
+    };
     connect(grid_, &TIoGrid::HintChanged, this, &TIoPage::SetStatus);
+}
+
+bool TIoPage::MarkUnwrittenCells()
+{
+    std::set<int> columns;
+    TKVData *data = DataOf(AssignmentMemory());
+    const auto *item = data ? dynamic_cast<const TDeviceMemoryItem *>(data->GetMem()) : nullptr;
+    if (grid_ && item && item->IsValid()) {
+        for (int column = 1; column < grid_->columnCount(); ++column) {
+            const int address = AssignmentAddress(column);
+            if (address >= 0 && address < item->Size() && item->IsUnwritten(address))
+                columns.insert(column);
+        }
+    }
+    if (columns != unwrittenColumns_) {
+        unwrittenColumns_.swap(columns);
+        grid_->UpdateAll();
+    }
+    return !unwrittenColumns_.empty();
+}
+
+QWidget *TIoPage::UnwrittenCellsWidget() const
+{
+    return grid_;
 }
 
 void TIoPage::FillPanelWithGrid()

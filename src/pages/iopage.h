@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include <QString>
 
 #include "catalogue/iomodel.h"
@@ -59,8 +61,23 @@ protected:
     // function whose byte is read-only is shown disabled in its own column instead.
     void KeepGridEnabled(QObject *sender, bool enabled);
 
+    // The place of the assignment byte of the function in a grid column (-1: none there), in
+    // the memory that holds this layout's assignments (AssignmentMemory).
+    virtual int AssignmentAddress(int column) const = 0;
+    virtual TMemoryLocation AssignmentMemory() const = 0;
+    // Whether the function of the column is on the pin of the row.
+    virtual bool AssignedAt(int row, int column) const = 0;
+    // A function whose assignment is changed and not written: its picture in the fixed row and
+    // the cell of the pin it is on now are framed.
+    bool MarkUnwrittenCells() override;
+    QWidget *UnwrittenCellsWidget() const override;
+    bool ColumnUnwritten(int column) const { return unwrittenColumns_.count(column) > 0; }
+
     TPageHandlers handlers_;
     TIoGrid *grid_ = nullptr;
+
+private:
+    std::set<int> unwrittenColumns_;
 };
 
 } // namespace korvan

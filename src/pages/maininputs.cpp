@@ -223,4 +223,21 @@ void TMainInputs::DrawCell(QPainter &p, const QRect &rect, int row, int column, 
              state);
 }
 
+int TMainInputs::AssignmentAddress(int column) const
+{
+    const auto *task = model_->TaskInAtColumn(column);
+    return task ? InputByteAddress(task->Id, model_->AssignmentMemory()) : -1;
+}
+
+TMemoryLocation TMainInputs::AssignmentMemory() const
+{
+    return model_->AssignmentMemory();
+}
+
+bool TMainInputs::AssignedAt(int row, int column) const
+{
+    const auto *task = model_->TaskInAtColumn(column);
+    return task && task->Input && task->Input == model_->PCB().InputAtRow(row);
+}
+
 } // namespace korvan

@@ -34,6 +34,11 @@ public:
     void CellReleased(int row, int column, Qt::MouseButton button, bool shift,
                       const QPoint &global);
 
+protected:
+    int AssignmentAddress(int column) const override;
+    TMemoryLocation AssignmentMemory() const override;
+    bool AssignedAt(int row, int column) const override;
+
 private:
     void RegisterHandlers();
     void BuildActions();

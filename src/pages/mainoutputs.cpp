@@ -294,4 +294,21 @@ void TMainOutputs::DrawCell(QPainter &p, const QRect &rect, int row, int column,
              state);
 }
 
+int TMainOutputs::AssignmentAddress(int column) const
+{
+    const auto *task = model_->TaskAtColumn(column);
+    return task ? OutputByteAddress(task->Id, model_->AssignmentMemory()) : -1;
+}
+
+TMemoryLocation TMainOutputs::AssignmentMemory() const
+{
+    return model_->AssignmentMemory();
+}
+
+bool TMainOutputs::AssignedAt(int row, int column) const
+{
+    const auto *task = model_->TaskAtColumn(column);
+    return task && task->Output && task->Output == model_->PCB().OutputAtRow(row);
+}
+
 } // namespace korvan

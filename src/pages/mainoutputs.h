@@ -46,6 +46,11 @@ public:
     // Bytes of the assignments; the texts of a configuration byte read again.
     static QString ConfigReadFailedText();
 
+protected:
+    int AssignmentAddress(int column) const override;
+    TMemoryLocation AssignmentMemory() const override;
+    bool AssignedAt(int row, int column) const override;
+
 private:
     void RegisterHandlers();
     void BuildActions();

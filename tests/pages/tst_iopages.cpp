@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "bound/controls/controlhelpers.h"
 #include "common/timescale.h"
 #include "pages/iogrid.h"
 #include "pages/ioicons.h"
@@ -505,6 +506,102 @@ private slots:
         opened = 0;
         Click(outs->Grid(), 0, colLeftSide);
         QCOMPARE(opened, 0);
+    }
+
+    // A function whose assignment changed and is not written yet is framed, in the fixed row
+    // and on the pin it is on now; exactly the functions whose bytes changed are, and a write
+    // takes every frame away. Both grids, both memories that hold assignments.
+    void unwrittenAssignmentsFramed_data()
+    {
+        QTest::addColumn<bool>("inputs");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<int>("variant");
+        QTest::newRow("outputs, board C") << false << "00" << 0;
+        QTest::newRow("outputs, board A (flash memory)") << false << "04" << 3;
+        QTest::newRow("inputs, board C") << true << "00" << 0;
+    }
+    void unwrittenAssignmentsFramed()
+    {
+        QFETCH(bool, inputs);
+        QFETCH(QString, board);
+        QFETCH(int, variant);
+        QVERIFY(Start({QStringLiteral("--board"), board}, variant));
+        TIoPage *page = outs;
+        if (inputs) page = qobject_cast<TIoPage *>(f->Show(QStringLiteral("MainInputs")));
+        QVERIFY(page);
+        io::TIoModel &model = outs->Model();
+        TIoGrid *grid = page->Grid();
+        const TMemoryLocation mem = model.AssignmentMemory();
+        TBaseDeviceMemoryItem *item = f->Devices.ItemByAddr(TPagesFixture::Main, mem);
+        const auto address = [&](int column) {
+            if (inputs) {
+                const io::TTaskIn *task = model.TaskInAtColumn(column);
+                return task ? io::InputByteAddress(task->Id, mem) : -1;
+            }
+            const io::TTask *task = model.TaskAtColumn(column);
+            return task ? io::OutputByteAddress(task->Id, mem) : -1;
+        };
+        const auto bytes = [&] {
+            std::map<int, int> values;
+            for (int c = 1; c < grid->columnCount(); ++c)
+                if (const int a = address(c); a >= 0) values[c] = item->GetByte(a);
+            return values;
+        };
+        const auto framed = [&] {
+            std::set<int> columns;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->CellUnwritten(0, c)) columns.insert(c);
+            return columns;
+        };
+        page->MarkUnwritten();
+        QVERIFY(framed().empty());
+
+        // A function put on a pin it is not on (on board C the trunk on the door's input,
+        // which moves the door on).
+        TIoGrid::TCell target;
+        if (inputs) target = {1, 4};
+        for (int c = 1; c < grid->columnCount() && !target.Valid(); ++c) {
+            for (int r = 1; r < grid->rowCount() && !target.Valid(); ++r) {
+                const io::TTask *task = model.TaskAtColumn(c);
+                io::TOut *out = model.PCB().OutputAtRow(r);
+                if (task && out && task->Available && task->Output != out && task->CanAssign(out))
+                    target = {r, c};
+            }
+        }
+        QVERIFY(target.Valid());
+        // The window stores the pages' values into their memories before it marks them.
+        auto *stored = dynamic_cast<TDeviceMemoryItem *>(item);
+        QVERIFY(stored);
+        const auto mark = [&] {
+            stored->PendingRanges(true);
+            page->MarkUnwritten();
+        };
+        const std::map<int, int> before = bytes();
+        Click(grid, target.Row, target.Column);
+        QVERIFY(Modified(mem));
+        mark();
+        const std::map<int, int> after = bytes();
+        std::set<int> changed;
+        for (const auto &[column, value] : after)
+            if (before.at(column) != value) changed.insert(column);
+        QVERIFY(changed.count(target.Column));
+        QCOMPARE(framed(), changed);
+        QVERIFY(grid->CellUnwritten(target.Row, target.Column));
+        for (int r = 1; r < grid->rowCount(); ++r) {
+            for (int c = 1; c < grid->columnCount(); ++c) {
+                if (grid->CellUnwritten(r, c))
+                    QVERIFY2(changed.count(c), qPrintable(QStringLiteral("%1,%2").arg(r).arg(c)));
+            }
+        }
+        // The frame is drawn: the cell's edge takes the unwritten colour.
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect rect = grid->CellRect(target.Row, target.Column);
+        QCOMPARE(image.pixelColor(rect.left() + 1, rect.center().y()), UnwrittenColor());
+
+        f->Write();
+        mark();
+        QVERIFY(framed().empty());
+        QVERIFY(!grid->CellUnwritten(target.Row, target.Column));
     }
 
     // Layout A keeps its assignments in the flash memory: a click marks that memory and

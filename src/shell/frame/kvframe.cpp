@@ -168,6 +168,8 @@ int TKVFrame::MarkUnwritten()
             if (auto *data = dynamic_cast<TKVData *>(control)) widget = data->Control();
         if (widget) markedWidgets << widget;
     }
+    if (MarkUnwrittenCells())
+        if (QWidget *cells = UnwrittenCellsWidget()) markedWidgets << cells;
     if (categoryPanels_) {
         for (int i = 0; i < categoryPanels_->Count(); ++i) {
             TCategoryPanel *category = categoryPanels_->Category(i);

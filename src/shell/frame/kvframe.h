@@ -75,6 +75,11 @@ protected:
     // Turns each captioned panel without a side into a category, in child order, and docks
     // the panels that have a side.
     void BuildCategories();
+    // Marks what the page draws itself (grid cells) whose settings are changed but not
+    // written; called by MarkUnwritten. Returns whether anything is marked.
+    virtual bool MarkUnwrittenCells() { return false; }
+    // The categories holding a marked cell: the page's own widget that draws them.
+    virtual QWidget *UnwrittenCellsWidget() const { return nullptr; }
     // Puts a text in the main window's status bar (its "StatusText" label, where it expires
     // after a while).
     void SetStatus(const QString &text);
