@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QAction>
@@ -424,7 +425,12 @@ void TMainWindow::UpdateCurrentPageLater()
 {
     if (pageUpdateQueued_ || shutDown_) return;
     pageUpdateQueued_ = true;
-    QTimer::singleShot(0, this, &TMainWindow::UpdateCurrentPage);
+    // At most one such update a second: a module that keeps changing its answer does not
+    // keep the page reading.
+    constexpr qint64 MinimumGapMs = 1000;
+    const qint64 since = pageUpdateClock_.isValid() ? pageUpdateClock_.elapsed() : MinimumGapMs;
+    QTimer::singleShot(static_cast<int>(std::max<qint64>(0, MinimumGapMs - since)), this,
+                       &TMainWindow::UpdateCurrentPage);
 }
 
 void TMainWindow::UpdateCurrentPage()
@@ -439,6 +445,7 @@ void TMainWindow::UpdateCurrentPage()
         QTimer::singleShot(StartRetryMs, this, &TMainWindow::UpdateCurrentPage);
         return;
     }
+    pageUpdateClock_.start();
     showingPage_ = true;
     const auto restore = qScopeGuard([this] { showingPage_ = false; });
     Guarded(this, [this] { central_->ShowPage(currentPage_->objectName(), PageShowContext()); });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -463,6 +464,7 @@ private:
     bool startFinished_ = false;
     bool showingPage_ = false;
     bool pageUpdateQueued_ = false;
+    QElapsedTimer pageUpdateClock_;
     // The page the stored layout names (empty: none).
     QString storedPage_;
     bool shutDown_ = false;
