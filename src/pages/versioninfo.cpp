@@ -82,10 +82,13 @@ TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
     for (const TModuleRow &m : Modules) {
         if (m.Category == catMain || m.Category == catGSM) continue;
         const TCategory category = m.Category;
-        handlers_.Add<TLoadDataEvent>(std::string(m.Data) + "Load",
-                                      [this, category](QObject *, std::uint8_t src, int index) {
-                                          ModuleVersionLoad(category, src, index);
-                                      });
+        handlers_.Add<TLoadDataEvent>(
+            std::string(m.Data) + "Load", [this, category](QObject *sender, std::uint8_t src,
+                                                           int index) {
+                auto *data = qobject_cast<TKVData *>(sender);
+                auto *messages = data ? dynamic_cast<TMsgMemoryItem *>(data->GetMem()) : nullptr;
+                ModuleVersionLoad(category, src, index, messages && messages->Clearing());
+            });
     }
 
     TPageBuilder builder(*this, handlers_);
@@ -278,12 +281,15 @@ void TVersionInfo::GsmVersionLoad(std::uint8_t src, int index)
     SetCaption(catGSM, versiontext::GsmCaption(bytes[0]));
 }
 
-void TVersionInfo::ModuleVersionLoad(TCategory category, std::uint8_t src, int index)
+void TVersionInfo::ModuleVersionLoad(TCategory category, std::uint8_t src, int index,
+                                     bool clearing)
 {
     if (index < 0 || index > 1) return;
     auto &bytes = moduleVersion_[category];
     bytes[static_cast<std::size_t>(index)] = src;
-    if (index != 1 || (bytes[0] == 0 && bytes[1] == 0)) return;
+    if (index == 0) majorArrived_[category] = !clearing;
+    // Whole once both bytes have come from the module (a second byte alone is no version).
+    if (index != 1 || !majorArrived_[category] || (bytes[0] == 0 && bytes[1] == 0)) return;
     Answered(category);
     versions_[category]->setText(versiontext::Module(bytes[0], bytes[1]));
 }
