@@ -37,6 +37,13 @@ inline QByteArray FileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Adds bytes at the end of a file; false when it cannot be written.
+inline bool AppendToFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::Append) && f.write(bytes) == bytes.size();
+}
+
 // The result lines of read and write: address -> {name, state, detail}.
 inline QMap<int, QStringList> ModuleLines(const QString &out)
 {

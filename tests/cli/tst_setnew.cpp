@@ -413,10 +413,7 @@ private slots:
     void setRefusesFiles()
     {
         const QString path = NewFile(QStringLiteral("damaged.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::Append));
-        f.write("junk line\r\n");
-        f.close();
+        QVERIFY(test::AppendToFile(path, "junk line\r\n"));
         const QByteArray before = test::FileBytes(path);
         const TRun damaged = Cli({QStringLiteral("set"), path, Horn + U(u"=да")});
         QCOMPARE(damaged.Status, 2);
@@ -435,10 +432,7 @@ private slots:
     {
         const QString path = NewFile(QStringLiteral("keep.ini"));
         PatchFile(path, 2, mlExt, {{1000, 0x5A}});
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::Append));
-        f.write("; a comment of the user\r\n");
-        f.close();
+        QVERIFY(test::AppendToFile(path, "; a comment of the user\r\n"));
         const QByteArray before = test::FileBytes(path);
         const TRun r = Cli({QStringLiteral("set"), path, Horn + U(u"=да")});
         QVERIFY2(r.Status == 0, qPrintable(r.Err));

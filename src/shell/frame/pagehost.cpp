@@ -38,6 +38,20 @@ TKVPanel *PanelOf(QWidget *widget)
     return qobject_cast<TKVPanel *>(parent);
 }
 
+// Enables a bound component (a data item through the widget it draws in) and the panel
+// holding it.
+void EnableComponent(QObject *component, bool enabled, bool panelEnabled)
+{
+    QWidget *widget = qobject_cast<QWidget *>(component);
+    if (widget) {
+        widget->setEnabled(enabled);
+    } else if (auto *data = qobject_cast<TKVData *>(component); data && data->Control()) {
+        data->SetControlEnabled(enabled);
+        widget = data->Control();
+    }
+    if (TKVPanel *panel = PanelOf(widget)) panel->setEnabled(panelEnabled);
+}
+
 } // namespace
 
 TPageHost::TPageHost(QWidget *parent) : QWidget(parent) {}
@@ -217,15 +231,7 @@ void TPageHost::Prepare(TKVFrame &page, const TShowContext &context)
         } catch (const std::exception &) {
             // A flag that cannot be read does not lock the value.
         }
-        const bool enabled = live && !readOnly;
-        QWidget *widget = qobject_cast<QWidget *>(component);
-        if (widget) {
-            widget->setEnabled(enabled);
-        } else if (data && data->Control()) {
-            data->SetControlEnabled(enabled);
-            widget = data->Control();
-        }
-        if (TKVPanel *panel = PanelOf(widget)) panel->setEnabled(available);
+        EnableComponent(component, live && !readOnly, available);
     }
 }
 
@@ -239,15 +245,7 @@ void TPageHost::LinkLost()
         auto *item = control ? dynamic_cast<TDeviceMemoryItem *>(control->GetMem()) : nullptr;
         if (!item || !item->Device()) continue;
         modules.insert(item->Device()->Addr());
-        QWidget *widget = qobject_cast<QWidget *>(component);
-        auto *data = qobject_cast<TKVData *>(component);
-        if (widget) {
-            widget->setEnabled(false);
-        } else if (data && data->Control()) {
-            data->SetControlEnabled(false);
-            widget = data->Control();
-        }
-        if (TKVPanel *panel = PanelOf(widget)) panel->setEnabled(false);
+        EnableComponent(component, false, false);
     }
     for (std::uint8_t address : modules) {
         page->ModuleAvailability(address, false);

@@ -272,25 +272,12 @@ void TMainWindow::WriteFileToSystem()
     if (box.exec() != QMessageBox::Yes) return;
     {
         TBusyScope busy(*this);
-        devices_->LoadFromFile(items, *file, [this](const QString &name, int position, int total) {
-            Progress(name, position, total);
-        });
+        devices_->LoadFromFile(items, *file, ProgressHandler());
     }
-    {
-        TBusyScope busy(*this);
-        struct TRecheck
-        {
-            TMainWindow &w;
-            ~TRecheck() { w.RecheckWriteActions(); }
-        } recheck{*this};
-        ShowingInvalidValue([&] {
-            for (TLanDevice *device : modules)
-                devices_->WriteDevice(device, StorableMemories,
-                                      [this](const QString &name, int position, int total) {
-                                          Progress(name, position, total);
-                                      });
-        });
-    }
+    RunWritePass([&](const TProgressHandler &progress) {
+        for (TLanDevice *device : modules)
+            devices_->WriteDevice(device, StorableMemories, progress);
+    });
     if (compare_ && compare_->isVisible()) compare_->Refresh();
 }
 
@@ -442,30 +429,24 @@ void TMainWindow::OfferFileRecovery()
                                  u"файла \"%1\":\n  %2\n\nОткрыть файл для правки и вернуть их? "
                                  u"Файл не изменится, пока вы его не сохраните.")
                   .arg(file, edits);
-    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName(QStringLiteral("FileRecoveryOffer"));
-    box->button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Вернуть"));
-    box->button(QMessageBox::No)->setText(QString::fromUtf16(u"Отказаться от них"));
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+    QMessageBox *box = NewRecoveryOffer(QStringLiteral("FileRecoveryOffer"), text);
     connect(box, &QMessageBox::finished, this,
             [this, file, pending, untitled, board, modules](int result) {
-        if (!devices_ || shutDown_) return;
-        if (result != QMessageBox::Yes) {
-            QFile::remove(FileRecoveryPath());
-            QFile::remove(SourcePathOf(FileRecoveryPath()));
-            return;
-        }
-        Guarded(this, [&] {
-            if (untitled ? !NewConfiguration(modules, board) : !OpenForEditing(file)) return;
-            // The memories are the file's now: the edits come back as unsaved edits.
-            TRecovery::Restore(*devices_, pending);
-            RecheckWriteActions();
-            SetStatus(QString::fromUtf16(u"Несохранённые правки файла возвращены"));
-        });
-    });
+                if (!devices_ || shutDown_) return;
+                if (result != QMessageBox::Yes) {
+                    QFile::remove(FileRecoveryPath());
+                    QFile::remove(SourcePathOf(FileRecoveryPath()));
+                    return;
+                }
+                Guarded(this, [&] {
+                    if (untitled ? !NewConfiguration(modules, board) : !OpenForEditing(file))
+                        return;
+                    // The memories are the file's now: the edits come back as unsaved edits.
+                    TRecovery::Restore(*devices_, pending);
+                    RecheckWriteActions();
+                    SetStatus(QString::fromUtf16(u"Несохранённые правки файла возвращены"));
+                });
+            });
     fileRecoveryOffer_ = box;
     box->show();
 }

@@ -947,8 +947,7 @@ void TMainWindow::ReadAll()
         TMainWindow &w;
         ~TScan() { w.SetScanPending(); }
     } scan{*this};
-    devices_->ReadAll(
-        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+    devices_->ReadAll(ProgressHandler());
 }
 
 void TMainWindow::ReadDevice(QAction *action)
@@ -962,26 +961,15 @@ void TMainWindow::ReadDevice(QAction *action)
         TMainWindow &w;
         ~TScan() { w.SetScanPending(); }
     } scan{*this};
-    devices_->ReadDevice(
-        devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
-        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+    devices_->ReadDevice(devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
+                         ProgressHandler());
 }
 
 void TMainWindow::WriteAll()
 {
     EnsurePages();
     if (!devices_) return;
-    TBusyScope busy(*this);
-    struct TRecheck
-    {
-        TMainWindow &w;
-        ~TRecheck() { w.RecheckWriteActions(); }
-    } recheck{*this};
-    ShowingInvalidValue([&] {
-        devices_->WriteAll([this](const QString &name, int position, int total) {
-            Progress(name, position, total);
-        });
-    });
+    RunWritePass([this](const TProgressHandler &progress) { devices_->WriteAll(progress); });
 }
 
 void TMainWindow::WriteDevice(QAction *action)
@@ -989,18 +977,26 @@ void TMainWindow::WriteDevice(QAction *action)
     EnsurePages();
     if (!devices_ || !action) return;
     const int tag = ActionTag(action);
+    RunWritePass([&](const TProgressHandler &progress) {
+        devices_->WriteDevice(devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag), progress);
+    });
+}
+
+void TMainWindow::RunWritePass(const std::function<void(const TProgressHandler &)> &write)
+{
     TBusyScope busy(*this);
     struct TRecheck
     {
         TMainWindow &w;
         ~TRecheck() { w.RecheckWriteActions(); }
     } recheck{*this};
-    ShowingInvalidValue([&] {
-        devices_->WriteDevice(devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
-                              [this](const QString &name, int position, int total) {
-                                  Progress(name, position, total);
-                              });
-    });
+    ShowingInvalidValue([&] { write(ProgressHandler()); });
+}
+
+TProgressHandler TMainWindow::ProgressHandler()
+{
+    return
+        [this](const QString &name, int position, int total) { Progress(name, position, total); };
 }
 
 void TMainWindow::ShowingInvalidValue(const std::function<void()> &operation)
@@ -1026,9 +1022,8 @@ void TMainWindow::DefaultsOfDevice(QAction *action)
     if (!devices_ || !action) return;
     const int tag = ActionTag(action);
     TBusyScope busy(*this);
-    devices_->ResetDevice(
-        devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
-        [this](const QString &name, int position, int total) { Progress(name, position, total); });
+    devices_->ResetDevice(devices_->DeviceByAddr(TagAddress(tag)), TagMemories(tag),
+                          ProgressHandler());
 }
 
 bool TMainWindow::AskDataLoss(const QString &question)
@@ -1129,9 +1124,7 @@ void TMainWindow::LoadConfiguration(const QString &fileName)
     if (items.empty()) return;
     TBusyScope busy(*this);
     options_.LastDir = QFileInfo(fileName).absolutePath();
-    devices_->LoadFromFile(items, *file, [this](const QString &name, int position, int total) {
-        Progress(name, position, total);
-    });
+    devices_->LoadFromFile(items, *file, ProgressHandler());
 }
 
 void TMainWindow::SaveFileCommand()
@@ -1171,9 +1164,7 @@ bool TMainWindow::SaveModulesToFile(const QString &fileName)
     TFileRW file(fileName, true);
     options_.LastDir = QFileInfo(fileName).absolutePath();
     TBusyScope busy(*this);
-    devices_->SaveToFile(items, file, [this](const QString &name, int position, int total) {
-        Progress(name, position, total);
-    });
+    devices_->SaveToFile(items, file, ProgressHandler());
     return true;
 }
 

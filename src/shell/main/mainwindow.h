@@ -15,6 +15,7 @@
 
 #include "bound/boundtypes.h"
 #include "buslink/bootloader.h"
+#include "devmem/landevices.h"
 #include "helpwindow.h"
 #include "optionsdata.h"
 #include "shell/frame/kvframe.h"
@@ -148,6 +149,12 @@ public:
     int BusyDepth() const { return busyDepth_; }
     // The progress callback of device-list operations.
     void Progress(const QString &name, int position, int total);
+    // Progress as a device-list operation takes it.
+    TProgressHandler ProgressHandler();
+    // A write pass of the device list (write gets the progress handler): busy meanwhile, a
+    // value that cannot be stored shows its page, and the write actions are checked again
+    // afterwards, whatever happened.
+    void RunWritePass(const std::function<void(const TProgressHandler &)> &write);
     TProgress *ProgressWindow() const { return progress_; }
 
     void SetStatus(const QString &text, bool refreshNow = false);
@@ -273,6 +280,9 @@ public:
     TRecoveryKeeper *FileRecovery() const { return fileRecovery_.get(); }
     QString FileRecoveryPath() const;
     void OfferFileRecovery();
+    // The question that offers unwritten or unsaved changes back ("Вернуть" / "Отказаться от
+    // них"): not modal, so the window stays usable while it waits; deleted once answered.
+    QMessageBox *NewRecoveryOffer(const QString &objectName, const QString &text);
     QMessageBox *FileRecoveryOffer() const { return fileRecoveryOffer_; }
     // "Отменить последнюю запись" while a file is edited: the file goes back to what it held
     // before the last save (asked first; edits since are given up) and is opened again.

@@ -49,6 +49,19 @@ void TMainWindow::TakeLeftoverChanges()
     }
 }
 
+QMessageBox *TMainWindow::NewRecoveryOffer(const QString &objectName, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName(objectName);
+    box->button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Вернуть"));
+    box->button(QMessageBox::No)->setText(QString::fromUtf16(u"Отказаться от них"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    return box;
+}
+
 void TMainWindow::OfferRecovery()
 {
     if (!recovery_ || shutDown_) return;
@@ -68,16 +81,8 @@ void TMainWindow::OfferRecovery()
                            u"Вернуть их? Они вернутся как незаписанные изменения: в модули "
                            u"ничего не записывается, пока вы не выберете \"Записать\".")
             .arg(Lines(memories));
-    // Not modal: the window stays usable while the question waits, and the file keeps the
-    // changes until it is answered.
-    auto *box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                                QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName(QStringLiteral("RecoveryOffer"));
-    box->button(QMessageBox::Yes)->setText(QString::fromUtf16(u"Вернуть"));
-    box->button(QMessageBox::No)->setText(QString::fromUtf16(u"Отказаться от них"));
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+    // The file keeps the changes until the question is answered.
+    QMessageBox *box = NewRecoveryOffer(QStringLiteral("RecoveryOffer"), text);
     connect(box, &QMessageBox::finished, this, [this](int result) {
         if (!recovery_ || shutDown_) return;
         leftoverUnanswered_ = false;

@@ -121,9 +121,7 @@ void TMainWindow::RestoreSnapshot(const QString &path)
             w.RecheckWriteActions();
         }
     } done{*this};
-    devices_->RestoreSnapshot(path, [this](const QString &name, int position, int total) {
-        Progress(name, position, total);
-    });
+    devices_->RestoreSnapshot(path, ProgressHandler());
 }
 
 } // namespace korvan

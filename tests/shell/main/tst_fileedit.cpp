@@ -54,6 +54,16 @@ std::unique_ptr<TMainWindow> OpenOffline(const QString &recoveryPath = {})
     return test::TWindowTestEnv::Open(recoveryPath, QStringLiteral("/nonexistent/korvan-adapter"));
 }
 
+// The offline window on the screen, editing the file, with the main unit's options shown;
+// null when a step fails.
+std::unique_ptr<TMainWindow> EditOnOptionsPage(const QString &path)
+{
+    auto window = OpenOffline();
+    if (!QTest::qWaitForWindowExposed(window.get()) || !window->OpenForEditing(path)) return {};
+    window->Action(QStringLiteral("aMainOptions"))->trigger();
+    return window;
+}
+
 // Writes the factory images of the modules as a configuration file; `change` may alter
 // them first. Returns false when the file could not be written.
 bool WriteFactoryFile(const QString &path, std::vector<std::uint8_t> modules, std::uint8_t board,
@@ -131,11 +141,7 @@ private slots:
             if (uncovered >= 0) ext.Bytes[static_cast<std::size_t>(uncovered)] = 0xA5;
         }));
         QVERIFY(uncovered > 0);
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::Append));
-            f.write(Notes);
-        }
+        QVERIFY(test::AppendToFile(path, Notes));
         const QByteArray before = FileBytes(path);
         const std::vector<std::uint8_t> extBefore = MemoryOf(path, AddrMain, mlExt);
 
@@ -226,11 +232,9 @@ private slots:
         const QString path = env_.Path(QStringLiteral("undo.ini"));
         QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x04));
         const QByteArray before = FileBytes(path);
-        const auto window = OpenOffline();
+        const auto window = EditOnOptionsPage(path);
+        QVERIFY(window);
         TMainWindow &w = *window;
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.OpenForEditing(path));
-        w.Action(QStringLiteral("aMainOptions"))->trigger();
         TKVCheckBox *box = SettingControls<TKVCheckBox>(w.CurrentPage()).first();
         const bool original = box->isChecked();
         {
@@ -301,10 +305,9 @@ private slots:
             images.at({AddrMain, int(mlExt)}).Bytes[std::size_t(flagAddr)] &=
                 std::uint8_t(~(1 << flagBit));
         }));
-        const auto window = OpenOffline();
+        const auto window = EditOnOptionsPage(path);
+        QVERIFY(window);
         TMainWindow &w = *window;
-        QVERIFY(w.OpenForEditing(path));
-        w.Action(QStringLiteral("aMainOptions"))->trigger();
         auto *locked = w.CurrentPage()->findChild<TKVCheckBox *>(lockedName);
         QVERIFY(locked);
         QVERIFY(!locked->isEnabled());
@@ -328,10 +331,9 @@ private slots:
                 images.at({AddrMain, int(mlExt)}).Bytes[std::size_t(flag)] = 0;
         }));
         {
-            const auto window = OpenOffline();
+            const auto window = EditOnOptionsPage(path);
+            QVERIFY(window);
             TMainWindow &w = *window;
-            QVERIFY(w.OpenForEditing(path));
-            w.Action(QStringLiteral("aMainOptions"))->trigger();
             int ruled = 0;
             for (TKVCheckBox *b : w.CurrentPage()->findChildren<TKVCheckBox *>()) {
                 if (b->GetReadOnlyAddr() == 0 || !b->isVisibleTo(w.CurrentPage())) continue;
@@ -386,11 +388,9 @@ private slots:
         const QString path = env_.Path(QStringLiteral("close.ini"));
         QVERIFY(WriteFactoryFile(path, {AddrMain}, 0x20));
         const QByteArray before = FileBytes(path);
-        const auto window = OpenOffline();
+        const auto window = EditOnOptionsPage(path);
+        QVERIFY(window);
         TMainWindow &w = *window;
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.OpenForEditing(path));
-        w.Action(QStringLiteral("aMainOptions"))->trigger();
         const QList<TKVCheckBox *> boxes = SettingControls<TKVCheckBox>(w.CurrentPage());
         QVERIFY(!boxes.isEmpty());
         boxes.first()->click();
