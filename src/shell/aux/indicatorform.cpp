@@ -198,4 +198,10 @@ void TIndicatorForm::LampUpdate(std::uint8_t value, int index)
     if (TLampButton *lamp = LampByTag(index)) lamp->SetLit(value != 0);
 }
 
+void TIndicatorForm::LinkLost()
+{
+    for (TLampButton *lamp : std::as_const(lamps_))
+        lamp->SetLit(false);
+}
+
 } // namespace korvan

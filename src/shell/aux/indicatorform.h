@@ -33,6 +33,9 @@ public:
     // A byte of the message memory: the first lamp tagged index is lit (pressed) for a
     // non-zero byte and darkened (released) for zero; no lamp, no change.
     void LampUpdate(std::uint8_t value, int index);
+    // The link is gone: what the lamps showed came over it, so every lamp goes dark until the
+    // main unit reports again.
+    void LinkLost();
 
     TLampButton *LampByTag(int tag) const;
     const QList<TLampButton *> &Lamps() const { return lamps_; }

@@ -1345,8 +1345,9 @@ void TMainWindow::UpdateTimerTick()
             if (!recovery_->Held().empty()) linkLost_ = true;
         }
         devices_->InvalidateAll();
-        // What the page shows was read over the link that is gone.
+        // What the page and the indicator show was read over the link that is gone.
         if (central_) central_->LinkLost();
+        if (indicatorForm_) indicatorForm_->LinkLost();
         updateTimer_->start(OfflineIntervalMs);
         adapter_->PostReconnect();
         emit reconnectRequested();

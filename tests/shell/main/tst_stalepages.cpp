@@ -25,6 +25,8 @@
 #include "shell/frame/kvframe.h"
 #include "shell/frame/kvpanel.h"
 #include "pages/slaveproperties.h"
+#include "shell/aux/indicatorform.h"
+#include "shell/aux/lampbutton.h"
 #include "pages/validatorproperties.h"
 #include "shell/main/mainwindow.h"
 #include "sim/simbackend.h"
@@ -119,6 +121,7 @@ private slots:
     void pageFollowsTheModules();
     void liveLinesGoWithTheLink_data();
     void liveLinesGoWithTheLink();
+    void indicatorGoesDarkWithTheLink();
 
 private:
     test::TWindowTestEnv env_;
@@ -371,6 +374,34 @@ void TstStalePages::liveLinesGoWithTheLink()
 
     QVERIFY(LoseLink(*w));
     QVERIFY(!known());
+    QCOMPARE(lit(), 0);
+    sim::Shared().Return();
+}
+
+// The indicator's lamps show the main unit's reports; once the link is gone none is lit.
+void TstStalePages::indicatorGoesDarkWithTheLink()
+{
+    auto w = test::TWindowTestEnv::Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *indicator = qobject_cast<TIndicatorForm *>(w->DockForm(TDockForm::Indicator));
+    QVERIFY(indicator);
+    const auto lit = [indicator] {
+        int count = 0;
+        for (const TLampButton *lamp : indicator->Lamps())
+            count += lamp->Lit() ? 1 : 0;
+        return count;
+    };
+    // Output flag 65 reported on.
+    TLanMsg report;
+    report.Src = AddrMain;
+    report.Dst = AddrBroadcast;
+    report.Cmd = 3;
+    report.DataLen = 1;
+    report.Data[0] = 65 | 0x80;
+    sim::Shared().SendFromModule(report);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->LampByTag(65)->Lit(), Scaled(5000));
+
+    QVERIFY(LoseLink(*w));
     QCOMPARE(lit(), 0);
     sim::Shared().Return();
 }
