@@ -4,8 +4,8 @@ set -euo pipefail
 
 # qt6-translations-l10n: Qt's own Russian texts for the standard dialogs and buttons.
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-          qt6-serialport-dev qt6-translations-l10n libftdi1-dev xvfb xauth fonts-dejavu-core
-          clang libclang-rt-14-dev ccache)
+          qt6-serialport-dev qt6-translations-l10n libftdi1-dev libfontconfig-dev xvfb xauth
+          fonts-dejavu-core clang libclang-rt-14-dev ccache)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QCommandLineParser>
 
@@ -14,6 +17,7 @@
 #include "shell/main/startupprobe.h"
 #include "sim/simbackend.h"
 #include "sim/simbootloader.h"
+#include "widgets/programstyle.h"
 
 namespace {
 
@@ -103,15 +107,22 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // The font configuration (some forty files read and parsed) is loaded on a thread of its
+    // own while the window system is connected: the first text measured needs it, and Qt
+    // finds it loaded. Fontconfig is thread-safe.
+    std::jthread fontConfiguration([] { FcInit(); });
+
     korvan::TApplication app(argc, argv);
     QApplication::setApplicationDisplayName(korvan::TMainWindow::ProgramTitle());
     korvan::UseRussian();
+    korvan::TProgramStyle::Install();
 
     korvan::TSingleInstance instance;
     if (!instance.Start()) return 0;
 
     korvan::sim::RegisterSimBackend();
     korvan::sim::RegisterSimBootBackend();
+    fontConfiguration.join();
 
     // The about window, without an owner, stands as the splash screen while the window is
     // built.

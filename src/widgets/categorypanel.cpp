@@ -59,7 +59,11 @@ void TCategoryPanel::SetContent(QWidget *content)
     if (content) {
         content->setParent(body_);
         body_->layout()->addWidget(content);
-        content->show();
+        // Shown now only when it would not come up with the list: showing a widget lays it
+        // out at once, and the list is laid out again when it is shown.
+        if (body_->isVisible() ||
+            (content->isHidden() && content->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            content->show();
     }
 }
 

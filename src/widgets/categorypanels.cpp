@@ -52,7 +52,7 @@ TCategoryPanel *TCategoryPanels::AddCategory(const QString &caption, QWidget *co
         setFocusProxy(categories_.isEmpty() ? nullptr : categories_.first()->Header());
     });
     if (categories_.size() == 1) setFocusProxy(category->Header());
-    category->show();
+    if (column_->isVisible()) category->show();
     UpdateStretch();
     return category;
 }

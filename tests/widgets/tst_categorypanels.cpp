@@ -67,6 +67,43 @@ private slots:
         QVERIFY(f.list->Options().testFlag(TCategoryPanels::coShowCaptions));
     }
 
+    // Categories and contents come up with the list whether they were added before it was
+    // shown or after, collapsed ones stay folded, and a content hidden before it was given
+    // is shown all the same.
+    void contentsShowWithTheList()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new TCategoryPanels;
+        layout->addWidget(list);
+        auto *plain = new QLabel(QStringLiteral("plain"));
+        auto *folded = new QLabel(QStringLiteral("folded"));
+        auto *hidden = new QLabel(QStringLiteral("hidden"));
+        hidden->hide();
+        list->AddCategory(QStringLiteral("plain"), plain);
+        list->AddCategory(QStringLiteral("folded"), folded)->SetCollapsed(true);
+        list->AddCategory(QStringLiteral("hidden"), hidden);
+        window.resize(300, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *late = new QLabel(QStringLiteral("late"));
+        list->AddCategory(QStringLiteral("late"), late);
+        auto *replaced = new QLabel(QStringLiteral("replaced"));
+        list->Category(0)->SetContent(replaced);
+
+        for (int i = 0; i < list->Count(); ++i)
+            QVERIFY2(list->Category(i)->isVisible(), qPrintable(list->Category(i)->Caption()));
+        QVERIFY(!folded->isVisible());
+        for (QLabel *label : {hidden, late, replaced})
+            QVERIFY2(label->isVisible(), qPrintable(label->text()));
+        QTRY_VERIFY(late->height() > 0);
+        QTRY_VERIFY(list->Category(3)->y() > list->Category(2)->y());
+
+        list->Category(1)->SetCollapsed(false);
+        QVERIFY(folded->isVisible());
+    }
+
     void clickTogglesAtOnce()
     {
         TFixture f;

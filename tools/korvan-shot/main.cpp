@@ -18,6 +18,7 @@
 #include "shell/main/mainwindow.h"
 #include "shell/main/russian.h"
 #include "sim/simbackend.h"
+#include "widgets/programstyle.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
     if (!out.mkpath(QStringLiteral("."))) return 1;
 
     korvan::UseRussian();
+    korvan::TProgramStyle::Install();
     korvan::sim::RegisterSimBackend();
     korvan::TMainWindow::TStartOptions start;
     start.AdapterOverride = QStringLiteral("sim");
