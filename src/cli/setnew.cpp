@@ -71,6 +71,8 @@ struct TAssignment
     QString Argument;
     QString Name;
     QString Value;
+    // A line of diff: two values, and nothing says which one is meant.
+    bool TwoValues = false;
     std::vector<const TSetting *> Settings;
 };
 
@@ -95,6 +97,10 @@ TAssignment Resolve(const QString &argument, const TCatalogue &catalogue, const 
             f = UnescapeField(f);
         a.Name = QStringList(fields.mid(0, 4)).join(QLatin1Char('/'));
         a.Value = fields.at(4);
+        // show ends its lines with the setting's state; diff with the second value.
+        static const QStringList ShowStates = {QStringLiteral("default"), QStringLiteral("set"),
+                                               QStringLiteral("locked")};
+        a.TwoValues = fields.size() > 5 && !ShowStates.contains(fields.at(5));
         for (const TSetting &s : catalogue.Settings()) {
             if (Same(NamesOf(names, s).Full, a.Name)) AddUnique(a.Settings, &s);
         }
@@ -250,6 +256,12 @@ int RunSet(const QStringList &args, QTextStream &out, QTextStream &err)
             continue;
         }
         TAssignment a = Resolve(argument, catalogue, names);
+        if (a.TwoValues) {
+            refusals << U(u"«%1»: строка сравнения с двумя значениями; укажите одно: "
+                          u"Модуль/Страница/Настройка=значение")
+                            .arg(a.Name);
+            continue;
+        }
         if (a.Settings.empty()) {
             refusals << U(u"«%1»: нет такой настройки; похожие:%2")
                             .arg(a.Name, Listed(NearNamesOf(a.Name, catalogue, names)));

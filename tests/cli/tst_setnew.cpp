@@ -387,6 +387,12 @@ private slots:
         QTest::newRow("one bad among good ones")
             << QStringList{Horn + U(u"=да"), U(u"Главный модуль/Свойства/Нет такой=1")}
             << QStringList{U(u"нет такой настройки"), U(u"файл не изменён")} << false;
+        // A line of diff holds two values; taking the first would set the file's own value
+        // or the other side's without saying which.
+        QTest::newRow("line of diff")
+            << QStringList{U(u"Главный модуль\tСвойства\tИндикация тревоги\tКлаксон\tнет\tда")}
+            << QStringList{U(u"строка сравнения"), U(u"Модуль/Страница/Настройка=значение")}
+            << false;
         QTest::newRow("locked setting")
             << QStringList{Memo + U(u"=текст")} << QStringList{U(u"заблокирована модулем")} << true;
     }
