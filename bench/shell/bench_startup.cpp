@@ -1,10 +1,13 @@
 // Start-up time of the program against a bare Qt Widgets window.
 //
-//     bench_startup [runs [program]]     (7 runs; the program built beside it)
+//     bench_startup [runs [program [pause]]]     (7 runs; the program built beside it; 0 ms)
 //
 // Starts `korvan --adapter sim` (the simulated system, with configuration, data and runtime
 // folders of its own) and bench_barewindow in turn, `runs` times each after one unmeasured
-// start of each, and prints every time and the medians. A time runs from just before the
+// start of each, `pause` milliseconds apart, and prints every time and the medians. Started
+// right after the program has exited, the bare window takes some milliseconds longer than on
+// a quiet machine; a pause of a few hundred milliseconds measures both undisturbed (a program
+// "-" is the one built beside it). A time runs from just before the
 // process is started to the moment the process reports its main window exposed and painted
 // (KORVAN_STARTUP_PROBE: both read CLOCK_MONOTONIC), so it holds the process start, the
 // libraries' loading and everything the program does before its first paint.
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -87,7 +92,9 @@ int main(int argc, char **argv)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
 
     // Another build of the program (an older one, to compare) may be named.
-    const QString korvan = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KORVAN_PROGRAM);
+    const QString korvan = argc > 2 && qstrcmp(argv[2], "-") != 0 ? QString::fromLocal8Bit(argv[2])
+                                                                   : QStringLiteral(KORVAN_PROGRAM);
+    const unsigned long pauseMs = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 0;
     const QStringList korvanArguments = {QStringLiteral("--adapter"), QStringLiteral("sim")};
     const QString bare = QStringLiteral(BARE_PROGRAM);
 
@@ -105,7 +112,9 @@ int main(int argc, char **argv)
     std::vector<double> korvanTimes;
     std::vector<double> bareTimes;
     for (int run = 0; run < runs; ++run) {
+        QThread::msleep(pauseMs);
         const double k = StartOnce(korvan, korvanArguments, environment);
+        QThread::msleep(pauseMs);
         const double b = StartOnce(bare, {}, environment);
         if (k < 0 || b < 0) {
             std::fprintf(stderr, "a program did not report its window\n");
