@@ -27,6 +27,7 @@ void TMsgMemoryItem::Refresh()
 {
     for (int a = 0; a < size_; ++a)
         SetByte(a, 0);
+    received_.assign(static_cast<std::size_t>(size_), false);
     clearing_ = true;
     try {
         NotifyChanged();
@@ -39,9 +40,19 @@ void TMsgMemoryItem::Refresh()
 
 void TMsgMemoryItem::Store(int address, const std::uint8_t *bytes, int count)
 {
-    for (int i = 0; i < count; ++i)
+    if (received_.size() != static_cast<std::size_t>(size_))
+        received_.resize(static_cast<std::size_t>(size_), false);
+    for (int i = 0; i < count; ++i) {
         SetByte(address + i, bytes[i]);
+        received_[static_cast<std::size_t>(address + i)] = true;
+    }
     NotifyChanged();
+}
+
+bool TMsgMemoryItem::Received(const TBaseDeviceMemoryItem *memory, int address)
+{
+    const auto *messages = dynamic_cast<const TMsgMemoryItem *>(memory);
+    return !messages || messages->Received(address);
 }
 
 void TMsgMemoryItem::Poll(std::uint8_t cmd)

@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <initializer_list>
+#include <vector>
 
 #include "devicememoryitem.h"
 
@@ -37,6 +38,16 @@ public:
     // True while Refresh reloads the controls with the zeroed image: what they load then
     // is no message of the module's.
     bool Clearing() const { return clearing_; }
+    // Whether the byte came in a message of the module's since the last Refresh. A control
+    // is reloaded whole when any of its bytes comes, so a byte it loads outside the clearing
+    // may still be the refresh's zero.
+    bool Received(int address) const
+    {
+        return address >= 0 && address < int(received_.size()) &&
+               received_[static_cast<std::size_t>(address)];
+    }
+    // The same for a control's byte: true for a memory that is no message memory.
+    static bool Received(const TBaseDeviceMemoryItem *memory, int address);
 
 protected:
     // Stores bytes from address on and reloads the controls that show them.
@@ -49,6 +60,7 @@ protected:
 private:
     TCommandSet commands_;
     bool clearing_ = false;
+    std::vector<bool> received_;
 };
 
 // The main unit (2): 128 state flags, mode, versions, sensor levels, clock.

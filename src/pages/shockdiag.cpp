@@ -123,10 +123,10 @@ TShockDiag::TShockDiag(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(ow
         const std::string prefix = row.Handler;
         handlers_.Add<TLoadDataEvent>(
             prefix + "Load", [this, group](QObject *sender, std::uint8_t src, int) {
-                // The zeroes a refresh puts in before the answers arrive are no mode byte.
+                // The zeroes a refresh puts in before the answers arrive are no mode byte,
+                // whenever they are loaded.
                 auto *data = qobject_cast<TKVData *>(sender);
-                auto *messages = data ? dynamic_cast<TMsgMemoryItem *>(data->GetMem()) : nullptr;
-                if (messages && messages->Clearing()) return;
+                if (data && !TMsgMemoryItem::Received(data->GetMem(), data->GetAddr())) return;
                 Load(group, src);
             });
         handlers_.Add<TOnSetEnableEvent>(

@@ -104,6 +104,12 @@ TSlaveProperties::TSlaveProperties(QWidget *owner, std::uint8_t deviceAddress)
 
 TSlaveProperties::~TSlaveProperties() = default;
 
+bool TSlaveProperties::Received(const char *name) const
+{
+    const TKVData *data = Data(name);
+    return !data || TMsgMemoryItem::Received(data->GetMem(), data->GetAddr());
+}
+
 TKVData *TSlaveProperties::Data(const char *name) const
 {
     const auto it = data_.find(name);
@@ -286,9 +292,9 @@ void TSlaveProperties::RegisterHandlers()
     });
 
     load("kvdInputs", [this](std::uint8_t src, int) {
-        // The zeroes a refresh puts in before the answer arrives are no states.
-        TMsgMemoryItem *mmi = Messages();
-        if (mmi && mmi->Clearing()) return;
+        // The zeroes a refresh puts in before the answer arrives are no states, whenever they
+        // are loaded.
+        if (!Received("kvdInputs")) return;
         model_.LoadStates(src);
         statesKnown_ = true;
         DrawLineStates();
@@ -301,8 +307,7 @@ void TSlaveProperties::RegisterHandlers()
     // The module broadcasts the end of learning: the event learned, or 255. Only a running
     // learning run is completed, and with OK only for the event it learns.
     load("kvdLearnEvent", [this](std::uint8_t src, int) {
-        TMsgMemoryItem *mmi = Messages();
-        if (mmi && mmi->Clearing()) return;
+        if (!Received("kvdLearnEvent")) return;
         lastResult_ = src;
         if (learning_ < 0 || !learnWait_) return;
         if (src == LearnCancel)
@@ -615,12 +620,6 @@ TAdapter *TSlaveProperties::Adapter() const
             return item->Device()->Owner()->Adapter();
     }
     return nullptr;
-}
-
-TMsgMemoryItem *TSlaveProperties::Messages() const
-{
-    TKVData *data = Data("kvdLearnEvent");
-    return data ? dynamic_cast<TMsgMemoryItem *>(data->GetMem()) : nullptr;
 }
 
 } // namespace korvan

@@ -18,7 +18,6 @@ namespace korvan {
 class TAdapter;
 class TKVData;
 class TKVGrid;
-class TMsgMemoryItem;
 
 // The slave module's properties: the event table in grid dgSlave (per event its chart link,
 // data source, line mask, command, learning and enable flag), the lines' polarities and live
@@ -90,8 +89,10 @@ private:
     void SendActive(bool on);
     void Reload(const char *item);
     TAdapter *Adapter() const;
-    TMsgMemoryItem *Messages() const;
     TKVData *Data(const char *name) const;
+    // Whether the message-memory byte of the named data item came from the module since the
+    // last refresh.
+    bool Received(const char *name) const;
 
     TPageHandlers handlers_;
     TSlaveModel model_;

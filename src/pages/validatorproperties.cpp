@@ -486,9 +486,11 @@ void TValidatorProperties::RegisterHandlers()
     });
 
     load("kvdInputs", [this](std::uint8_t src, int index) {
-        // The zeroes a refresh puts in before the answer arrives are no states to light.
-        TValidatorMMI *mmi = Messages();
-        if (!mmi || !mmi->Clearing()) statesKnown_ = true;
+        // Only states the module has sent since the refresh are lit: the zeroes a refresh puts
+        // in, whenever they are loaded, are none.
+        if (TKVData *data = Data("kvdInputs");
+            data && TMsgMemoryItem::Received(data->GetMem(), data->GetAddr() + index))
+            statesKnown_ = true;
         const std::vector<TLiveEvent> events = inputs_.LoadStates(index, src);
         if (!events.empty()) {
             TAdapter *adapter = Adapter();

@@ -86,8 +86,13 @@ TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
             std::string(m.Data) + "Load", [this, category](QObject *sender, std::uint8_t src,
                                                            int index) {
                 auto *data = qobject_cast<TKVData *>(sender);
-                auto *messages = data ? dynamic_cast<TMsgMemoryItem *>(data->GetMem()) : nullptr;
-                ModuleVersionLoad(category, src, index, messages && messages->Clearing());
+                // Both bytes must have come from the module since the refresh: a sensor's
+                // command-49 answer brings the second alone, and reloads the first as the
+                // refresh left it.
+                const bool received =
+                    data && TMsgMemoryItem::Received(data->GetMem(), data->GetAddr()) &&
+                    TMsgMemoryItem::Received(data->GetMem(), data->GetAddr() + 1);
+                ModuleVersionLoad(category, src, index, received);
             });
     }
 
@@ -282,14 +287,13 @@ void TVersionInfo::GsmVersionLoad(std::uint8_t src, int index)
 }
 
 void TVersionInfo::ModuleVersionLoad(TCategory category, std::uint8_t src, int index,
-                                     bool clearing)
+                                     bool received)
 {
     if (index < 0 || index > 1) return;
     auto &bytes = moduleVersion_[category];
     bytes[static_cast<std::size_t>(index)] = src;
-    if (index == 0) majorArrived_[category] = !clearing;
     // Whole once both bytes have come from the module (a second byte alone is no version).
-    if (index != 1 || !majorArrived_[category] || (bytes[0] == 0 && bytes[1] == 0)) return;
+    if (index != 1 || !received || (bytes[0] == 0 && bytes[1] == 0)) return;
     Answered(category);
     versions_[category]->setText(versiontext::Module(bytes[0], bytes[1]));
 }

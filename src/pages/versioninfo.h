@@ -77,7 +77,7 @@ protected:
 private:
     void MainVersionLoad(std::uint8_t src, int index);
     void GsmVersionLoad(std::uint8_t src, int index);
-    void ModuleVersionLoad(TCategory category, std::uint8_t src, int index, bool clearing);
+    void ModuleVersionLoad(TCategory category, std::uint8_t src, int index, bool received);
     void ModelLoad(std::uint8_t src);
     void SetCaption(TCategory category, const QString &caption);
     void SetVariant(int variant);
@@ -93,9 +93,6 @@ private:
     std::array<TKVLabel *, CategoryCount> lamps_{};
     std::array<std::uint8_t, 5> mainVersion_{};
     std::array<std::array<std::uint8_t, 2>, CategoryCount> moduleVersion_{};
-    // The first version byte has come from the module since the memory was last cleared: a
-    // sensor's command-49 answer brings the second byte alone.
-    std::array<bool, CategoryCount> majorArrived_{};
     QMenu *menu_;
     std::array<bool, CategoryCount> awaited_{};
     QTimer answerTimer_;

@@ -270,6 +270,34 @@ private slots:
         QVERIFY(!item->IsValid());
     }
 
+    // What came from the module since the last refresh, byte by byte: a control reloaded
+    // because one of its bytes came may still hold the refresh's zero in another.
+    void receivedSinceTheRefresh()
+    {
+        TFixture f;
+        auto *item = dynamic_cast<TMsgMemoryItem *>(f.Msg(20));
+        QVERIFY(item);
+        TTestControl version;
+        Bind(version, 20, mlMsg, 0, stArray, sb0, 2);
+        f.devices.BindControl(&version);
+        item->Refresh();
+        QVERIFY(!item->Received(0) && !item->Received(1) && !item->Received(2));
+        // The command-49 answer brings the second version byte alone; the control loads both.
+        const int loads = version.Loads;
+        f.adapter.ProcessMessage(Message(20, 1, 49, {4}));
+        QCOMPARE(version.Loads, loads + 1);
+        QVERIFY(!item->Received(0));
+        QVERIFY(item->Received(1));
+        QVERIFY(!TMsgMemoryItem::Received(item, 0));
+        f.adapter.ProcessMessage(Message(20, 1, 48, {1, 4}));
+        QVERIFY(item->Received(0) && item->Received(1));
+        QVERIFY(!item->Received(2) && !item->Received(-1) && !item->Received(item->Size()));
+        item->Refresh();
+        QVERIFY(!item->Received(0) && !item->Received(1));
+        // A memory that is no message memory holds nothing to wait for.
+        QVERIFY(TMsgMemoryItem::Received(f.devices.ItemByAddr(2, mlExt), 0));
+    }
+
     void refreshWithoutAdapter()
     {
         TLanDevices devices;

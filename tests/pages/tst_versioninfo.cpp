@@ -235,6 +235,35 @@ private slots:
         QCOMPARE(Caption(TVersionInfo::catGSM), U(u"GSM (модуль)"));
     }
 
+    // A sensor's command-49 answer brings the second version byte alone, and the version's
+    // control reloads both: after a refresh that is no version (it showed "0.4"). The version
+    // is whole once the command-48 answer brings both bytes.
+    void secondVersionByteAloneIsNoVersion()
+    {
+        QVERIFY(Start());
+        QVERIFY(f->Show(QStringLiteral("VersionInfo")));
+        QTRY_COMPARE(Version(TVersionInfo::catShock), QStringLiteral("1.4"));
+        // The polls of the next show stay queued: only the answers below arrive.
+        f->Pump.stop();
+        QVERIFY(f->Show(QStringLiteral("VersionInfo")));
+        QCOMPARE(Version(TVersionInfo::catShock), QString());
+        const auto answer = [](int cmd, std::initializer_list<std::uint8_t> data) {
+            TLanMsg msg;
+            msg.Src = 20;
+            msg.Dst = AddrPC;
+            msg.Cmd = static_cast<std::uint8_t>(cmd);
+            msg.IsAnswer = true;
+            msg.DataLen = static_cast<std::uint8_t>(data.size());
+            std::copy(data.begin(), data.end(), msg.Data.begin());
+            return msg;
+        };
+        f->Adapter->ProcessMessage(answer(49, {4}));
+        QCOMPARE(Version(TVersionInfo::catShock), QString());
+        f->Adapter->ProcessMessage(answer(48, {1, 4}));
+        QCOMPARE(Version(TVersionInfo::catShock), QStringLiteral("1.4"));
+        f->Pump.start();
+    }
+
     void absentModule()
     {
         QVERIFY(Start({QStringLiteral("--modules"), QStringLiteral("2,3,4,14,20,21,22")}));
