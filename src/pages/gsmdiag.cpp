@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "bound/controls/boundevents.h"
+#include "bound/controls/kvdata.h"
 #include "bound/controls/kvlabel.h"
 #include "catalogue/gsmtexts.h"
 #include "catalogue/pagetables.h"
@@ -93,7 +94,11 @@ TGSMDiag::TGSMDiag(QWidget *owner, std::uint8_t deviceAddress)
     log_->setMinimumHeight(200);
 
     handlers_.Add<TLoadDataEvent>(
-        "KVData2Load", [this](QObject *, std::uint8_t src, int i) { MeasurementsLoad(src, i); });
+        "KVData2Load", [this](QObject *sender, std::uint8_t src, int i) {
+            // The refresh's zeroes are no measurements: the module sends them whole.
+            const auto *data = qobject_cast<const TKVData *>(sender);
+            MeasurementsLoad(src, i, !data || data->Received());
+        });
     handlers_.Add<TOnSetEnableEvent>("KVData2SetEnableEvent", [this](QObject *, bool on) {
         on = on && moduleAvailable_;
         grid_->setEnabled(on);
@@ -133,12 +138,12 @@ QString TGSMDiag::Cell(int row, int column) const
     return item ? item->text() : QString();
 }
 
-void TGSMDiag::MeasurementsLoad(std::uint8_t src, int index)
+void TGSMDiag::MeasurementsLoad(std::uint8_t src, int index, bool received)
 {
     if (!moduleAvailable_) return;
     measured_[std::size_t(index)] = src;
     if (index == 5) {
-        measuredKnown_ = true;
+        measuredKnown_ = received;
         ShowMeasurements();
     }
 }

@@ -53,7 +53,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void MeasurementsLoad(std::uint8_t src, int index);
+    void MeasurementsLoad(std::uint8_t src, int index, bool received);
     void LogLoad(std::uint8_t src, int index);
     void ShowMeasurements();
     void PlaceBar();

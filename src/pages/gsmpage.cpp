@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "bound/controls/boundevents.h"
+#include "bound/controls/kvdata.h"
 #include "buslink/adapter.h"
 #include "buslink/lanmsg.h"
 #include "buslink/linkcore.h"
@@ -27,8 +28,11 @@ TGsmPage::TGsmPage(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(owner,
     OnMessage = [this](const QString &text) {
         QMessageBox::warning(window(), U(u"GSM-модуль"), text);
     };
-    handlers_.Add<TLoadDataEvent>("kvdGSMVLoad", [this](QObject *, std::uint8_t src, int index) {
-        if (index != 0) return;
+    handlers_.Add<TLoadDataEvent>("kvdGSMVLoad", [this](QObject *sender, std::uint8_t src,
+                                                        int index) {
+        // The refresh's zero is no variant: the page keeps the one it knows until the answer.
+        const auto *data = qobject_cast<const TKVData *>(sender);
+        if (index != 0 || (data && !data->Received())) return;
         const bool pager = src == gsm::PagerVariant;
         if (variantKnown_ && pager == pager_) return;
         variantKnown_ = true;

@@ -7,6 +7,7 @@
 #include <QTimeEdit>
 
 #include "bound/controls/boundevents.h"
+#include "bound/controls/kvdata.h"
 #include "catalogue/gsmtexts.h"
 #include "catalogue/pagetables.h"
 #include "shell/frame/pagebuilder.h"
@@ -37,10 +38,18 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
     for (int timer = 1; timer <= 3; ++timer)
         TimerBox(timer);
 
-    handlers_.Add<TLoadDataEvent>("kvdCurTimeLoad", [this](QObject *, std::uint8_t src, int i) {
+    // What the module has not sent since its message memory was refreshed shows nothing: the
+    // refresh's zeroes are no clock and no timer.
+    handlers_.Add<TLoadDataEvent>("kvdCurTimeLoad", [this](QObject *sender, std::uint8_t src,
+                                                           int i) {
         if (!moduleAvailable_) return;
         clock_[static_cast<std::size_t>(i)] = src;
         if (i != 6) return;
+        if (!Received(sender)) {
+            time_->clear();
+            date_->clear();
+            return;
+        }
         time_->setText(gsm::ClockTimeText(clock_[0], clock_[1], clock_[2]));
         date_->setText(gsm::ClockDateText(clock_[5], clock_[4], clock_[3], clock_[6]));
     });
@@ -52,7 +61,13 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
         const std::string name = "kvdRSTimer" + std::to_string(timer);
         handlers_.Add<TLoadDataEvent>(
             name + "Load",
-            [this, timer](QObject *, std::uint8_t src, int i) { TimerLoad(timer, src, i); });
+            [this, timer](QObject *sender, std::uint8_t src, int i) {
+                if (!moduleAvailable_) return;
+                if (Received(sender))
+                    TimerLoad(timer, src, i);
+                else
+                    ForgetGroup(groups_[std::size_t(timer - 1)]);
+            });
         handlers_.Add<TOnSetEnableEvent>(
             name + "SetEnableEvent", [this, timer](QObject *, bool on) {
                 groups_[std::size_t(timer - 1)].Available = on && moduleAvailable_;
@@ -60,16 +75,27 @@ TGSMTimes::TGSMTimes(QWidget *owner, std::uint8_t deviceAddress)
             });
     }
     // Address 41: state and the next start.
-    handlers_.Add<TLoadDataEvent>("kvdNextStartLoad", [this](QObject *, std::uint8_t src, int i) {
+    handlers_.Add<TLoadDataEvent>("kvdNextStartLoad", [this](QObject *sender, std::uint8_t src,
+                                                             int i) {
         if (!moduleAvailable_) return;
         TGroup &g = groups_[2];
+        if (!Received(sender)) {
+            g.State->clear();
+            nextStart_->clear();
+            return;
+        }
         if (i == 0) g.State->setText(gsm::TimerStateText(src));
         if (i == 1) g.Hour = src;
         if (i == 2) nextStart_->setText(gsm::HourMinuteText(g.Hour, src));
     });
     // Address 45: the interval.
-    handlers_.Add<TLoadDataEvent>("kvdIntervalLoad", [this](QObject *, std::uint8_t src, int i) {
+    handlers_.Add<TLoadDataEvent>("kvdIntervalLoad", [this](QObject *sender, std::uint8_t src,
+                                                            int i) {
         if (!moduleAvailable_) return;
+        if (!Received(sender)) {
+            groups_[2].Picker->Forget();
+            return;
+        }
         if (i == 1) intervalHours_ = src;
         if (i == 2) groups_[2].Picker->ShowTime(QTime(intervalHours_ % 24, src % 60));
     });
@@ -264,14 +290,25 @@ void TGSMTimes::ShowNothing()
     time_->clear();
     date_->clear();
     nextStart_->clear();
-    for (TGroup &g : groups_) {
-        g.State->clear();
-        g.Picker->Forget();
-        if (!g.Days) continue;
-        // No check box at all: neither ticked nor clear is known.
-        for (int day = 0; day < g.Days->count(); ++day)
-            g.Days->item(day)->setData(Qt::CheckStateRole, QVariant());
-    }
+    for (TGroup &g : groups_)
+        ForgetGroup(g);
+}
+
+void TGSMTimes::ForgetGroup(TGroup &g)
+{
+    g.State->clear();
+    g.Picker->Forget();
+    if (!g.Days) return;
+    // No check box at all: neither ticked nor clear is known.
+    for (int day = 0; day < g.Days->count(); ++day)
+        g.Days->item(day)->setData(Qt::CheckStateRole, QVariant());
+}
+
+bool TGSMTimes::Received(QObject *sender)
+{
+    // The module sends each item whole: its first byte tells.
+    const auto *data = qobject_cast<const TKVData *>(sender);
+    return !data || data->Received();
 }
 
 void TGSMTimes::Deactivate()

@@ -79,6 +79,9 @@ private:
     void ApplyEnabled();
     // Nothing read is shown: the module's values are unknown.
     void ShowNothing();
+    void ForgetGroup(TGroup &group);
+    // Whether the data item's bytes came from the module since the memory's refresh.
+    static bool Received(QObject *sender);
 
     QTimer *clockTimer_;
     QLabel *time_ = nullptr;

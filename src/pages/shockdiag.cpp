@@ -11,7 +11,6 @@
 #include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
-#include "devmem/msgmemoryitem.h"
 #include "monitor/decoder.h"
 #include "shell/frame/pagebuilder.h"
 
@@ -126,7 +125,7 @@ TShockDiag::TShockDiag(QWidget *owner, std::uint8_t deviceAddress) : TKVFrame(ow
                 // The zeroes a refresh puts in before the answers arrive are no mode byte,
                 // whenever they are loaded.
                 auto *data = qobject_cast<TKVData *>(sender);
-                if (data && !TMsgMemoryItem::Received(data->GetMem(), data->GetAddr())) return;
+                if (data && !data->Received()) return;
                 Load(group, src);
             });
         handlers_.Add<TOnSetEnableEvent>(

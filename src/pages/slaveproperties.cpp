@@ -11,9 +11,9 @@
 #include "buslink/adapter.h"
 #include "buslink/korvanerror.h"
 #include "catalogue/pagetables.h"
+#include "devmem/devicememoryitem.h"
 #include "devmem/landevice.h"
 #include "devmem/landevices.h"
-#include "devmem/msgmemoryitem.h"
 #include "gridcells.h"
 #include "shell/frame/errorreport.h"
 #include "shell/frame/kvgrid.h"
@@ -103,12 +103,6 @@ TSlaveProperties::TSlaveProperties(QWidget *owner, std::uint8_t deviceAddress)
 }
 
 TSlaveProperties::~TSlaveProperties() = default;
-
-bool TSlaveProperties::Received(const char *name) const
-{
-    const TKVData *data = Data(name);
-    return !data || TMsgMemoryItem::Received(data->GetMem(), data->GetAddr());
-}
 
 TKVData *TSlaveProperties::Data(const char *name) const
 {
@@ -294,7 +288,7 @@ void TSlaveProperties::RegisterHandlers()
     load("kvdInputs", [this](std::uint8_t src, int) {
         // The zeroes a refresh puts in before the answer arrives are no states, whenever they
         // are loaded.
-        if (!Received("kvdInputs")) return;
+        if (TKVData *data = Data("kvdInputs"); data && !data->Received()) return;
         model_.LoadStates(src);
         statesKnown_ = true;
         DrawLineStates();
@@ -307,7 +301,7 @@ void TSlaveProperties::RegisterHandlers()
     // The module broadcasts the end of learning: the event learned, or 255. Only a running
     // learning run is completed, and with OK only for the event it learns.
     load("kvdLearnEvent", [this](std::uint8_t src, int) {
-        if (!Received("kvdLearnEvent")) return;
+        if (TKVData *data = Data("kvdLearnEvent"); data && !data->Received()) return;
         lastResult_ = src;
         if (learning_ < 0 || !learnWait_) return;
         if (src == LearnCancel)

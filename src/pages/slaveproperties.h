@@ -90,9 +90,6 @@ private:
     void Reload(const char *item);
     TAdapter *Adapter() const;
     TKVData *Data(const char *name) const;
-    // Whether the message-memory byte of the named data item came from the module since the
-    // last refresh.
-    bool Received(const char *name) const;
 
     TPageHandlers handlers_;
     TSlaveModel model_;

@@ -488,9 +488,7 @@ void TValidatorProperties::RegisterHandlers()
     load("kvdInputs", [this](std::uint8_t src, int index) {
         // Only states the module has sent since the refresh are lit: the zeroes a refresh puts
         // in, whenever they are loaded, are none.
-        if (TKVData *data = Data("kvdInputs");
-            data && TMsgMemoryItem::Received(data->GetMem(), data->GetAddr() + index))
-            statesKnown_ = true;
+        if (TKVData *data = Data("kvdInputs"); data && data->Received(index)) statesKnown_ = true;
         const std::vector<TLiveEvent> events = inputs_.LoadStates(index, src);
         if (!events.empty()) {
             TAdapter *adapter = Adapter();

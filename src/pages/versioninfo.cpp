@@ -89,9 +89,7 @@ TVersionInfo::TVersionInfo(QWidget *owner, std::uint8_t deviceAddress)
                 // Both bytes must have come from the module since the refresh: a sensor's
                 // command-49 answer brings the second alone, and reloads the first as the
                 // refresh left it.
-                const bool received =
-                    data && TMsgMemoryItem::Received(data->GetMem(), data->GetAddr()) &&
-                    TMsgMemoryItem::Received(data->GetMem(), data->GetAddr() + 1);
+                const bool received = data && data->Received(0) && data->Received(1);
                 ModuleVersionLoad(category, src, index, received);
             });
     }

@@ -514,6 +514,36 @@ private slots:
         QVERIFY(!page->ClockTimer()->isActive());
     }
 
+    // Until the module's answers come, the clock, the warm-up's next start and the
+    // measurements show nothing: the zeroes the message memory starts from are no reading
+    // (they showed "00:00:00", "00.00.2000" and " 0 \"C").
+    void readOutsWaitForTheModule()
+    {
+        QVERIFY(Start());
+        // The polls of the pages below stay queued until the pump runs again.
+        f->Pump.stop();
+        auto *times = Show<TGSMTimes>(QStringLiteral("GSMTimes"));
+        QVERIFY(times);
+        times->ClockTimer()->stop();
+        QCOMPARE(times->TimeLabel()->text(), QString());
+        QCOMPARE(times->DateLabel()->text(), QString());
+        QCOMPARE(times->NextStart()->text(), QString());
+        f->Pump.start();
+        times->ClockTimer()->start();
+        QTRY_VERIFY(!times->TimeLabel()->text().isEmpty());
+        QVERIFY(!times->DateLabel()->text().isEmpty());
+
+        f->Pump.stop();
+        auto *diag = Show<TGSMDiag>(QStringLiteral("GSMDiag"));
+        QVERIFY(diag);
+        diag->AskTimer()->stop();
+        for (int row = 0; row < 5; ++row)
+            QVERIFY2(diag->Cell(row, 1).isEmpty(), qPrintable(diag->Cell(row, 1)));
+        f->Pump.start();
+        diag->AskTimer()->start();
+        QTRY_VERIFY(!diag->Cell(1, 1).isEmpty());
+    }
+
     void timesClockTexts_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -615,6 +645,13 @@ private slots:
         for (const char *name : {"bSetTime", "bSetTimer1", "bClearTimer2", "dtTimer3", "cbDays1",
                                  "KVCheckBox1", "LTime"})
             QVERIFY2(!page->findChild<QWidget *>(QLatin1String(name))->isEnabledTo(page), name);
+        // Shown again, the page stays the pager's while the version is asked anew: the
+        // refresh's zero is no variant.
+        f->Pump.stop();
+        QVERIFY(f->Show(QStringLiteral("GSMTimes")));
+        QVERIFY(page->Pager());
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("bSetTime"))->isEnabledTo(page));
+        f->Pump.start();
     }
     // 28 categories built from the event table, collapsed at start; the context menu
     // collapses and expands them all.

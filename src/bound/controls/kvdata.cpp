@@ -4,6 +4,7 @@
 #include "bound/ecomp.h"
 #include "controlhelpers.h"
 #include "devmem/basedevicememoryitem.h"
+#include "devmem/msgmemoryitem.h"
 
 namespace korvan {
 
@@ -25,6 +26,11 @@ void TKVData::SetControlEnabled(bool enabled)
 {
     if (control_) control_->setEnabled(enabled);
     if (OnSetEnableEvent) OnSetEnableEvent(this, enabled);
+}
+
+bool TKVData::Received(int index) const
+{
+    return TMsgMemoryItem::Received(GetMem(), GetAddr() + index);
 }
 
 void TKVData::LoadData()

@@ -35,6 +35,10 @@ public:
 
     // Enables or disables the Control and tells the page.
     void SetControlEnabled(bool enabled);
+    // Whether its byte at index came from the module since its message memory was last
+    // refreshed: the refresh's zeroes, loaded whenever another byte of the item comes or the
+    // page is made ready, are no reading. Always true on other memories.
+    bool Received(int index = 0) const;
 
     TComponentData &Binding() override { return binding_; }
     const TComponentData &Binding() const override { return binding_; }
