@@ -50,6 +50,7 @@ TProgramStyle::TProgramStyle(QStyle *base) : QProxyStyle(base) {}
 
 void TProgramStyle::Install()
 {
+    if (qobject_cast<TProgramStyle *>(QApplication::style())) return;
     // A style of the same kind as the application's: the proxy owns its base.
     QStyle *base = QStyleFactory::create(QApplication::style()->name());
     QApplication::setStyle(new TProgramStyle(base));

@@ -38,6 +38,9 @@ private slots:
     {
         auto *style = qobject_cast<TProgramStyle *>(QApplication::style());
         QVERIFY(style);
+        // Installed again, it stays as it is.
+        TProgramStyle::Install();
+        QCOMPARE(QApplication::style(), style);
         QCOMPARE(style->baseStyle()->name(), baseName_);
         QCOMPARE(style->standardPalette(), style->baseStyle()->standardPalette());
         const QIcon warning = style->standardIcon(QStyle::SP_MessageBoxWarning);
