@@ -100,7 +100,7 @@ TAssignment Resolve(const QString &argument, const TCatalogue &catalogue, const 
         // show ends its lines with the setting's state; diff with the second value.
         static const QStringList ShowStates = {QStringLiteral("default"), QStringLiteral("set"),
                                                QStringLiteral("locked")};
-        a.TwoValues = fields.size() > 5 && !ShowStates.contains(fields.at(5));
+        a.TwoValues = fields.size() > 5 && !ShowStates.contains(fields.at(5).trimmed());
         for (const TSetting &s : catalogue.Settings()) {
             if (Same(NamesOf(names, s).Full, a.Name)) AddUnique(a.Settings, &s);
         }

@@ -338,7 +338,11 @@ private slots:
         }
         QVERIFY(wanted.size() > 200);
         const QString path = NewFile(QStringLiteral("preset.ini"));
-        const TRun set = Cli(QStringList{QStringLiteral("set"), path} + wanted);
+        // Some lines as pasted from a file with Windows line ends.
+        QStringList given = wanted;
+        for (qsizetype i = 0; i < given.size(); i += 7)
+            given[i] += QLatin1Char('\r');
+        const TRun set = Cli(QStringList{QStringLiteral("set"), path} + given);
         QVERIFY2(set.Status == 0, qPrintable(set.Err));
         const QStringList got = Show(path);
         const auto value = [](const QString &line) {
