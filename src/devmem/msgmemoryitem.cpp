@@ -28,14 +28,7 @@ void TMsgMemoryItem::Refresh()
     for (int a = 0; a < size_; ++a)
         SetByte(a, 0);
     received_.assign(static_cast<std::size_t>(size_), false);
-    clearing_ = true;
-    try {
-        NotifyChanged();
-    } catch (...) {
-        clearing_ = false;
-        throw;
-    }
-    clearing_ = false;
+    NotifyChanged();
 }
 
 void TMsgMemoryItem::Store(int address, const std::uint8_t *bytes, int count)

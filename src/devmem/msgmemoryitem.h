@@ -35,9 +35,6 @@ public:
     }
     // The adapter of the device list's bus channel, or nullptr.
     TAdapter *Adapter() const;
-    // True while Refresh reloads the controls with the zeroed image: what they load then
-    // is no message of the module's.
-    bool Clearing() const { return clearing_; }
     // Whether the byte came in a message of the module's since the last Refresh. A control
     // is reloaded whole when any of its bytes comes, so a byte it loads outside the clearing
     // may still be the refresh's zero.
@@ -59,7 +56,6 @@ protected:
 
 private:
     TCommandSet commands_;
-    bool clearing_ = false;
     std::vector<bool> received_;
 };
 

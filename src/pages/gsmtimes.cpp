@@ -197,7 +197,6 @@ QWidget *TGSMTimes::TimerBox(int timer)
 
 void TGSMTimes::TimerLoad(int timer, std::uint8_t src, int index)
 {
-    if (!moduleAvailable_) return;
     TGroup &g = groups_[std::size_t(timer - 1)];
     switch (index) {
     case 0:
